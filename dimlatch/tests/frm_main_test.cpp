@@ -1,0 +1,137 @@
+// The panel with real clicks on the offscreen platform, against a desktop
+// that only records requests.
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "frm_main.h"
+#include "recording_platform.h"
+
+using namespace dimlatch;
+
+class FrmMainTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    platform_ = std::make_unique<RecordingPlatform>();
+    actions_ = std::make_unique<LockActions>(*platform_);
+    window_ = std::make_unique<FrmMain>(*actions_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  void cleanup() {
+    window_.reset();
+    actions_.reset();
+    platform_.reset();
+  }
+
+  void layout() {
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Dimlatch"));
+    QCOMPARE(window_->size(), QSize(153, 177));
+    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QVERIFY(!(window_->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    const struct {
+      QPushButton* button;
+      const char* caption;
+      int top;
+    } rows[] = {{window_->cmdLockDesktop(), "Lock Desktop", 16},
+                {window_->cmdActivateScreensaver(), "Activate Screensaver", 56},
+                {window_->cmdMonitorStandby(), "Monitor Standby", 96},
+                {window_->cmdMonitorOff(), "Monitor Off", 136}};
+    for (const auto& row : rows) {
+      QCOMPARE(row.button->text(), QString::fromLatin1(row.caption));
+      QCOMPARE(row.button->geometry(), QRect(16, row.top, 121, 25));
+    }
+    const QStringList combo = {"Lock && Screensaver", "Lock && Standby", "Lock && Off"};
+    QMenu* mnuCombo = window_->findChild<QMenu*>(QStringLiteral("mnuCombo"));
+    QVERIFY(mnuCombo);
+    QStringList texts;
+    for (QAction* action : mnuCombo->actions()) texts << action->text();
+    QCOMPARE(texts, combo);
+  }
+
+  void rightClickOnAButtonOpensNoMenu() {
+    QTest::mouseClick(window_->cmdMonitorStandby(), Qt::RightButton);
+    QVERIFY(!window_->mnuForm()->isVisible());
+    QVERIFY(platform_->calls.empty());
+  }
+
+  void rightClickOnTheFreeSurfaceOpensTheMenu() {
+    QTest::mouseClick(window_.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!window_->mnuForm()->isVisible());
+    QTest::mouseClick(window_.get(), Qt::RightButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(window_->mnuForm()->isVisible());
+    window_->mnuForm()->close();
+  }
+
+  void helpShowsTheTextAndKeepsTheWindowOpen() {
+    QSignalSpy finished(window_.get(), &FrmMain::finished);
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // The box opens once the menu has closed; answer it as soon as it is there.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+        poll.stop();
+      }
+    });
+    poll.start(20);
+    QAction* help = window_->findChild<QAction*>(QStringLiteral("mnuHelp"));
+    QVERIFY(help);
+    help->trigger();
+    QTRY_COMPARE(title, QStringLiteral("Help"));
+    QCOMPARE(text, kHelpText);
+    QCOMPARE(icon, QMessageBox::Information);
+    QVERIFY(window_->isVisible());
+    QVERIFY(window_->isEnabled());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(platform_->calls.empty());
+  }
+
+  void buttonsAndCombinedItems_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("lock") << "cmdLockDesktop" << QStringList{"lock"};
+    QTest::newRow("saver") << "cmdActivateScreensaver" << QStringList{"saver"};
+    QTest::newRow("standby") << "cmdMonitorStandby" << QStringList{"standby"};
+    QTest::newRow("off") << "cmdMonitorOff" << QStringList{"off"};
+    QTest::newRow("lock and saver") << "mnuLockScreensaver" << QStringList{"lock", "saver"};
+    QTest::newRow("lock and standby") << "mnuLockStandby" << QStringList{"lock", "standby"};
+    QTest::newRow("lock and off") << "mnuLockMonitorOff" << QStringList{"lock", "off"};
+  }
+
+  void buttonsAndCombinedItems() {
+    QFETCH(QString, control);
+    QFETCH(QStringList, calls);
+    QSignalSpy finished(window_.get(), &FrmMain::finished);
+    if (auto* button = window_->findChild<QPushButton*>(control)) {
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+      QAction* item = window_->findChild<QAction*>(control);
+      QVERIFY(item);
+      item->trigger();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QStringList names;
+    for (const std::string& name : platform_->Names()) names << QString::fromStdString(name);
+    QCOMPARE(names, calls);
+  }
+
+ private:
+  std::unique_ptr<RecordingPlatform> platform_;
+  std::unique_ptr<LockActions> actions_;
+  std::unique_ptr<FrmMain> window_;
+};
+
+QTEST_MAIN(FrmMainTest)
+#include "frm_main_test.moc"

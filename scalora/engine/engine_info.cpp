@@ -1,0 +1,5 @@
+#include "engine_info.h"
+
+#include "scalora_version.h"
+
+const char* ScaloraVersion() { return SCALORA_VERSION; }
