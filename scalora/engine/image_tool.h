@@ -1,0 +1,96 @@
+// TImageTool: the engine object the batch thread drives for every file:
+// LoadFromFile -> Resize -> (naming) -> SaveToFile -> FreeImage. It holds at
+// most one decoded image and the resize parameters the window set before
+// the batch started.
+//
+// Units: the geometry and the crop/pad/flatten step (image_tool.cpp), the
+// resampler (image_resampler.*), and loading and saving through the format
+// table and codecs (image_tool_io.cpp).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "image_buffer.h"
+#include "image_types.h"
+
+// The result of CalculateFit: the output canvas, the part of the source that
+// is used, and the rectangle of the canvas the resampled part fills.
+// Rectangles are (left, top, right, bottom) with right and bottom exclusive.
+struct TSize {
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+struct TRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TFitResult {
+  TSize canvasSize;
+  TRect sourceRect;
+  TRect placeRect;
+};
+
+class TImageTool {
+ public:
+  TImageTool();
+  ~TImageTool();
+  TImageTool(const TImageTool&) = delete;
+  TImageTool& operator=(const TImageTool&) = delete;
+
+  // Resize parameters, set before a batch starts.
+  int32_t Counter = 0;
+  int32_t TargetWidth = 0;
+  int32_t TargetHeight = 0;
+  int32_t Fit = fitInside;
+  uint32_t BackgroundColor = kNoBackgroundColor;
+  bool NoUpscale = false;
+  bool PercentageSize = false;
+  // Output parameters.
+  int32_t OutputFormat = imgNone;  // TImageFormatTag; imgNone = "Original"
+  int32_t JpegQuality = 10;        // level 0..10
+
+  // Set by LoadFromFile.
+  QString FileName;
+  int32_t SourceFormat = imgNone;
+
+  // The effective target box for the loaded image (percentages applied).
+  int GetTargetWidth() const;
+  int GetTargetHeight() const;
+
+  static TFitResult CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale);
+
+  // Replaces `image` by a new one of newWidth x newHeight in the same pixel
+  // format, filled with `background`, with sourceRect of the old image put
+  // at (dstX, dstY): blended source-over when the background is opaque,
+  // copied unchanged otherwise. Does nothing for an identity with a
+  // transparent background.
+  static void CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int dstX, int dstY,
+                         TRect sourceRect, TPixel16 background);
+
+  // Two-pass resample to newWidth x newHeight with the kernel `resampler`
+  // (0..5); leaves the image untouched when the size does not change.
+  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler);
+
+  void LoadFromFile(const QString& fileName);
+  void SaveToFile(const QString& targetName);
+  void FreeImage();
+  void Resize();
+
+  // The decoded image, or null when none is held.
+  TImageBuffer* Image() { return image_.get(); }
+  const TImageBuffer* Image() const { return image_.get(); }
+  void SetImage(std::unique_ptr<TImageBuffer> image) { image_ = std::move(image); }
+
+ private:
+  std::unique_ptr<TImageBuffer> image_;
+};
