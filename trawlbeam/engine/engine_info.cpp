@@ -1,5 +1,0 @@
-#include "engine_info.h"
-
-#include "trawlbeam_version.h"
-
-const char* TrawlbeamVersion() { return TRAWLBEAM_VERSION; }
