@@ -1,0 +1,79 @@
+#include "name_preparation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "local_drives.h"
+#include "regex_matcher.h"
+#include "search_criteria.h"
+
+namespace {
+
+// Replaces the first "%s" of format by value (the program's texts keep the
+// printf form; QString::arg would also expand "%1" inside value).
+QString FormatWith(const char* format, const QString& value) {
+  QString text = QString::fromUtf8(format);
+  const qsizetype at = text.indexOf(QStringLiteral("%s"));
+  if (at >= 0) text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
+QString EscapeLiteral(const QString& text, std::string_view list) {
+  QString result = text;
+  for (const char c : list) {
+    const QChar ch = QLatin1Char(c);
+    result.replace(ch, QString(u'\\') + ch);
+  }
+  return result;
+}
+
+QString ConvertDosExpression(const QString& text) {
+  QString result = EscapeLiteral(text, kDosEscapeList);
+  result.replace(u'*', QStringLiteral(".*"));
+  result.replace(u'?', u'.');
+  result.replace(u';', u'|');
+  return result;
+}
+
+bool IsValidLookInFolder(const QString& entry) {
+  if (!entry.startsWith(u'/')) return false;
+  return QFileInfo(entry).isDir();
+}
+
+QString InvalidLookInFolderMessage(const QString& entry) { return FormatWith(kInvalidLookInFolderFormat, entry); }
+
+bool NameMatches(RegexMatcher& matcher, std::string_view name, bool exclude) {
+  if (matcher.ExpressionUtf8().empty()) return true;
+  const bool found = matcher.Find(name, nullptr, nullptr);
+  return found != exclude;
+}
+
+bool NameMatches(RegexMatcher& matcher, const QString& name, bool exclude) {
+  const QByteArray bytes = name.toUtf8();
+  return NameMatches(matcher, std::string_view(bytes.constData(), std::size_t(bytes.size())), exclude);
+}
+
+bool SearchCriteria::PrepareForSearch(QString& errorText) {
+  if (AutoConvertToDos) namePattern = ConvertDosExpression(namePattern);
+  if (!TreatContentsAsRegExp) containingText = EscapeLiteral(containingText, kLiteralEscapeList);
+  if (containingEnabled && containingText.isEmpty()) containingEnabled = false;
+
+  // The name pattern is checked under the case rule the walk compiles it
+  // with: a range such as [a-Z] is reversed only when the case is kept, and
+  // a pattern the walk cannot compile would otherwise skip every folder
+  // without a word.
+  RegexMatcher scratch;
+  if (!scratch.SetExpression(namePattern, MatchFilenameCase, true, &errorText)) return false;
+  if (containingEnabled && !scratch.SetExpression(containingText, MatchContentsCase, true, &errorText)) return false;
+
+  for (const QString& entry : LookInList) {
+    if (entry == LocalDrivesItem()) continue;
+    if (!IsValidLookInFolder(entry)) {
+      errorText = InvalidLookInFolderMessage(entry);
+      return false;
+    }
+  }
+  return true;
+}
