@@ -1,0 +1,58 @@
+// The drop-down histories of typed file names, containing texts and look-in
+// folders, each kept in its own settings section as the values "1" to "20",
+// newest first.
+//
+// Fixed items (the look-in list's "Local hard drives (...)" entry and the
+// drive folders) are offered before the history but never stored, and typing
+// one of them does not enter it into the history. Entries compare without
+// regard to letter case, so retyping a folder in another case moves it to
+// the front with the new spelling instead of adding a second entry.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+class RecentList {
+ public:
+  RecentList() = default;
+  RecentList(const QString& section, const QStringList& fixedItems);
+
+  // Remembers section and reads its values "1", "2", ... until one is
+  // missing, longer than 1,024 bytes, or 20 were read.
+  void Load(const QString& section);
+  // Load with the remembered section.
+  void Reload();
+  // Puts text at the front (see the class comment) and writes the list back.
+  // A list that was never loaded loads its section first, so the write-back
+  // cannot drop the stored history.
+  void Add(const QString& text);
+
+  void SetFixedItems(const QStringList& fixedItems) { fixedItems_ = fixedItems; }
+  const QStringList& FixedItems() const { return fixedItems_; }
+  const std::deque<QString>& Items() const { return items_; }
+  // The fixed items (when withFixed), then the history: what a drop-down shows.
+  QStringList Entries(bool withFixed) const;
+  const QString& Section() const { return section_; }
+
+  // Deletes every value of the given sections, then shows "Cleared.". A value
+  // that cannot be deleted is reported as "Problem deleting value %s in key
+  // %s" and ends the work on its section. Lists already loaded keep their
+  // items until Reload.
+  static void ClearHistory(const QStringList& sections);
+
+ private:
+  QString section_;
+  std::deque<QString> items_;
+  QStringList fixedItems_;
+  int maxItems_ = 20;  // settings::kRecentMaxItems
+  bool loaded_ = false;
+};
+
+// The program's three histories, one per section. The folders' fixed items
+// are LocalDrivesItem() and the fixed drives; the application loads the
+// lists at start-up.
+RecentList& RecentFileNames();
+RecentList& RecentFolders();
+RecentList& RecentContains();

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <bit>
+#include <cstdint>
+
+#include "command_line_info.h"
+#include "criteria_file.h"
+#include "search_criteria.h"
+#include "settings_sandbox.h"
+
+namespace {
+
+// Builds file bytes independently of the code under test.
+class Bytes {
+ public:
+  Bytes& I32(std::int32_t v) {
+    for (int i = 0; i < 4; ++i) data.append(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+    return *this;
+  }
+  Bytes& U8(std::uint8_t v) {
+    data.append(static_cast<char>(v));
+    return *this;
+  }
+  Bytes& U16(std::uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+  Bytes& U64(std::uint64_t v) { return I32(static_cast<std::int32_t>(v)).I32(static_cast<std::int32_t>(v >> 32)); }
+  Bytes& Date(double d) { return U64(std::bit_cast<std::uint64_t>(d)); }
+  Bytes& Str(const QByteArray& s) {  // one-byte prefix
+    U8(static_cast<std::uint8_t>(s.size()));
+    data.append(s);
+    return *this;
+  }
+  Bytes& Raw(const QByteArray& s) {
+    data.append(s);
+    return *this;
+  }
+  QByteArray data;
+};
+
+class CriteriaFileTest : public SettingsSandboxTest {};
+
+TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
+  SearchCriteria c(true);
+  c.SetLookIn("/data");
+  const QByteArray expected = Bytes()
+                                  .I32(336)
+                                  .I32(1)   // TreatContentsAsRegExp
+                                  .I32(0)   // ExcludeFilename
+                                  .I32(0)   // containingEnabled
+                                  .I32(1)   // searchSubfolders
+                                  .I32(1)   // AutoConvertToDos
+                                  .I32(0)   // MatchContentsCase
+                                  .I32(0)   // MatchFilenameCase
+                                  .I32(0)   // afterEnabled
+                                  .I32(0)   // beforeEnabled
+                                  .Date(kInvalidOleDate)
+                                  .Date(kInvalidOleDate)
+                                  .I32(0)
+                                  .I32(0)
+                                  .U64(0)
+                                  .U64(0)
+                                  .Str("")
+                                  .Str("")
+                                  .Str("/data/")
+                                  .data;
+  EXPECT_EQ(c.Serialize().toHex(' '), expected.toHex(' '));
+  EXPECT_EQ(c.Serialize().left(24).toHex(' '), QByteArray("50 01 00 00 01 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00"));
+  // The unset date's words.
+  EXPECT_EQ(c.Serialize().mid(40, 8).toHex(' '), QByteArray("00 00 00 00 36 10 24 c1"));
+
+  SearchCriteria loaded(false);
+  ASSERT_TRUE(loaded.Deserialize(c.Serialize()));
+  EXPECT_EQ(loaded, c);
+}
+
+SearchCriteria Filled() {
+  SearchCriteria c(false);
+  c.SetLookIn("/srv/a;/home/été/");
+  c.namePattern = "*.txt;*.doc";
+  c.containingText = "façade";
+  c.searchSubfolders = false;
+  c.containingEnabled = true;
+  c.MatchFilenameCase = c.MatchContentsCase = c.ExcludeFilename = true;
+  c.AutoConvertToDos = c.TreatContentsAsRegExp = false;
+  c.dateRange = {36526.25, 45351.75, 1, 1};
+  c.sizeRange = {1024, 5'000'000ULL * 1024, 1, 1};  // 5,000,000 KB is above 4 GiB
+  return c;
+}
+
+TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
+  struct Case {
+    const char* name;
+    SearchCriteria criteria;
+  };
+  SearchCriteria long_texts = Filled();
+  long_texts.containingText = QString(300, 'x');     // 0xFF + uint16 prefix
+  long_texts.namePattern = QString(70000, 'y');      // 0xFF + 0xFFFF + uint32 prefix
+  long_texts.SetLookIn(QString(254, 'z'));           // largest one-byte prefix, plus "/" = 255
+  SearchCriteria boundary = Filled();
+  boundary.containingText = QString(0xFFFD, 'b');    // largest uint16 prefix
+  boundary.namePattern = QString(0xFFFE, 'c');       // smallest uint32 prefix
+  SearchCriteria drives = Filled();
+  drives.SetLookIn(LocalDrivesItem());
+  SearchCriteria negative_dates = Filled();
+  negative_dates.dateRange = {-1.25, -657434.0, 1, 0};
+  const Case cases[] = {{"built-in defaults", SearchCriteria(true)},
+                        {"every field changed", Filled()},
+                        {"long texts", long_texts},
+                        {"prefix boundaries", boundary},
+                        {"local drives", drives},
+                        {"negative dates", negative_dates}};
+  for (const Case& c : cases) {
+    SearchCriteria loaded(true);
+    QString error;
+    ASSERT_TRUE(loaded.Deserialize(c.criteria.Serialize(), &error)) << c.name << ": " << error.toStdString();
+    EXPECT_EQ(loaded, c.criteria) << c.name;
+  }
+  // The fields the file does not hold keep the reader's values.
+  SearchCriteria source = Filled();
+  source.OnePhaseSearch = true;
+  source.EOLUnix = false;
+  source.EOLMac = true;
+  SearchCriteria reader(false);
+  ASSERT_TRUE(reader.Deserialize(source.Serialize()));
+  EXPECT_FALSE(reader.OnePhaseSearch);
+  EXPECT_TRUE(reader.EOLUnix);
+  EXPECT_FALSE(reader.EOLMac);
+}
+
+TEST_F(CriteriaFileTest, CountedStringPrefixesHaveTheirThreeForms) {
+  struct Case {
+    int length;
+    QByteArray prefix;
+  };
+  const Case cases[] = {{0, "00"},          {254, "fe"},          {255, "ff ff 00"},
+                        {0xFFFD, "ff fd ff"}, {0xFFFE, "ff ff ff fe ff 00 00"}, {70000, "ff ff ff 70 11 01 00"}};
+  for (const Case& c : cases) {
+    ArchiveWriter out;
+    out.WriteString(QString(c.length, 'a'));
+    const qsizetype prefix_size = out.bytes().size() - c.length;
+    EXPECT_EQ(out.bytes().left(prefix_size).toHex(' '), c.prefix) << c.length;
+  }
+}
+
+TEST_F(CriteriaFileTest, ASizeAboveFourGibibytesIsStoredLowWordFirst) {
+  SearchCriteria c = Filled();
+  const QByteArray body = c.Serialize();
+  // maxBytes = 5,120,000,000 = 0x1_312D_0000 at offset 64, minBytes at 72.
+  EXPECT_EQ(body.mid(64, 8).toHex(' '), QByteArray("00 00 2d 31 01 00 00 00"));
+  EXPECT_EQ(body.mid(72, 8).toHex(' '), QByteArray("00 04 00 00 00 00 00 00"));
+  SearchCriteria loaded(false);
+  ASSERT_TRUE(loaded.Deserialize(body));
+  EXPECT_EQ(loaded.sizeRange.maxBytes / 1024, 5'000'000u);
+}
+
+// The fields from searchSubfolders on, as every version has them.
+Bytes& CommonTail(Bytes& b, bool statusWords) {
+  b.I32(0).I32(1).I32(1).I32(0);  // subfolders off, DOS on, contents case on, name case off
+  b.I32(1).I32(0);                // after on, before off
+  if (statusWords) b.I32(77);
+  b.Date(45000.5);                // beforeDate
+  if (statusWords) b.I32(77);
+  b.Date(40000.25);               // afterDate
+  b.I32(0).I32(1).U64(4096).U64(0);
+  return b.Str("needle").Str("*.c").Str("/src;/include");
+}
+
+TEST_F(CriteriaFileTest, OlderVersionsAreReadWithTheirOwnLayouts) {
+  struct Case {
+    const char* name;
+    QByteArray head;
+    bool statusWords;
+    bool containing;
+    bool regexp;   // expected TreatContentsAsRegExp
+    bool exclude;  // expected ExcludeFilename
+  };
+  // The reader starts from regexp off and exclude on, so fields the file
+  // lacks are seen to keep those values.
+  const Case cases[] = {
+      {"unversioned, first word 1", Bytes().I32(1).data, true, true, false, true},
+      {"unversioned, first word 0", Bytes().I32(0).data, true, false, false, true},
+      {"unversioned, negative word", Bytes().I32(-3).data, true, true, false, true},
+      {"259", Bytes().I32(259).I32(1).data, false, true, false, true},
+      {"260", Bytes().I32(260).I32(1).I32(0).I32(1).data, false, true, true, false},
+      {"261", Bytes().I32(261).I32(1).I32(0).I32(0).data, false, false, true, false},
+      {"336", Bytes().I32(336).I32(1).I32(0).I32(1).data, false, true, true, false},
+      {"262: unknown, no flags", Bytes().I32(262).data, false, false, false, true},
+      {"1000", Bytes().I32(1000).data, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    Bytes file;
+    file.Raw(c.head);
+    CommonTail(file, c.statusWords);
+    SearchCriteria loaded(false);
+    loaded.TreatContentsAsRegExp = false;
+    loaded.ExcludeFilename = true;
+    QString error;
+    ASSERT_TRUE(loaded.Deserialize(file.data, &error)) << c.name << ": " << error.toStdString();
+    EXPECT_EQ(loaded.containingEnabled, c.containing) << c.name;
+    EXPECT_EQ(loaded.TreatContentsAsRegExp, c.regexp) << c.name;
+    EXPECT_EQ(loaded.ExcludeFilename, c.exclude) << c.name;
+    EXPECT_FALSE(loaded.searchSubfolders) << c.name;
+    EXPECT_TRUE(loaded.AutoConvertToDos) << c.name;
+    EXPECT_TRUE(loaded.MatchContentsCase) << c.name;
+    EXPECT_FALSE(loaded.MatchFilenameCase) << c.name;
+    EXPECT_EQ(loaded.dateRange, (DateRange{40000.25, 45000.5, 1, 0})) << c.name;
+    EXPECT_EQ(loaded.sizeRange, (SizeRange{0, 4096, 0, 1})) << c.name;
+    EXPECT_EQ(loaded.containingText, "needle") << c.name;
+    EXPECT_EQ(loaded.namePattern, "*.c") << c.name;
+    EXPECT_EQ(loaded.LookInList, QStringList({"/src/", "/include/"})) << c.name;
+  }
+}
+
+TEST_F(CriteriaFileTest, WideAndWindowsTextsAreReadAsUnicode) {
+  struct Case {
+    QByteArray encoded;
+    QString text;
+  };
+  QByteArray long_wide = Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(300).data;
+  for (int i = 0; i < 300; ++i) long_wide.append("\x41\x04", 2);  // U+0441 CYRILLIC SMALL LETTER ES
+  const Case cases[] = {
+      {Bytes().U8(0xFF).U16(0xFFFE).U8(3).U16(0x66).U16(0xE9).U16(0x20AC).data, QString::fromUtf8("fé€")},
+      {long_wide, QString(300, QChar(0x0441))},
+      {Bytes().Str("caf\xe9 \x80").data, QString::fromUtf8("café €")},  // Windows-1252
+      {Bytes().Str("caf\xc3\xa9").data, QString::fromUtf8("café")},     // UTF-8
+  };
+  for (const Case& c : cases) {
+    Bytes file;
+    file.I32(336).I32(1).I32(0).I32(1).I32(1).I32(1).I32(0).I32(0).I32(0).I32(0);
+    file.Date(kInvalidOleDate).Date(kInvalidOleDate).I32(0).I32(0).U64(0).U64(0);
+    file.Raw(c.encoded).Str("").Str("/tmp");
+    SearchCriteria loaded(false);
+    ASSERT_TRUE(loaded.Deserialize(file.data)) << c.encoded.toHex().toStdString();
+    EXPECT_EQ(loaded.containingText, c.text);
+    EXPECT_EQ(loaded.LookInList, QStringList({"/tmp/"}));
+  }
+}
+
+TEST_F(CriteriaFileTest, TruncatedOrCorruptFilesAreRefusedAndChangeNothing) {
+  SearchCriteria source = Filled();
+  source.containingText = QString(300, 'x');
+  const QByteArray body = source.Serialize();
+  SearchCriteria target(true);
+  const SearchCriteria before(target);
+  for (qsizetype length = 0; length < body.size(); ++length) {
+    QString error;
+    EXPECT_FALSE(target.Deserialize(body.left(length), &error)) << length;
+    EXPECT_EQ(error, "Unexpected file format.");
+    EXPECT_EQ(target, before) << "half-loaded at length " << length;
+  }
+  // Lengths that promise more than the file holds are refused before any
+  // allocation, whatever their size.
+  const QByteArray head = body.left(80);
+  const QByteArray corrupt[] = {
+      head + Bytes().U8(0xFF).U16(0xFFFF).I32(-1).data,
+      head + Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFF).I32(0x7FFFFFFF).data,
+      head + Bytes().U8(0xFF).U16(0xFFFE).U8(0xFF).U16(0xFFFE).Raw("ab").data,
+      head + Bytes().U8(0xFF).U16(0x1000).Raw("short").data,
+  };
+  for (const QByteArray& file : corrupt) {
+    QString error;
+    EXPECT_FALSE(target.Deserialize(file, &error)) << file.mid(80).toHex().toStdString();
+    EXPECT_EQ(error, "Unexpected file format.");
+    EXPECT_EQ(target, before);
+  }
+}
+
+TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
+  const QString path = dir_.path() + "/search.srf";
+  const SearchCriteria source = Filled();
+  QString error;
+  ASSERT_TRUE(source.SaveToFile(path, &error)) << error.toStdString();
+  SearchCriteria loaded(false);
+  ASSERT_TRUE(loaded.LoadFromFile(path, &error)) << error.toStdString();
+  EXPECT_EQ(loaded, source);
+
+  const QString missing = dir_.path() + "/missing.srf";
+  EXPECT_FALSE(loaded.LoadFromFile(missing, &error));
+  EXPECT_EQ(error, "An unexpected error occurred while reading " + missing + ".");
+  EXPECT_FALSE(loaded.LoadFromFile(dir_.path(), &error)) << "a folder is not a criteria file";
+  EXPECT_FALSE(source.SaveToFile(dir_.path() + "/no/such/folder/x.srf", &error));
+  EXPECT_TRUE(error.startsWith("An unexpected error occurred while writing "));
+
+  QFile empty(dir_.path() + "/empty.srf");
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  EXPECT_FALSE(loaded.LoadFromFile(empty.fileName(), &error));
+  EXPECT_EQ(error, "Unexpected file format.");
+  EXPECT_EQ(loaded, source);
+}
+
+TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
+  const QString path = dir_.path() + "/with-text.srf";
+  SearchCriteria saved(false);
+  saved.SetLookIn("/srv");
+  saved.containingText = "from file";
+  saved.containingEnabled = true;
+  ASSERT_TRUE(saved.SaveToFile(path));
+
+  struct Case {
+    QStringList args;
+    bool starting;
+    QString expected;
+  };
+  const Case cases[] = {
+      {{path, "-c", "foo", "-po"}, true, "foo"},
+      {{path, "-c", "foo"}, true, "from file"},
+      {{path, "-c", "foo", "-po"}, false, "from file"},        // later windows without -pa
+      {{path, "-c", "foo", "-po", "-pa"}, false, "foo"},
+      {{path, "-c", "foo", "-pa"}, false, "from file"},        // -pa alone: the file's values replace them
+  };
+  for (const Case& c : cases) {
+    CSearchCommandLineInfo info;
+    info.Parse(c.args);
+    SetApplicationCommandLine(&info);
+    SetApplicationStarting(c.starting);
+    SearchCriteria document(true);  // a new document, command line applied
+    ASSERT_TRUE(document.LoadFromFile(info.file_to_open));
+    EXPECT_EQ(document.containingText, c.expected) << c.args.join(' ').toStdString();
+    EXPECT_EQ(document.LookInList, QStringList({"/srv/"}));
+    SetApplicationCommandLine(nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <atomic>
+#include <thread>
+
+#include "command_line_info.h"
+#include "local_drives.h"
+#include "message_sink.h"
+#include "search_criteria.h"
+#include "settings_sandbox.h"
+
+namespace {
+
+class SearchCriteriaTest : public SettingsSandboxTest {};
+
+QString Home() { return QDir::homePath() + QLatin1Char('/'); }
+
+TEST_F(SearchCriteriaTest, DefaultsFromAnEmptyStore) {
+  const SearchCriteria c(true);
+  EXPECT_EQ(c.LookInList, QStringList({Home()}));
+  EXPECT_EQ(DefaultFolder(), Home());
+  EXPECT_FALSE(c.IsStopRequested());
+  EXPECT_TRUE(c.namePattern.isEmpty());
+  EXPECT_TRUE(c.containingText.isEmpty());
+  EXPECT_TRUE(c.searchSubfolders);
+  EXPECT_FALSE(c.containingEnabled);
+  EXPECT_EQ(c.resultSink, nullptr);
+  EXPECT_FALSE(c.MatchFilenameCase);
+  EXPECT_FALSE(c.MatchContentsCase);
+  EXPECT_TRUE(c.AutoConvertToDos);
+  EXPECT_TRUE(c.TreatContentsAsRegExp);
+  EXPECT_FALSE(c.ExcludeFilename);
+  EXPECT_FALSE(c.OnePhaseSearch);
+  EXPECT_TRUE(c.EOLUnix);
+  EXPECT_FALSE(c.EOLMac);
+  EXPECT_EQ(c.dateRange.afterDate, kInvalidOleDate);
+  EXPECT_EQ(c.dateRange.beforeDate, kInvalidOleDate);
+  EXPECT_EQ(c.dateRange.afterEnabled, 0);
+  EXPECT_EQ(c.dateRange.beforeEnabled, 0);
+  EXPECT_EQ(c.sizeRange, SizeRange{});
+
+  const SearchCriteria scratch(false);
+  EXPECT_TRUE(scratch.LookInList.isEmpty());
+}
+
+TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
+  {
+    QSettings store = Store();
+    store.setValue("Options/MatchFilenameCase", 1);
+    store.setValue("Options/AutoConvertToDos", 0);
+    store.setValue("Options/EOLUnix", 0);
+    store.setValue("Options/EOLMac", 5);
+    store.setValue("Options/OnePhaseSearch", "junk");  // unreadable: keeps the built-in default
+  }
+  const SearchCriteria remembered(true);
+  EXPECT_TRUE(remembered.MatchFilenameCase);
+  EXPECT_FALSE(remembered.AutoConvertToDos);
+  EXPECT_FALSE(remembered.EOLUnix);
+  EXPECT_TRUE(remembered.EOLMac);
+  EXPECT_FALSE(remembered.OnePhaseSearch);
+  EXPECT_TRUE(remembered.TreatContentsAsRegExp);
+
+  Store().setValue("Options/RememberOptions", 0);
+  const SearchCriteria forgotten(true);
+  EXPECT_FALSE(forgotten.MatchFilenameCase);
+  EXPECT_TRUE(forgotten.AutoConvertToDos);
+  EXPECT_TRUE(forgotten.EOLUnix);
+  EXPECT_FALSE(forgotten.EOLMac);
+}
+
+TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
+  SearchCriteria c(true);
+  c.MatchFilenameCase = true;
+  c.TreatContentsAsRegExp = false;
+  c.OnePhaseSearch = true;
+  c.EOLMac = true;
+  c.SaveOptions();
+  {
+    QSettings store = Store();
+    const std::pair<const char*, const char*> expected[] = {
+        {"MatchFilenameCase", "1"}, {"MatchContentsCase", "0"}, {"AutoConvertToDos", "1"},
+        {"TreatContentsAsRegExp", "0"}, {"ExcludeFilename", "0"}, {"OnePhaseSearch", "1"},
+        {"EOLUnix", "1"}, {"EOLMac", "1"}};
+    for (const auto& [name, value] : expected) {
+      EXPECT_EQ(store.value(QStringLiteral("Options/") + name).toString(), value) << name;
+    }
+  }
+  EXPECT_EQ(SearchCriteria(true), c) << "the next new window starts from the saved options";
+
+  // With RememberOptions off, an option changed in one window does not
+  // reach the next one.
+  Store().setValue("Options/RememberOptions", 0);
+  c.ExcludeFilename = true;
+  c.SaveOptions();
+  EXPECT_EQ(Store().value("Options/ExcludeFilename").toString(), "0");
+  EXPECT_FALSE(SearchCriteria(true).ExcludeFilename);
+  EXPECT_FALSE(SearchCriteria(true).MatchFilenameCase);
+}
+
+TEST_F(SearchCriteriaTest, CopiesCarryEveryFieldButNotTheLock) {
+  SearchCriteria a(false);
+  a.SetStopRequested(true);
+  a.LookInList = {"/a/", "/b/"};
+  a.namePattern = "*.c";
+  a.containingText = "main";
+  a.searchSubfolders = false;
+  a.containingEnabled = true;
+  a.resultSink = reinterpret_cast<ResultSink*>(0x1000);
+  a.MatchFilenameCase = a.MatchContentsCase = true;
+  a.AutoConvertToDos = a.TreatContentsAsRegExp = false;
+  a.ExcludeFilename = a.OnePhaseSearch = a.EOLMac = true;
+  a.EOLUnix = false;
+  a.dateRange = {1.5, 2.5, 1, 1};
+  a.sizeRange = {10, 20, 1, 0};
+
+  const SearchCriteria copied(a);
+  EXPECT_EQ(copied, a);
+  EXPECT_TRUE(copied.IsStopRequested());
+  SearchCriteria assigned(true);
+  assigned = a;
+  EXPECT_EQ(assigned, a);
+  EXPECT_NE(&assigned.Lock(), &a.Lock());
+
+  // Holding one copy's lock does not block the other.
+  const std::lock_guard<std::mutex> held(a.Lock());
+  assigned.SetStopRequested(false);
+  EXPECT_FALSE(assigned.IsStopRequested());
+}
+
+TEST_F(SearchCriteriaTest, TheStopFlagCrossesThreadsUnderTheLock) {
+  SearchCriteria running(false);
+  std::atomic<bool> seen{false};
+  std::thread engine([&] {
+    while (!running.IsStopRequested()) std::this_thread::yield();
+    seen = true;
+  });
+  running.SetStopRequested(true);
+  engine.join();
+  EXPECT_TRUE(seen);
+}
+
+struct LookInCase {
+  QString text;
+  QStringList expected;  // "~" stands for the default folder, "*" for LocalDrivesItem()
+};
+
+class SetLookInTest : public SearchCriteriaTest, public ::testing::WithParamInterface<LookInCase> {};
+
+QStringList Expand(const QStringList& list) {
+  QStringList out;
+  for (const QString& entry : list) {
+    out.append(entry == "~" ? Home() : entry == "*" ? LocalDrivesItem() : entry);
+  }
+  return out;
+}
+
+TEST_P(SetLookInTest, SplitsTrimsAndEndsEachFolderWithOneSeparator) {
+  SearchCriteria c(false);
+  c.SetLookIn(GetParam().text == "*" ? LocalDrivesItem() : GetParam().text);
+  EXPECT_EQ(c.LookInList, Expand(GetParam().expected)) << GetParam().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetLookInTest,
+    ::testing::Values(LookInCase{"  /tmp/Temp//; ;;/data", {"/tmp/Temp/", "/data/"}},
+                      LookInCase{";", {"~"}}, LookInCase{"", {"~"}}, LookInCase{" \t ; ", {"~"}},
+                      LookInCase{"/", {"/"}}, LookInCase{"///;/usr", {"/", "/usr/"}},
+                      LookInCase{"/a;/a/;/b", {"/a/", "/a/", "/b/"}},
+                      LookInCase{"relative/dir", {"relative/dir/"}},
+                      LookInCase{"/Dossier été/ ", {"/Dossier été/"}}, LookInCase{"*", {"*"}},
+                      // A label from another machine's drive list is an ordinary (invalid) folder.
+                      LookInCase{"Local hard drives (/old)", {"Local hard drives (/old)/"}}));
+
+TEST_F(SearchCriteriaTest, TheLocalDrivesLabelIsKeptInsideAListAndOnlyWhenExact) {
+  SearchCriteria c(false);
+  c.SetLookIn("/srv;" + LocalDrivesItem());
+  EXPECT_EQ(c.LookInList, QStringList({"/srv/", LocalDrivesItem()}));
+  c.SetLookIn(LocalDrivesItem().toUpper());
+  EXPECT_EQ(c.LookInList, QStringList({LocalDrivesItem().toUpper() + "/"}));
+}
+
+TEST_F(SearchCriteriaTest, GetLookInTextJoinsOrTakesTheFirst) {
+  SearchCriteria c(false);
+  EXPECT_EQ(c.GetLookInText(true), "");
+  EXPECT_EQ(c.GetLookInText(false), "");
+  c.SetLookIn("/a;/b");
+  EXPECT_EQ(c.GetLookInText(true), "/a/;/b/");
+  EXPECT_EQ(c.GetLookInText(false), "/a/");
+}
+
+TEST(LocalDrivesTest, ListsBlockDeviceMountsInMountOrder) {
+  const QByteArray table =
+      "proc /proc proc rw 0 0\n"
+      "/dev/sda2 / ext4 rw 0 0\n"
+      "tmpfs /run tmpfs rw 0 0\n"
+      "/dev/sda3 /home ext4 rw 0 0\n"
+      "/dev/sda2 /etc/hostname ext4 rw 0 0\n"  // a file bind-mounted from the root disk
+      "/dev/loop0 /snap/core/1 squashfs ro 0 0\n"
+      "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+      "server:/export /mnt/nfs nfs4 rw 0 0\n"
+      "/dev/sda3 /home ext4 rw 0 0\n";  // mounted again over itself
+  const MountProbe probe{
+      [](const QString& device) { return device.startsWith("/dev/"); },
+      [](const QString& device) { return device == "/dev/sdb1"; },
+      [](const QString& path) { return !path.startsWith("/etc/hostname"); },
+  };
+  EXPECT_EQ(ParseLocalDrives(table, true, probe), QStringList({"/", "/home/"}));
+  EXPECT_EQ(ParseLocalDrives(table, false, probe),
+            QStringList({"/", "/home/", "/snap/core/1/", "/media/usb stick/", "/mnt/nfs/"}));
+  EXPECT_EQ(ParseLocalDrives("overlay / overlay rw 0 0\n", true, probe), QStringList({"/"}));
+  EXPECT_EQ(FormatLocalDrivesItem({"/", "/home/"}), "Local hard drives (/,/home)");
+
+  const QStringList here = ListLocalDrives(true);
+  ASSERT_FALSE(here.isEmpty());
+  for (const QString& drive : here) EXPECT_TRUE(drive.startsWith('/') && drive.endsWith('/')) << drive.toStdString();
+  EXPECT_EQ(LocalDrivesItem(), FormatLocalDrivesItem(here));
+}
+
+// --- the command line --------------------------------------------------------
+
+class RecordingSink : public MessageSink {
+ public:
+  void Show(const QString& text, MessageKind) override { messages.append(text); }
+  QStringList messages;
+};
+
+CSearchCommandLineInfo Parsed(const QStringList& args) {
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  CSearchCommandLineInfo info;
+  info.Parse(args);
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.join("|").toStdString();
+  return info;
+}
+
+struct CommandLineCase {
+  QStringList args;
+  bool starting;
+  bool applies;
+};
+
+TEST_F(SearchCriteriaTest, CommandLineValuesReachTheStartUpWindowOrEveryWindowWithPaOrO) {
+  const CommandLineCase cases[] = {
+      {{"-c", "foo"}, true, true},
+      {{"-c", "foo"}, false, false},
+      {{"-c", "foo", "-pa"}, false, true},
+      {{"-c", "foo", "-o", "/tmp/out.txt"}, false, true},
+      {{"-c", "foo", "-pan"}, false, false},
+  };
+  for (const CommandLineCase& c : cases) {
+    const CSearchCommandLineInfo info = Parsed(c.args);
+    SearchCriteria criteria(false);
+    criteria.ApplyCommandLine(info, c.starting);
+    EXPECT_EQ(criteria.containingText == "foo", c.applies) << c.args.join(' ').toStdString();
+    EXPECT_EQ(criteria.containingEnabled, c.applies) << c.args.join(' ').toStdString();
+  }
+}
+
+TEST_F(SearchCriteriaTest, EachGivenValueReplacesItsFieldAndTheOthersStay) {
+  const CSearchCommandLineInfo info =
+      Parsed({"-d", " /srv ; /opt/", "-f", "*.log", "-sn", "-fm", "-cmy", "-fdn", "-crn", "-fx"});
+  SearchCriteria c(false);
+  c.containingText = "kept";
+  c.ApplyCommandLine(info, true);
+  EXPECT_EQ(c.LookInList, QStringList({"/srv/", "/opt/"}));
+  EXPECT_EQ(c.namePattern, "*.log");
+  EXPECT_EQ(c.containingText, "kept");
+  EXPECT_FALSE(c.containingEnabled);
+  EXPECT_FALSE(c.searchSubfolders);
+  EXPECT_TRUE(c.MatchFilenameCase);
+  EXPECT_TRUE(c.MatchContentsCase);
+  EXPECT_FALSE(c.AutoConvertToDos);
+  EXPECT_FALSE(c.TreatContentsAsRegExp);
+  EXPECT_TRUE(c.ExcludeFilename);
+
+  // Nothing given: nothing changes, not even at start-up.
+  SearchCriteria untouched(true);
+  const SearchCriteria before(untouched);
+  untouched.ApplyCommandLine(Parsed({"-pa", "-po"}), true);
+  EXPECT_EQ(untouched, before);
+}
+
+TEST_F(SearchCriteriaTest, NewCriteriaTakeTheRegisteredCommandLine) {
+  const CSearchCommandLineInfo info = Parsed({"-c", "foo", "-s"});
+  SetApplicationCommandLine(&info);
+  SetApplicationStarting(true);
+  const SearchCriteria first(true);
+  SetApplicationStarting(false);
+  const SearchCriteria later(true);
+  const SearchCriteria scratch(false);
+  EXPECT_EQ(first.containingText, "foo");
+  EXPECT_TRUE(first.containingEnabled);
+  EXPECT_EQ(later.containingText, "");
+  EXPECT_FALSE(later.containingEnabled);
+  EXPECT_EQ(scratch.containingText, "");
+}
+
+}  // namespace
