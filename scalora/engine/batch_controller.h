@@ -1,0 +1,97 @@
+// TBatchController: the owner's side of a batch, without widgets. It keeps
+// the list of source files with their states, the counters, the command-line
+// modes and RunFailed, starts and cancels the TImageProcessorThread and
+// answers its five events: the next file, the overwrite question, the error
+// prompt, the per-file result and the closing summary. The main window and
+// the display-less command line both drive the same object, so they behave
+// alike; what is shown goes through the injected TBatchPrompter and the
+// optional TBatchView.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "batch_prompter.h"
+
+class TImageProcessorThread;
+class TImageTool;
+
+// The state of a list item (its state image in the window).
+enum TFileState : int { fsPending = 0, fsDone = 1, fsFailed = 2, fsSkipped = 3 };
+
+struct TBatchItem {
+  QString Path;
+  int State = fsPending;
+};
+
+class TBatchController {
+ public:
+  explicit TBatchController(TBatchPrompter& prompter, TBatchView* view = nullptr);
+  // Terminates a running batch; its remaining events are skipped.
+  ~TBatchController();
+  TBatchController(const TBatchController&) = delete;
+  TBatchController& operator=(const TBatchController&) = delete;
+
+  // Command-line switches and the failure flag of a process run.
+  bool ProcessMode = false;
+  bool SilentMode = false;
+  bool RunFailed = false;
+  // The options of the window that the batch reads.
+  bool ScanRecursively = false;
+  bool ShowFinishedMessage = true;
+  bool KeepCreatedDate = false;
+  bool KeepModifiedDate = false;
+
+  std::vector<TBatchItem> Items;
+  int CurrentIndex = -1;
+  int CountAtStart = 0;
+  int ProcessedCount = 0;
+  int FailedCount = 0;
+  int SkippedCount = 0;
+
+  // An existing file is appended as given (no extension test, duplicates
+  // allowed); a folder is scanned for files of known extensions, into its
+  // subfolders when ScanRecursively is on; anything else is ignored.
+  void AddPath(const QString& path);
+  void AddPaths(const QStringList& paths);
+
+  bool Processing() const { return thread_ != nullptr; }
+  // Starts a batch over Items with `tool`, which the thread owns. False
+  // when nothing was started: a batch is running, or the list is empty
+  // (after "No images to process." unless the run is silent).
+  bool StartBatch(std::unique_ptr<TImageTool> tool);
+  // The cancel action: the file in progress completes, no other starts.
+  void CancelBatch();
+  // The window is closing: the worker stops after its file, unseen.
+  void TerminateBatch();
+  // Dispatches events on this thread until no batch is running.
+  void WaitUntilIdle();
+
+  // The batch a "--process" start runs. True when the program should end
+  // now; false when a failed, non-silent run keeps the window open so the
+  // user can see the marked list.
+  bool RunCommandLineBatch(std::unique_ptr<TImageTool> tool);
+  // 1 only after a failed silent process run.
+  int ExitCode() const { return ProcessMode && SilentMode && RunFailed ? 1 : 0; }
+
+  QString SummaryText() const;
+  static QString OverwriteQuestionText(const QString& targetFile);
+  static QString ErrorPromptText(const QString& sourceFile, const QString& errorMessage);
+
+ private:
+  bool Silent() const { return ProcessMode && SilentMode; }
+  void SetItemState(int index, int state);
+
+  void HandleStart(TImageProcessorThread& thread);
+  void HandleNextFile(TImageProcessorThread& thread);
+  void HandleTargetFileExists(TImageProcessorThread& thread);
+  void HandleFileProcessed(TImageProcessorThread& thread);
+  void HandleFinish(TImageProcessorThread& thread);
+  void PromptError(TImageProcessorThread& thread);
+
+  TBatchPrompter& prompter_;
+  TBatchView* view_;
+  TImageProcessorThread* thread_ = nullptr;
+};

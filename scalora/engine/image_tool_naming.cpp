@@ -1,0 +1,91 @@
+// Output naming of TImageTool: tag expansion and the target path.
+#include "image_error.h"
+#include "image_tool.h"
+#include "known_image_formats.h"
+#include "path_rules.h"
+#include "translation_hook.h"
+
+namespace {
+
+// Only spaces: a tab or line break typed into the pattern is the user's own.
+QString TrimSpaces(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
+  while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
+  return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+QString GetImageNameTagToken(int tag) {
+  if (tag < 0 || tag >= kImageNameTagCount) return QString();
+  return QString::fromLatin1(kImageNameTagTokens[static_cast<size_t>(tag)]);
+}
+
+QString GetImageNameTagDisplayName(int tag) {
+  switch (tag) {
+    case intFileName: return TranslateText("uimagetools.sintfilename", "File name");
+    case intExtension: return TranslateText("uimagetools.sintextension", "File extension");
+    case intParent: return TranslateText("uimagetools.sintparent", "Parent folder");
+    case intWidth: return TranslateText("uimagetools.sintwidth", "Width");
+    case intHeight: return TranslateText("uimagetools.sintheight", "Height");
+    case intTargetWidth: return TranslateText("uimagetools.sinttargetwidth", "Target Width");
+    case intTargetHeight: return TranslateText("uimagetools.sinttargetheight", "Target Height");
+    case intCounter: return TranslateText("uimagetools.sintcounter", "Counter");
+    default: return QString();
+  }
+}
+
+QString DefaultTargetPattern() {
+  return QString::fromLatin1(kDefaultTargetFolder) + QLatin1Char('/') + GetImageNameTagToken(intFileName);
+}
+
+QString TImageTool::GetTagValue(int tag) const {
+  switch (tag) {
+    case intFileName: return path_rules::NameWithoutExtension(FileName);
+    case intExtension: return path_rules::Extension(FileName);
+    case intParent:
+      return path_rules::LastComponent(path_rules::Folder(path_rules::AbsoluteSourcePath(FileName)));
+    case intWidth: return QString::number(Image() != nullptr ? Image()->Width() : 0);
+    case intHeight: return QString::number(Image() != nullptr ? Image()->Height() : 0);
+    case intTargetWidth: return QString::number(TargetWidth);
+    case intTargetHeight: return QString::number(TargetHeight);
+    case intCounter: return QString::number(Counter);
+    default:
+      throw EImageError(FormatText(TranslateText("uimagetools.sunknownimagenametag", "Unknown image name tag (%d)"),
+                                   {QString::number(tag)}));
+  }
+}
+
+QString TImageTool::ExpandTags(const QString& pattern) const {
+  QString result = pattern;
+  for (int tag = 0; tag < kImageNameTagCount; ++tag) {
+    const QString token = GetImageNameTagToken(tag);
+    if (result.contains(token, Qt::CaseSensitive)) result.replace(token, GetTagValue(tag), Qt::CaseSensitive);
+  }
+  return result;
+}
+
+QString TImageTool::GetTargetFileName() const {
+  const QString source = path_rules::AbsoluteSourcePath(FileName);
+  QString target;
+  if (TargetPattern.isEmpty()) {
+    target = source;
+  } else {
+    // Backslashes of the pattern become separators before expansion, so a
+    // backslash that a tag value brings in (a legal file name character
+    // here) stays part of that name.
+    QString pattern = TargetPattern;
+    pattern.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    target = TrimSpaces(ExpandTags(pattern));
+    if (!target.startsWith(QLatin1Char('/'))) target = path_rules::Folder(source) + QLatin1Char('/') + target;
+  }
+  target = path_rules::Normalise(target);
+
+  if (!path_rules::Extension(target).isEmpty()) return target;
+  const int effective_format = OutputFormat != imgNone ? OutputFormat : SourceFormat;
+  const QString source_extension = path_rules::Extension(FileName);
+  if (effective_format == SourceFormat && !source_extension.isEmpty()) return target + source_extension;
+  return target + TKnownImageFormats::Instance().GetDefaultExtension(effective_format);
+}
