@@ -1,23 +1,55 @@
 #include "regex_matcher.h"
 
+#include "regex_compiler.h"
+#include "regex_executor.h"
+#include "regex_program.h"
 #include "utf8_case.h"
 
-// Placeholder until the engine lands: matches the expression as a literal.
-class RegexProgram {};
-class RegexExecutor {};
+RegexMatcher::RegexMatcher()
+    : program_(std::make_unique<RegexProgram>()), executor_(std::make_unique<RegexExecutor>()) {
+  for (int g = 0; g < RegexProgram::kGroupCount; ++g) group_start_[g] = group_end_[g] = -1;
+}
 
-RegexMatcher::RegexMatcher() = default;
 RegexMatcher::~RegexMatcher() = default;
-RegexMatcher::RegexMatcher(const RegexMatcher& other)
-    : expression_(other.expression_), compiled_(false), case_sensitive_(other.case_sensitive_) {}
-RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) {
+
+// A copy carries the expression and its case rule and compiles on first use;
+// scratch buffers and registers are never shared.
+RegexMatcher::RegexMatcher(const RegexMatcher& other) : RegexMatcher() {
   expression_ = other.expression_;
   case_sensitive_ = other.case_sensitive_;
-  compiled_ = false;
+}
+
+RegexMatcher& RegexMatcher::operator=(const RegexMatcher& other) {
+  if (this != &other) {
+    expression_ = other.expression_;
+    case_sensitive_ = other.case_sensitive_;
+    compiled_ = false;
+    program_->Clear();
+  }
   return *this;
 }
-RegexMatcher::RegexMatcher(RegexMatcher&& other) noexcept = default;
-RegexMatcher& RegexMatcher::operator=(RegexMatcher&& other) noexcept = default;
+
+RegexMatcher::RegexMatcher(RegexMatcher&& other) noexcept { *this = std::move(other); }
+
+RegexMatcher& RegexMatcher::operator=(RegexMatcher&& other) noexcept {
+  if (this != &other) {
+    expression_ = std::move(other.expression_);
+    program_ = std::move(other.program_);
+    executor_ = std::move(other.executor_);
+    compiled_ = other.compiled_;
+    case_sensitive_ = other.case_sensitive_;
+    lowered_ = std::move(other.lowered_);
+    lowered_capacity_ = other.lowered_capacity_;
+    match_text_ = std::move(other.match_text_);
+    for (int g = 0; g < RegexProgram::kGroupCount; ++g) {
+      group_start_[g] = other.group_start_[g];
+      group_end_[g] = other.group_end_[g];
+    }
+    other.compiled_ = false;
+    other.lowered_capacity_ = 0;
+  }
+  return *this;
+}
 
 bool RegexMatcher::SetExpression(const QString& text, bool case_sensitive, bool compile_now,
                                  QString* error_text) {
@@ -35,26 +67,45 @@ bool RegexMatcher::SetExpressionUtf8(std::string_view text, bool case_sensitive,
   return compile_now ? Compile(error_text) : true;
 }
 
-bool RegexMatcher::Compile(QString*) {
-  compiled_ = true;
-  return true;
+bool RegexMatcher::Compile(QString* error_text) {
+  // A moved-from matcher gets fresh parts rather than failing.
+  if (!program_) program_ = std::make_unique<RegexProgram>();
+  if (!executor_) executor_ = std::make_unique<RegexExecutor>();
+  compiled_ = RegexCompiler::Compile(expression_, program_.get()) == RegexCompileResult::kOk;
+  if (!compiled_ && error_text) {
+    *error_text = QString::asprintf(kInvalidExpressionFormat, expression_.c_str());
+  }
+  return compiled_;
 }
 
 bool RegexMatcher::Find(std::string_view subject, int* start, int* length) {
   if (!compiled_ && !Compile()) return false;
   std::string_view text = subject;
   if (!case_sensitive_) {
-    lowered_.assign(subject);
-    Utf8ToLowerInPlace(lowered_);
-    text = lowered_;
+    if (lowered_capacity_ < subject.size()) {
+      lowered_capacity_ = subject.size() + subject.size() / 2;
+      lowered_ = std::make_unique<char[]>(lowered_capacity_);
+    }
+    Utf8ToLowerInto(subject, lowered_.get());
+    text = std::string_view(lowered_.get(), subject.size());
   }
-  std::size_t at = text.find(expression_);
-  if (at == std::string_view::npos) return false;
-  if (start) *start = int(at);
-  if (length) *length = int(expression_.size());
-  match_text_.assign(text.substr(at, expression_.size()));
+  if (!executor_->Execute(*program_, text)) return false;
+  for (int g = 0; g < RegexProgram::kGroupCount; ++g) {
+    group_start_[g] = executor_->group_start[g];
+    group_end_[g] = executor_->group_end[g];
+  }
+  int match_start = group_start_[0];
+  int match_length = group_end_[0] - group_start_[0];
+  match_text_.assign(text.substr(std::size_t(match_start), std::size_t(match_length)));
+  if (start) *start = match_start;
+  if (length) *length = match_length;
   return true;
 }
 
-int RegexMatcher::GroupStart(int) const { return -1; }
-int RegexMatcher::GroupEnd(int) const { return -1; }
+int RegexMatcher::GroupStart(int n) const {
+  return n >= 0 && n < RegexProgram::kGroupCount ? group_start_[n] : -1;
+}
+
+int RegexMatcher::GroupEnd(int n) const {
+  return n >= 0 && n < RegexProgram::kGroupCount ? group_end_[n] : -1;
+}

@@ -80,6 +80,9 @@ class RegexMatcher {
   bool case_sensitive_ = true;
 
   std::unique_ptr<RegexExecutor> executor_;
-  std::string lowered_;     // reused lower-cased copy of the subject
-  std::string match_text_;  // reused copy of the last match
+  std::unique_ptr<char[]> lowered_;  // reused lower-cased copy of the subject
+  std::size_t lowered_capacity_ = 0;
+  std::string match_text_;           // reused copy of the last match
+  int group_start_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int group_end_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

@@ -1,0 +1,121 @@
+#include "regex_program.h"
+
+#include <cstring>
+
+void RegexProgram::Clear() {
+  code.clear();
+  first_byte = 0;
+  anchored = false;
+  required_literal.clear();
+  classes.clear();
+  operand_info.clear();
+  memo_slot.clear();
+  memo_slot_count = 0;
+  start_set.reset();
+  start_set_valid = false;
+  pure_literal = false;
+  leading_any_star = false;
+}
+
+namespace {
+
+// Length of the node at offset `node`, header and operand included.
+int NodeSize(const std::vector<std::uint8_t>& code, int node) {
+  int op = code[std::size_t(node)];
+  int size = RegexProgram::kNodeHeader;
+  if (op == kRegexAnyOf || op == kRegexAnyBut || op == kRegexExactly) {
+    std::size_t at = std::size_t(node) + RegexProgram::kNodeHeader;
+    while (at < code.size() && code[at] != 0) ++at;
+    size = int(at + 1 - std::size_t(node));
+  }
+  return size;
+}
+
+}  // namespace
+
+void RegexProgram::Analyse() {
+  classes.clear();
+  operand_info.assign(code.size(), 0);
+  memo_slot.assign(code.size(), -1);
+  memo_slot_count = 0;
+
+  // Walk the nodes in storage order. The operand of STAR and PLUS is a node
+  // stored right after their header, so storage order meets it too.
+  std::vector<int> nodes;
+  for (int node = 0; node < int(code.size());) {
+    nodes.push_back(node);
+    int op = code[std::size_t(node)];
+    if (op == kRegexAnyOf || op == kRegexAnyBut) {
+      std::bitset<256> set;
+      for (const char* p = OperandText(node); *p; ++p) set.set(static_cast<unsigned char>(*p));
+      operand_info[std::size_t(node)] = int(classes.size());
+      classes.push_back(set);
+    } else if (op == kRegexExactly) {
+      operand_info[std::size_t(node)] = int(std::strlen(OperandText(node)));
+    }
+    bool choice = op == kRegexBranch && Next(node) != kNoNode && Op(Next(node)) == kRegexBranch;
+    if (choice || op == kRegexStar || op == kRegexPlus) memo_slot[std::size_t(node)] = memo_slot_count++;
+    node += NodeSize(code, node);
+  }
+
+  // The top level is a single alternative when the first BRANCH leads to END.
+  int top = 0;
+  bool single = !code.empty() && Next(top) != kNoNode && Op(Next(top)) == kRegexEnd;
+  if (single) {
+    int first = Operand(top);
+    pure_literal = Op(first) == kRegexExactly && Next(first) != kNoNode && Op(Next(first)) == kRegexEnd;
+    leading_any_star = Op(first) == kRegexStar && Op(Operand(first)) == kRegexAny;
+  }
+
+  // Bytes a match can start with: follow every path that consumes nothing
+  // from the first node; a path that reaches a consuming node adds its bytes,
+  // one that reaches END, EOL or BOL means no useful set exists.
+  start_set.reset();
+  start_set_valid = !code.empty();
+  std::vector<bool> seen(code.size(), false);
+  std::vector<int> work{0};
+  while (start_set_valid && !work.empty()) {
+    int node = work.back();
+    work.pop_back();
+    if (node == kNoNode) {
+      start_set_valid = false;
+      break;
+    }
+    if (seen[std::size_t(node)]) continue;
+    seen[std::size_t(node)] = true;
+    switch (Op(node)) {
+      case kRegexExactly:
+        start_set.set(code[std::size_t(Operand(node))]);
+        break;
+      case kRegexAny:
+        start_set.set();
+        break;
+      case kRegexAnyOf:
+        start_set |= classes[std::size_t(operand_info[std::size_t(node)])];
+        break;
+      case kRegexAnyBut:
+        start_set |= ~classes[std::size_t(operand_info[std::size_t(node)])];
+        break;
+      case kRegexBranch:
+        work.push_back(Operand(node));
+        if (Next(node) != kNoNode && Op(Next(node)) == kRegexBranch) work.push_back(Next(node));
+        break;
+      case kRegexStar:
+        work.push_back(Operand(node));
+        work.push_back(Next(node));
+        break;
+      case kRegexPlus:
+        work.push_back(Operand(node));
+        break;
+      case kRegexEnd:
+      case kRegexEol:
+      case kRegexBol:
+        start_set_valid = false;
+        break;
+      default:  // NOTHING, BACK, OPEN, CLOSE
+        work.push_back(Next(node));
+        break;
+    }
+  }
+  if (!start_set_valid) start_set.reset();
+}
