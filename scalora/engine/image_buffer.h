@@ -24,6 +24,7 @@ struct TPixel16 {
   uint16_t a;
   friend bool operator==(const TPixel16&, const TPixel16&) = default;
 };
+static_assert(sizeof(TPixel16) == 4 * sizeof(uint16_t), "TPixel16 is read as four packed channels");
 
 struct TPixelFormat {
   int bit_depth = 8;  // 8 or 16
@@ -57,6 +58,10 @@ class TImageBuffer {
   void ReadRow16(int y, TPixel16* out, int x0 = 0, int count = -1) const;
   // Stores `count` pixels into row y starting at column x0.
   void WriteRow16(int y, const TPixel16* in, int x0 = 0, int count = -1);
+  // The same two with the channels as a flat array, four per pixel in the
+  // order red, green, blue, alpha: the form the resampler's loops work on.
+  void ReadRowRGBA16(int y, uint16_t* out, int x0 = 0, int count = -1) const;
+  void WriteRowRGBA16(int y, const uint16_t* in, int x0 = 0, int count = -1);
 
   TPixel16 GetPixel(int x, int y) const;
   void SetPixel(int x, int y, const TPixel16& pixel);

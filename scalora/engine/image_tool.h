@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "image_buffer.h"
+#include "image_name_tag.h"
 #include "image_types.h"
 
 // The result of CalculateFit: the output canvas, the part of the source that
@@ -63,33 +64,54 @@ class TImageTool {
   QString FileName;
   int32_t SourceFormat = imgNone;
 
-  // The effective target box for the loaded image (percentages applied).
+  // The effective target box for the loaded image (percentages applied,
+  // rounded ties to even); a side is never below one pixel.
   int GetTargetWidth() const;
   int GetTargetHeight() const;
 
+  // Pure geometry; EImageError "Unknown image fit (%d)" outside 1..7. A
+  // computed side that would round to 0 is kept at one pixel.
   static TFitResult CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale);
 
   // Replaces `image` by a new one of newWidth x newHeight in the same pixel
   // format, filled with `background`, with sourceRect of the old image put
   // at (dstX, dstY): blended source-over when the background is opaque,
-  // copied unchanged otherwise. Does nothing for an identity with a
-  // transparent background.
+  // copied unchanged otherwise. Does nothing for an identity (the image
+  // already newWidth x newHeight) with a transparent background; an identity
+  // with an opaque background flattens the image in place.
   static void CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int dstX, int dstY,
                          TRect sourceRect, TPixel16 background);
 
   // Two-pass resample to newWidth x newHeight with the kernel `resampler`
-  // (0..5); leaves the image untouched when the size does not change.
+  // (TImageResamplerKind, 0..5); leaves the image untouched when the size
+  // does not change. Unknown kinds raise std::runtime_error.
   static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler);
 
   void LoadFromFile(const QString& fileName);
   void SaveToFile(const QString& targetName);
   void FreeImage();
+  // Counter, fit, crop, resample with the engine's kernel, pad; see
+  // image_tool.cpp. Without an image only the counter moves.
   void Resize();
 
   // The decoded image, or null when none is held.
   TImageBuffer* Image() { return image_.get(); }
   const TImageBuffer* Image() const { return image_.get(); }
   void SetImage(std::unique_ptr<TImageBuffer> image) { image_ = std::move(image); }
+
+  // --- Output naming (image_tool_naming.cpp) ---
+  // The output file name pattern with the tags of TImageNameTag; a backslash is
+  // accepted as a separator too, so patterns written the Windows way work.
+  QString TargetPattern = DefaultTargetPattern();
+  // Replaces every tag token of `pattern` by its value, tag by tag in
+  // TImageNameTag order.
+  QString ExpandTags(const QString& pattern) const;
+  // The value of `tag` for the loaded, resized image; EImageError outside
+  // TImageNameTag.
+  QString GetTagValue(int tag) const;
+  // The absolute path to write the loaded, resized image to.
+  QString GetTargetFileName() const;
+  // --- end of output naming ---
 
  private:
   std::unique_ptr<TImageBuffer> image_;

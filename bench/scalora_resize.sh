@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Scalora's per-file work beside two peer tools, in one run: a 6000 x 4000
+# JPEG resized "Inside" 1920 x 1920 and written as JPEG (quality level 9),
+# against ImageMagick (`convert -filter Lanczos -resize 1920x1920 -quality
+# 90`) and `vipsthumbnail -s 1920x1920`. Each round runs the three one after
+# another, so a busy machine slows all of them alike; the medians of wall
+# time and peak memory (GNU time -v) and their ratios are printed.
+#
+# Targets: at most 0.5 x ImageMagick's wall time and peak memory; stretch
+# goal at most 1.25 x vipsthumbnail's wall time.
+#
+# Environment: SUITE_BENCH_BIN (the Release build folder, set by ./suite
+# bench), SCALORA_BENCH_DIR (where the source image is kept, default
+# ${TMPDIR:-/tmp}/scalora-bench), SCALORA_BENCH_ROUNDS (default 5).
+set -euo pipefail
+
+bin_dir=${SUITE_BENCH_BIN:-$(cd "$(dirname "$0")/.." && pwd)/build-release}
+engine="$bin_dir/bench/scalora_resize_bench"
+work=${SCALORA_BENCH_DIR:-${TMPDIR:-/tmp}/scalora-bench}
+rounds=${SCALORA_BENCH_ROUNDS:-5}
+
+# The packaged ImageMagick, not a wrapper earlier in PATH.
+convert_tool=/usr/bin/convert
+[ -x "$convert_tool" ] || convert_tool=$(command -v convert || true)
+vips_tool=$(command -v vipsthumbnail || true)
+time_tool=/usr/bin/time
+
+missing=()
+[ -x "$engine" ] || missing+=("$engine (build the bench target)")
+[ -n "$convert_tool" ] || missing+=("convert (Debian package imagemagick)")
+[ -n "$vips_tool" ] || missing+=("vipsthumbnail (Debian package libvips-tools)")
+[ -x "$time_tool" ] || missing+=("/usr/bin/time (Debian package time)")
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'scalora_resize: missing %s\n' "${missing[@]}" >&2
+  exit 1
+fi
+
+mkdir -p "$work"
+src="$work/src-6000x4000.jpg"
+if [ ! -s "$src" ]; then
+  echo "making $src once"
+  # A fractal plasma with a gentle blur: photo-like detail for the codecs.
+  "$convert_tool" -seed 1 -size 6000x4000 plasma:fractal -blur 0x1 -quality 92 "jpg:$src.part"
+  mv "$src.part" "$src"
+fi
+
+# Runs a command under GNU time; prints "SECONDS KIB".
+measure() {
+  local log="$work/time.log"
+  if ! "$time_tool" -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log"; then
+    echo "scalora_resize: failed: $*" >&2
+    cat "$work/stderr.log" >&2
+    exit 1
+  fi
+  awk -F': ' '
+    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; wall = s }
+    /Maximum resident set size/ { rss = $2 }
+    END { printf "%.3f %d\n", wall, rss }' "$log"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+declare -A wall rss
+for name in engine convert vips; do wall[$name]=""; rss[$name]=""; done
+for ((round = 1; round <= rounds; round++)); do
+  read -r w m < <(measure "$engine" "$src" "$work/out-engine.jpg" 1920 1920 4 9)
+  wall[engine]+="$w"$'\n'; rss[engine]+="$m"$'\n'
+  read -r w m < <(measure "$convert_tool" "$src" -filter Lanczos -resize 1920x1920 -quality 90 "$work/out-convert.jpg")
+  wall[convert]+="$w"$'\n'; rss[convert]+="$m"$'\n'
+  read -r w m < <(measure "$vips_tool" "$src" -s 1920x1920 -o "$work/out-vips.jpg")
+  wall[vips]+="$w"$'\n'; rss[vips]+="$m"$'\n'
+done
+
+# The engine's own split of its last run: load, resize, save.
+"$engine" "$src" "$work/out-engine.jpg" 1920 1920 4 9 2>"$work/split.log" >/dev/null || true
+
+declare -A mwall mrss
+for name in engine convert vips; do
+  mwall[$name]=$(printf '%s' "${wall[$name]}" | median)
+  mrss[$name]=$(printf '%s' "${rss[$name]}" | median)
+done
+
+echo "6000x4000 JPEG -> Inside 1920x1920 -> JPEG, median of $rounds rounds"
+printf '  %-26s %8s %10s\n' tool "wall s" "peak MiB"
+for name in engine convert vips; do
+  case $name in
+    engine) label="scalora engine" ;;
+    convert) label="ImageMagick convert" ;;
+    vips) label="vipsthumbnail" ;;
+  esac
+  printf '  %-26s %8.3f %10.1f\n' "$label" "${mwall[$name]}" "$(awk -v k="${mrss[$name]}" 'BEGIN { print k / 1024 }')"
+done
+echo "  engine split: $(cat "$work/split.log")"
+awk -v ew="${mwall[engine]}" -v er="${mrss[engine]}" -v cw="${mwall[convert]}" -v cr="${mrss[convert]}" \
+    -v vw="${mwall[vips]}" -v vr="${mrss[vips]}" 'BEGIN {
+  printf "  ratio to ImageMagick:   wall %.2f (target <= 0.50), memory %.2f (target <= 0.50)\n", ew / cw, er / cr
+  printf "  ratio to vipsthumbnail: wall %.2f (stretch goal <= 1.25), memory %.2f\n", ew / vw, er / vr
+}'

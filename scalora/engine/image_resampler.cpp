@@ -1,0 +1,498 @@
+#include "image_resampler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+// The vector helpers below are internal and always inlined, so the note that
+// 32-byte vectors pass differently with and without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The row loops are compiled twice, for plain x86-64 and for AVX2, and each
+// resample picks one for the processor. Every operation in them is exact
+// integer arithmetic carried in doubles or a correctly rounded IEEE
+// operation, so both copies give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SCALORA_HAS_AVX2_LOOPS 1
+#endif
+#define SCALORA_INLINE inline __attribute__((always_inline))
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Four channels of one pixel, as vector types so the loops stay vectorised
+// at every optimisation level.
+typedef double V4d __attribute__((vector_size(32)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+typedef uint16_t V4u16 __attribute__((vector_size(8)));
+
+SCALORA_INLINE V4d Load4(const double* p) {
+  V4d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+SCALORA_INLINE void Put4(double* p, V4d v) { std::memcpy(p, &v, sizeof v); }
+
+SCALORA_INLINE V4d Splat(double w) { return V4d{w, w, w, w}; }
+
+// Round to nearest, ties to even, for |x| < 2^51: adding 1.5 * 2^52 leaves
+// no fraction bits, so the addition itself rounds in the default mode.
+// Equal to std::nearbyint there, and cheap in vectors.
+constexpr double kRoundMagic = 6755399441055744.0;
+SCALORA_INLINE V4d Round4(V4d x) { return (x + Splat(kRoundMagic)) - Splat(kRoundMagic); }
+
+// One contribution: the product of a 16-bit value and a float weight is
+// exact in double, so it is rounded once, here.
+SCALORA_INLINE V4d Contribution(V4d value, V4d weight) { return Round4(value * weight); }
+
+// Every contribution is non-negative (no weight is below zero; a weight that
+// comes out as -0.0 or a few ulps below zero contributes -0), so saturating
+// the total once equals saturating after every addition.
+SCALORA_INLINE V4d Saturate(V4d sum) {
+  const V4d top = Splat(65535.0);
+  return sum < top ? sum : top;
+}
+
+SCALORA_INLINE void Store4(uint16_t* p, V4d sum) {
+  const V4i v = __builtin_convertvector(sum, V4i);
+  const V4u16 narrow = __builtin_convertvector(v, V4u16);
+  std::memcpy(p, &narrow, sizeof narrow);
+}
+
+// Source rows are widened into doubles holding the 16-bit channel values
+// (x 257 for 8-bit samples, grey repeated, missing alpha 65535), the same
+// values TImageBuffer::ReadRowRGBA16 gives, converted once per source pixel
+// rather than once per tap.
+template <typename Sample, bool kGrey, bool kAlpha>
+SCALORA_INLINE void WidenRowAs(const uint8_t* row, double* out, int count) {
+  const Sample* s = reinterpret_cast<const Sample*>(row);
+  constexpr double kScale = sizeof(Sample) == 1 ? 257.0 : 1.0;
+  constexpr int kChannels = (kGrey ? 1 : 3) + (kAlpha ? 1 : 0);
+  for (int i = 0; i < count; ++i, s += kChannels, out += 4) {
+    if constexpr (kGrey) {
+      out[0] = out[1] = out[2] = s[0] * kScale;
+    } else {
+      out[0] = s[0] * kScale;
+      out[1] = s[1] * kScale;
+      out[2] = s[2] * kScale;
+    }
+    out[3] = kAlpha ? s[kChannels - 1] * kScale : 65535.0;
+  }
+}
+
+template <typename Sample>
+SCALORA_INLINE void WidenRowSamples(const uint8_t* row, double* out, int count, const TPixelFormat& f) {
+  if (f.grey) {
+    f.alpha ? WidenRowAs<Sample, true, true>(row, out, count) : WidenRowAs<Sample, true, false>(row, out, count);
+  } else {
+    f.alpha ? WidenRowAs<Sample, false, true>(row, out, count) : WidenRowAs<Sample, false, false>(row, out, count);
+  }
+}
+
+SCALORA_INLINE void WidenRowImpl(const uint8_t* row, double* out, int count, const TPixelFormat& format) {
+  if (format.bit_depth == 16) {
+    WidenRowSamples<uint16_t>(row, out, count, format);
+  } else {
+    WidenRowSamples<uint8_t>(row, out, count, format);
+  }
+}
+
+// Horizontal pass: one widened source row to one reduced row of
+// table.Size() pixels. The reduced values are whole numbers 0..65535 kept in
+// doubles, ready for the vertical pass.
+template <int kTaps>
+SCALORA_INLINE void ReduceRowFixed(const double* in, double* out, const TWeightTable& table) {
+  const int count = table.Size();
+  const int32_t* start = table.start.data();
+  const float* weights = table.weights.data();
+  for (int x = 0; x < count; ++x, weights += kTaps, out += 4) {
+    const double* s = in + static_cast<size_t>(start[x]) * 4;
+    V4d sum = Contribution(Load4(s), Splat(weights[0]));
+    for (int k = 1; k < kTaps; ++k) sum += Contribution(Load4(s + 4 * k), Splat(weights[k]));
+    Put4(out, Saturate(sum));
+  }
+}
+
+SCALORA_INLINE void ReduceRowAny(const double* in, double* out, const TWeightTable& table) {
+  const int count = table.Size();
+  const int taps = table.taps;
+  for (int x = 0; x < count; ++x, out += 4) {
+    const double* s = in + static_cast<size_t>(table.start[x]) * 4;
+    const float* w = table.Weights(x);
+    V4d sum = Splat(0.0);
+    for (int k = 0; k < taps; ++k) sum += Contribution(Load4(s + 4 * k), Splat(w[k]));
+    Put4(out, Saturate(sum));
+  }
+}
+
+SCALORA_INLINE void ReduceRowImpl(const double* in, double* out, const TWeightTable& table) {
+  switch (table.taps) {
+    case 1: return ReduceRowFixed<1>(in, out, table);
+    case 2: return ReduceRowFixed<2>(in, out, table);
+    case 3: return ReduceRowFixed<3>(in, out, table);
+    case 4: return ReduceRowFixed<4>(in, out, table);
+    case 5: return ReduceRowFixed<5>(in, out, table);
+    default: return ReduceRowAny(in, out, table);
+  }
+}
+
+// Vertical pass over up to four reduced rows at a time. With `first` the sum
+// starts at zero, with `last` it is saturated into `out`, otherwise it stays
+// in `acc` for the next group of rows.
+template <int kRows>
+SCALORA_INLINE void AccumulateRowsFixed(const double* const* rows, const float* w, int pixels, double* acc,
+                                        uint16_t* out, bool first, bool last) {
+  V4d weight[kRows];
+  for (int k = 0; k < kRows; ++k) weight[k] = Splat(w[k]);
+  for (int x = 0; x < pixels; ++x) {
+    const size_t j = static_cast<size_t>(x) * 4;
+    V4d sum = first ? Splat(0.0) : Load4(acc + j);
+    for (int k = 0; k < kRows; ++k) sum += Contribution(Load4(rows[k] + j), weight[k]);
+    if (last) {
+      Store4(out + j, Saturate(sum));
+    } else {
+      Put4(acc + j, sum);
+    }
+  }
+}
+
+SCALORA_INLINE void AccumulateRowsImpl(int count, const double* const* rows, const float* w, int pixels, double* acc,
+                                     uint16_t* out, bool first, bool last) {
+  switch (count) {
+    case 1: return AccumulateRowsFixed<1>(rows, w, pixels, acc, out, first, last);
+    case 2: return AccumulateRowsFixed<2>(rows, w, pixels, acc, out, first, last);
+    case 3: return AccumulateRowsFixed<3>(rows, w, pixels, acc, out, first, last);
+    default: return AccumulateRowsFixed<4>(rows, w, pixels, acc, out, first, last);
+  }
+}
+
+// The row loops for one instruction set. The macro below stamps out the
+// same three functions per set: the attribute changes only the instructions
+// the compiler may use for the shared templates above.
+struct TRowLoops {
+  void (*widen)(const uint8_t* row, double* out, int count, const TPixelFormat& format);
+  void (*reduce)(const double* in, double* out, const TWeightTable& table);
+  void (*accumulate)(int count, const double* const* rows, const float* w, int pixels, double* acc, uint16_t* out,
+                     bool first, bool last);
+};
+
+#define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                      \
+  ATTRIBUTES void NAME##Widen(const uint8_t* row, double* out, int count, const TPixelFormat& format) {          \
+    WidenRowImpl(row, out, count, format);                                                                       \
+  }                                                                                                              \
+  ATTRIBUTES void NAME##Reduce(const double* in, double* out, const TWeightTable& table) {                      \
+    ReduceRowImpl(in, out, table);                                                                               \
+  }                                                                                                              \
+  ATTRIBUTES void NAME##Accumulate(int count, const double* const* rows, const float* w, int pixels, double* acc, \
+                                   uint16_t* out, bool first, bool last) {                                      \
+    AccumulateRowsImpl(count, rows, w, pixels, acc, out, first, last);                                           \
+  }                                                                                                              \
+  constexpr TRowLoops NAME{NAME##Widen, NAME##Reduce, NAME##Accumulate};
+
+SCALORA_ROW_LOOPS(kBaselineLoops, )
+#ifdef SCALORA_HAS_AVX2_LOOPS
+SCALORA_ROW_LOOPS(kAvx2Loops, __attribute__((target("avx2"))))
+#endif
+
+std::atomic<bool> avx2_allowed{true};
+
+const TRowLoops& ChooseRowLoops() {
+#ifdef SCALORA_HAS_AVX2_LOOPS
+  if (avx2_allowed.load(std::memory_order_relaxed) && __builtin_cpu_supports("avx2")) return kAvx2Loops;
+#endif
+  return kBaselineLoops;
+}
+
+// Rows of the horizontally reduced image, tagged with their source row.
+// Row r lives in slot r mod capacity, so while the vertical window slides
+// forward the rows still inside it keep their slots and only the rows that
+// enter it are reduced. With a capacity of at least the tap count that is
+// the whole window; for extreme shrink factors the capacity is capped to
+// bound memory, and a window then recomputes the few rows it shares with
+// the previous one.
+class TReducedRowCache {
+ public:
+  TReducedRowCache(const TRowLoops& loops, const TImageBuffer& source, const TWeightTable& horizontal, int capacity)
+      : loops_(loops),
+        source_(source),
+        horizontal_(horizontal),
+        row_channels_(static_cast<size_t>(horizontal.Size()) * 4),
+        capacity_(capacity),
+        widened_(static_cast<size_t>(source.Width()) * 4),
+        rows_(row_channels_ * capacity),
+        tags_(capacity, -1) {}
+
+  const double* Get(int source_row) {
+    const int slot = source_row % capacity_;
+    double* row = rows_.data() + row_channels_ * slot;
+    if (tags_[slot] != source_row) {
+      loops_.widen(source_.Row(source_row), widened_.data(), source_.Width(), source_.Format());
+      loops_.reduce(widened_.data(), row, horizontal_);
+      tags_[slot] = source_row;
+    }
+    return row;
+  }
+
+ private:
+  const TRowLoops& loops_;
+  const TImageBuffer& source_;
+  const TWeightTable& horizontal_;
+  size_t row_channels_;
+  int capacity_;
+  std::vector<double> widened_;
+  std::vector<double> rows_;
+  std::vector<int> tags_;
+};
+
+// Everything one thread needs for its band of output rows, allocated before
+// the thread starts so the band itself cannot fail.
+class TBandWorker {
+ public:
+  TBandWorker(const TRowLoops& loops, const TImageBuffer& source, TImageBuffer& destination,
+              const TWeightTable& horizontal, const TWeightTable& vertical, int cache_rows)
+      : loops_(loops),
+        destination_(destination),
+        vertical_(vertical),
+        cache_(loops, source, horizontal, cache_rows),
+        out_(static_cast<size_t>(destination.Width()) * 4),
+        acc_(vertical.taps > 4 ? out_.size() : 0) {}
+
+  void Run(int y0, int y1) noexcept {
+    const int taps = vertical_.taps;
+    const int pixels = destination_.Width();
+    for (int y = y0; y < y1; ++y) {
+      const int start = vertical_.start[y];
+      const float* w = vertical_.Weights(y);
+      for (int k = 0; k < taps; k += 4) {
+        const int group = std::min(4, taps - k);
+        const double* rows[4];
+        for (int g = 0; g < group; ++g) rows[g] = cache_.Get(start + k + g);
+        loops_.accumulate(group, rows, w + k, pixels, acc_.data(), out_.data(), k == 0, k + group == taps);
+      }
+      destination_.WriteRowRGBA16(y, out_.data());
+    }
+  }
+
+ private:
+  const TRowLoops& loops_;
+  TImageBuffer& destination_;
+  const TWeightTable& vertical_;
+  TReducedRowCache cache_;
+  std::vector<uint16_t> out_;
+  std::vector<double> acc_;
+};
+
+// Joins the started threads however the caller leaves.
+class TThreadGroup {
+ public:
+  explicit TThreadGroup(int capacity) { threads_.reserve(capacity); }
+  ~TThreadGroup() {
+    for (std::thread& t : threads_) t.join();
+  }
+  // False when the system refuses another thread; the caller then runs the
+  // work itself.
+  template <typename F>
+  bool Start(F&& work) {
+    try {
+      threads_.emplace_back(std::forward<F>(work));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+constexpr int kMaxThreads = 4;
+// Below this many source plus destination pixels a second thread costs more
+// than it saves.
+constexpr int64_t kPixelsPerThread = int64_t{1} << 18;
+// Memory one thread may spend on cached reduced rows.
+constexpr size_t kCacheBytes = size_t{32} << 20;
+
+int ChooseThreads(const TImageBuffer& source, const TImageBuffer& destination, int requested) {
+  int threads = requested;
+  if (threads <= 0) {
+    const int64_t work = static_cast<int64_t>(source.Width()) * source.Height() +
+                         static_cast<int64_t>(destination.Width()) * destination.Height();
+    threads = static_cast<int>(std::min<int64_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads,
+                                                  std::max<int64_t>(1, work / kPixelsPerThread)}));
+  }
+  return std::clamp(threads, 1, destination.Height());
+}
+
+void ResampleNearest(const TImageBuffer& source, TImageBuffer& destination) {
+  const int w = destination.Width();
+  const int h = destination.Height();
+  // The source index of every output column. A one-pixel axis takes the
+  // first source pixel.
+  auto index = [](int i, int length, int source_length) {
+    if (length <= 1) return 0;
+    return static_cast<int>(std::nearbyint(static_cast<double>(i) / (length - 1) * (source_length - 1)));
+  };
+  std::vector<int> columns(w);
+  for (int x = 0; x < w; ++x) columns[x] = index(x, w, source.Width());
+  // Same pixel format on both sides: a pixel's native bytes go across as
+  // they are, which is what widening and storing them back would give.
+  const size_t bpp = static_cast<size_t>(source.Format().BytesPerPixel());
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = source.Row(index(y, h, source.Height()));
+    uint8_t* out = destination.Row(y);
+    for (int x = 0; x < w; ++x) std::memcpy(out + bpp * x, in + bpp * columns[x], bpp);
+  }
+}
+
+}  // namespace
+
+double TImageResamplerBox::Kernel(double) const { return 1.0; }
+
+double TImageResamplerLinear::Kernel(double x) const {
+  x = std::fabs(x);
+  return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+double TImageResamplerSpline::Kernel(double x) const {
+  x = std::fabs(x);
+  if (x < 1.0) return x * x * x / 2.0 - x * x + 2.0 / 3.0;
+  if (x < 2.0) {
+    const double t = 2.0 - x;
+    return t * t * t / 6.0;
+  }
+  return 0.0;
+}
+
+double TImageResamplerMitchell::Kernel(double x) const {
+  x = std::fabs(x);
+  if (x < 1.0) return 7.0 / 6.0 * x * x * x - 2.0 * x * x + 8.0 / 9.0;
+  if (x < 2.0) return -7.0 / 18.0 * x * x * x + 2.0 * x * x - 10.0 / 3.0 * x + 16.0 / 9.0;
+  return 0.0;
+}
+
+double TWindowedSincKernel::Sinc(double x) {
+  if (x == 0.0) return 1.0;
+  const double t = kPi * x;
+  return std::sin(t) / t;
+}
+
+double TWindowedSincKernel::Kernel(double x) const {
+  x = std::fabs(x);
+  return x < radius_ ? Sinc(x) * Window(x) : 0.0;
+}
+
+std::unique_ptr<TImageResampler> CreateImageResampler(int kind) {
+  switch (kind) {
+    case rsNearest: return nullptr;
+    case rsBox: return std::make_unique<TImageResamplerBox>();
+    case rsLinear: return std::make_unique<TImageResamplerLinear>();
+    case rsSpline: return std::make_unique<TImageResamplerSpline>();
+    case rsMitchell: return std::make_unique<TImageResamplerMitchell>();
+    case rsLanczos: return std::make_unique<TImageResamplerLanczos>();
+    default: throw std::runtime_error("Unknown image resampler (" + std::to_string(kind) + ")");
+  }
+}
+
+TWeightTable BuildWeightTable(int oldLength, int newLength, const TImageResampler* kernel) {
+  if (oldLength < 1 || newLength < 1) throw std::invalid_argument("Weight table for an empty axis");
+  const int n = oldLength;
+  const int m = newLength;
+  TWeightTable table;
+  if (m == n || (m > n && n == 1)) {
+    table.taps = 1;
+    table.start.resize(m);
+    for (int i = 0; i < m; ++i) table.start[i] = m == n ? i : 0;
+    table.weights.assign(m, 1.0f);
+  } else if (m < n) {
+    // Area averaging: each output pixel covers F source pixels, a partial
+    // one at each end.
+    const int taps = static_cast<int>(std::max<int64_t>(2, (int64_t{n} + m - 1) / m));
+    const double f = static_cast<double>(n) / m;
+    table.taps = taps;
+    table.start.resize(m);
+    table.weights.resize(static_cast<size_t>(m) * taps);
+    for (int i = 0; i < m; ++i) {
+      const double p = f * i;
+      const double start = std::floor(p);
+      const double first = 1.0 - (p - start);
+      float* w = table.weights.data() + static_cast<size_t>(i) * taps;
+      table.start[i] = static_cast<int32_t>(start);
+      w[0] = static_cast<float>(first / f);
+      for (int k = 1; k < taps - 1; ++k) w[k] = static_cast<float>(1.0 / f);
+      w[taps - 1] = static_cast<float>((f - first - (taps - 2)) / f);
+    }
+  } else {
+    if (!kernel) throw std::invalid_argument("Enlarging needs a kernel");
+    // Two taps: the weight of the lower pixel follows the kernel at the
+    // distance to the next one.
+    const double f = static_cast<double>(n - 1) / m;
+    const double radius = kernel->Radius();
+    table.taps = 2;
+    table.start.resize(m);
+    table.weights.resize(static_cast<size_t>(m) * 2);
+    for (int i = 0; i < m; ++i) {
+      const double p = f * i + f * 0.5;
+      const double start = std::floor(p);
+      const double d = 1.0 - (p - start);
+      const double w = std::clamp(kernel->Kernel(d / radius), 0.0, 1.0);
+      table.start[i] = static_cast<int32_t>(start);
+      table.weights[2 * static_cast<size_t>(i)] = static_cast<float>(w);
+      table.weights[2 * static_cast<size_t>(i) + 1] = static_cast<float>(1.0 - w);
+    }
+  }
+  if (table.Size() != m || table.weights.size() != static_cast<size_t>(m) * table.taps) {
+    throw std::logic_error("Internal error: weight table of the wrong size");
+  }
+  // In exact arithmetic every window lies inside the axis; this keeps a
+  // rounding slip at extreme lengths from reading outside the row.
+  for (int32_t& s : table.start) s = std::clamp(s, 0, n - table.taps);
+  return table;
+}
+
+void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel,
+                   int threads, size_t cacheBytes) {
+  if (!kernel) {
+    ResampleNearest(source, destination);
+    return;
+  }
+  const TWeightTable horizontal = BuildWeightTable(source.Width(), destination.Width(), kernel);
+  const TWeightTable vertical = BuildWeightTable(source.Height(), destination.Height(), kernel);
+
+  // The cache holds the whole vertical window unless that would pass the
+  // memory cap; it never holds fewer rows than one accumulation group.
+  const size_t row_bytes = static_cast<size_t>(destination.Width()) * 4 * sizeof(double);
+  const size_t cache_cap = cacheBytes ? cacheBytes : kCacheBytes;
+  const int cache_rows = static_cast<int>(
+      std::clamp<size_t>(cache_cap / row_bytes, std::min(vertical.taps, 4), static_cast<size_t>(vertical.taps)));
+
+  // Bands of output rows, one per thread, each with its own cache; a row of
+  // the source that two bands need is simply reduced by both.
+  const int bands = ChooseThreads(source, destination, threads);
+  const TRowLoops& loops = ChooseRowLoops();
+  std::vector<std::unique_ptr<TBandWorker>> workers;
+  for (int b = 0; b < bands; ++b) {
+    workers.push_back(std::make_unique<TBandWorker>(loops, source, destination, horizontal, vertical, cache_rows));
+  }
+  auto band_start = [&](int b) { return static_cast<int>(static_cast<int64_t>(destination.Height()) * b / bands); };
+
+  std::vector<int> inline_bands{0};
+  inline_bands.reserve(bands);
+  TThreadGroup group(bands);
+  for (int b = 1; b < bands; ++b) {
+    TBandWorker* worker = workers[b].get();
+    const int y0 = band_start(b);
+    const int y1 = band_start(b + 1);
+    if (!group.Start([worker, y0, y1] { worker->Run(y0, y1); })) inline_bands.push_back(b);
+  }
+  for (int b : inline_bands) workers[b]->Run(band_start(b), band_start(b + 1));
+}
+
+void AllowAvx2RowLoops(bool allowed) { avx2_allowed.store(allowed, std::memory_order_relaxed); }

@@ -1,0 +1,231 @@
+#include "image_tool.h"
+
+#include <QString>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "image_error.h"
+#include "image_resampler.h"
+
+namespace {
+
+// Round to nearest, ties to even, as every size computation here does. The
+// result is kept inside int32 so absurd boxes end as a refused image size
+// instead of an undefined conversion.
+int32_t RoundToInt(double value) {
+  const double r = std::nearbyint(value);
+  if (!(r > INT32_MIN)) return INT32_MIN;
+  if (r > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+
+// A side computed from a ratio; it never drops below one pixel, so a very
+// thin source still gives an image that can be written.
+int32_t RoundSide(double value) { return std::max(1, RoundToInt(value)); }
+
+// Every pixel would land on itself. The image must already have the new
+// size: a rectangle anchored at the origin but smaller than the image is a
+// real crop.
+bool IsIdentity(const TImageBuffer& image, int newWidth, int newHeight, int dstX, int dstY, const TRect& r) {
+  return dstX == 0 && dstY == 0 && r.left == 0 && r.top == 0 && r.right == newWidth && r.bottom == newHeight &&
+         image.Width() == newWidth && image.Height() == newHeight;
+}
+
+// Source-over onto an opaque destination colour, channel by channel.
+uint16_t Blend(uint16_t dst, uint16_t src, uint32_t a) {
+  return static_cast<uint16_t>(
+      std::nearbyint(static_cast<double>(dst) * (65535 - a) / 65535.0 + static_cast<double>(src) * a / 65535.0));
+}
+
+// Flattens `count` pixels of `row` (4 channels each) onto the opaque
+// `background`.
+void FlattenRow(uint16_t* row, int count, const TPixel16& background) {
+  for (int i = 0; i < count; ++i, row += 4) {
+    const uint32_t a = row[3];
+    if (a == 65535) continue;
+    if (a == 0) {
+      row[0] = background.r;
+      row[1] = background.g;
+      row[2] = background.b;
+    } else {
+      row[0] = Blend(background.r, row[0], a);
+      row[1] = Blend(background.g, row[1], a);
+      row[2] = Blend(background.b, row[2], a);
+    }
+    row[3] = 65535;
+  }
+}
+
+}  // namespace
+
+TImageTool::TImageTool() = default;
+TImageTool::~TImageTool() = default;
+
+int TImageTool::GetTargetWidth() const {
+  if (!PercentageSize) return std::max(1, TargetWidth);
+  const double source = image_ ? image_->Width() : 0;
+  return RoundSide(source * (TargetWidth / 100.0));
+}
+
+int TImageTool::GetTargetHeight() const {
+  if (!PercentageSize) return std::max(1, TargetHeight);
+  const double source = image_ ? image_->Height() : 0;
+  return RoundSide(source * (TargetHeight / 100.0));
+}
+
+TFitResult TImageTool::CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale) {
+  if (fit < fitStretch || fit > fitOutsideAndCrop) {
+    throw EImageError(QStringLiteral("Unknown image fit (%1)").arg(fit));
+  }
+  const int32_t sw = std::max(1, sourceSize.width);
+  const int32_t sh = std::max(1, sourceSize.height);
+  int32_t bw = std::max(1, targetBox.width);
+  int32_t bh = std::max(1, targetBox.height);
+  // "Inside and Pad" keeps its canvas; only the placed image obeys the rule.
+  if (noUpscale && fit != fitInsideAndPad) {
+    bw = std::min(sw, bw);
+    bh = std::min(sh, bh);
+  }
+  const double sourceRatio = static_cast<double>(sw) / sh;
+  const double boxRatio = static_cast<double>(bw) / bh;
+
+  TFitResult result;
+  TSize& canvas = result.canvasSize;
+  result.sourceRect = TRect{0, 0, sw, sh};
+  switch (fit) {
+    case fitStretch:
+      canvas = {bw, bh};
+      break;
+    case fitWidth:
+      canvas = {bw, RoundSide(bw / sourceRatio)};
+      break;
+    case fitHeight:
+      canvas = {RoundSide(bh * sourceRatio), bh};
+      break;
+    case fitInside:
+      canvas = boxRatio > sourceRatio ? TSize{RoundSide(bh * sourceRatio), bh} : TSize{bw, RoundSide(bw / sourceRatio)};
+      break;
+    case fitOutside:
+      canvas = boxRatio > sourceRatio ? TSize{bw, RoundSide(bw / sourceRatio)} : TSize{RoundSide(bh * sourceRatio), bh};
+      break;
+    case fitInsideAndPad: {
+      canvas = {bw, bh};
+      int32_t w;
+      int32_t h;
+      if (boxRatio > sourceRatio) {
+        h = noUpscale ? std::min(bh, sh) : bh;
+        w = RoundSide(h * sourceRatio);
+      } else {
+        w = noUpscale ? std::min(bw, sw) : bw;
+        h = RoundSide(w / sourceRatio);
+      }
+      const int32_t left = (canvas.width - w) / 2;
+      const int32_t top = (canvas.height - h) / 2;
+      result.placeRect = TRect{left, top, left + w, top + h};
+      return result;
+    }
+    case fitOutsideAndCrop:
+      canvas = {bw, bh};
+      if (sourceRatio > boxRatio) {
+        const int32_t cropWidth = RoundSide(sh * boxRatio);
+        const int32_t left = (sw - cropWidth) / 2;
+        result.sourceRect = TRect{left, 0, left + cropWidth, sh};
+      } else {
+        const int32_t cropHeight = RoundSide(sw / boxRatio);
+        const int32_t top = (sh - cropHeight) / 2;
+        result.sourceRect = TRect{0, top, sw, top + cropHeight};
+      }
+      break;
+  }
+  result.placeRect = TRect{0, 0, canvas.width, canvas.height};
+  return result;
+}
+
+void TImageTool::CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int dstX, int dstY,
+                            TRect sourceRect, TPixel16 background) {
+  if (!image) return;
+  TImageBuffer& source = *image;
+  const bool opaque = background.a == 65535;
+  if (IsIdentity(source, newWidth, newHeight, dstX, dstY, sourceRect)) {
+    // Every pixel lands on itself, so the result equals the image flattened
+    // in place; without an opaque background, or without an alpha channel to
+    // flatten, there is nothing to change at all.
+    if (!opaque || !source.Format().alpha) return;
+    std::vector<uint16_t> row(static_cast<size_t>(source.Width()) * 4);
+    for (int y = 0; y < source.Height(); ++y) {
+      source.ReadRowRGBA16(y, row.data());
+      FlattenRow(row.data(), source.Width(), background);
+      source.WriteRowRGBA16(y, row.data());
+    }
+    return;
+  }
+
+  auto result = std::make_unique<TImageBuffer>(newWidth, newHeight, source.Format());
+  result->icc_profile = source.icc_profile;
+  // A new buffer is zeroed, which is what a fully transparent black stores.
+  if (background.r || background.g || background.b || background.a) {
+    std::vector<TPixel16> fill(newWidth, background);
+    for (int y = 0; y < newHeight; ++y) result->WriteRow16(y, fill.data());
+  }
+
+  // The part of sourceRect inside the source whose destination lies inside
+  // the new image.
+  const int64_t x0 = std::max<int64_t>({sourceRect.left, 0, int64_t{sourceRect.left} - dstX});
+  const int64_t x1 = std::min<int64_t>({sourceRect.right, source.Width(), int64_t{sourceRect.left} - dstX + newWidth});
+  const int64_t y0 = std::max<int64_t>({sourceRect.top, 0, int64_t{sourceRect.top} - dstY});
+  const int64_t y1 = std::min<int64_t>({sourceRect.bottom, source.Height(), int64_t{sourceRect.top} - dstY + newHeight});
+  if (x0 < x1 && y0 < y1) {
+    const int count = static_cast<int>(x1 - x0);
+    const int64_t shiftX = int64_t{dstX} - sourceRect.left;
+    const int64_t shiftY = int64_t{dstY} - sourceRect.top;
+    const int outX = static_cast<int>(x0 + shiftX);
+    std::vector<uint16_t> row(opaque ? static_cast<size_t>(count) * 4 : 0);
+    const size_t bpp = static_cast<size_t>(source.Format().BytesPerPixel());
+    for (int64_t y = y0; y < y1; ++y) {
+      const int outY = static_cast<int>(y + shiftY);
+      if (opaque) {
+        source.ReadRowRGBA16(static_cast<int>(y), row.data(), static_cast<int>(x0), count);
+        FlattenRow(row.data(), count, background);
+        result->WriteRowRGBA16(outY, row.data(), outX, count);
+      } else {
+        // Same pixel format on both sides: an unchanged copy is a byte copy.
+        std::memcpy(result->Row(outY) + bpp * outX, source.Row(static_cast<int>(y)) + bpp * x0, bpp * count);
+      }
+    }
+  }
+  image = std::move(result);
+}
+
+void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler) {
+  if (!image) return;
+  if (image->Width() == newWidth && image->Height() == newHeight) return;
+  const std::unique_ptr<TImageResampler> kernel = CreateImageResampler(resampler);
+  auto result = std::make_unique<TImageBuffer>(newWidth, newHeight, image->Format());
+  result->icc_profile = image->icc_profile;
+  ResampleImage(*image, *result, kernel.get());
+  image = std::move(result);
+}
+
+void TImageTool::Resize() {
+  ++Counter;
+  TPixel16 background{0, 0, 0, 0};
+  if (BackgroundColor != kNoBackgroundColor) {
+    // 0x00BBGGRR; each 8-bit channel repeated into both bytes.
+    background.r = static_cast<uint16_t>((BackgroundColor & 0xFF) * 257);
+    background.g = static_cast<uint16_t>(((BackgroundColor >> 8) & 0xFF) * 257);
+    background.b = static_cast<uint16_t>(((BackgroundColor >> 16) & 0xFF) * 257);
+    background.a = 65535;
+  }
+  if (!image_) return;
+  const TFitResult fit = CalculateFit(Fit, TSize{image_->Width(), image_->Height()},
+                                      TSize{GetTargetWidth(), GetTargetHeight()}, NoUpscale);
+  const TRect& source = fit.sourceRect;
+  CropAndPad(image_, source.Width(), source.Height(), 0, 0, source, background);
+  const TRect& place = fit.placeRect;
+  Resample(image_, place.Width(), place.Height(), kImageResampler);
+  CropAndPad(image_, fit.canvasSize.width, fit.canvasSize.height, place.left, place.top,
+             TRect{0, 0, image_->Width(), image_->Height()}, background);
+}
