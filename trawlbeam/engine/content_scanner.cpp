@@ -1,0 +1,713 @@
+#include "content_scanner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+// The vector paths are written for x86-64, where SSE2 is always there; SSSE3
+// for the block pass is checked at run time. Other processors use the byte
+// loops, which give the same results.
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define SCAN_SSE2 1
+#if defined(__GNUC__)
+#include <array>
+
+#include <tmmintrin.h>
+#define SCAN_HAS_PACKED_BLOCKS 1
+#endif
+#endif
+
+#include "message_sink.h"
+#include "regex_matcher.h"
+#include "search_criteria.h"
+
+// The per-byte helpers of the normaliser run once per control byte, which in
+// binary files is every few bytes; a call there costs more than the work.
+#if defined(__GNUC__)
+#define SCAN_INLINE __attribute__((always_inline))
+#else
+#define SCAN_INLINE
+#endif
+
+namespace {
+
+constexpr unsigned char kCR = '\r';
+constexpr unsigned char kLF = '\n';
+constexpr unsigned char kTab = '\t';
+
+// ---------------------------------------------------------------------------
+// The literal every match must contain.
+//
+// Only expressions without alternatives and groups are used: there the
+// expression is a plain sequence of atoms, so every run of literal bytes in
+// it occurs in every match. A byte followed by "*" or "?" is optional and
+// ends the run before it; a byte followed by "+" ends one run and starts the
+// next, since repetitions of it may stand between the two. Any substring of
+// a required literal is required too, so runs may also be cut wherever the
+// search below cannot use a byte.
+// ---------------------------------------------------------------------------
+
+struct RequiredLiteral {
+  std::string bytes;  // empty: none
+};
+
+// asciiOnly (case-insensitive matching): the buffer searched is lowered for
+// ASCII letters only, which agrees with the matcher's own lowering on ASCII
+// bytes, and only there: its folding maps ASCII to ASCII and never turns a
+// longer sequence into ASCII bytes.
+RequiredLiteral FindRequiredLiteral(std::string_view expression, bool asciiOnly) {
+  RequiredLiteral best;
+
+  std::string run;
+  auto finish_run = [&] {
+    if (run.size() > best.bytes.size()) best.bytes = run;
+    run.clear();
+  };
+  auto usable = [&](unsigned char byte) {
+    if (byte < 0x20 && byte != kTab) return false;  // lines never hold these
+    return !asciiOnly || byte < 0x80;
+  };
+
+  std::size_t i = 0;
+  while (i < expression.size()) {
+    const unsigned char c = static_cast<unsigned char>(expression[i]);
+    int literal = -1;  // the literal byte of this atom, if it is one
+    if (c == '^' || c == '$') {
+      finish_run();
+      ++i;
+      continue;
+    }
+    if (c == '.') {
+      ++i;
+    } else if (c == '[') {
+      std::size_t j = i + 1;
+      if (j < expression.size() && expression[j] == '^') ++j;
+      if (j < expression.size() && (expression[j] == ']' || expression[j] == '-')) ++j;
+      const std::size_t close = expression.find(']', j);
+      if (close == std::string_view::npos) return {};
+      i = close + 1;
+    } else if (c == '\\') {
+      if (i + 1 >= expression.size()) return {};
+      literal = static_cast<unsigned char>(expression[i + 1]);
+      i += 2;
+    } else if (c == '*' || c == '+' || c == '?' || c == '|' || c == '(' || c == ')') {
+      // Alternatives and groups: give up rather than reason about them.
+      return {};
+    } else {
+      literal = c;
+      ++i;
+    }
+
+    const char op = i < expression.size() ? expression[i] : '\0';
+    const bool repeated = op == '*' || op == '+' || op == '?';
+    if (literal < 0) {
+      finish_run();
+    } else if (!usable(static_cast<unsigned char>(literal))) {
+      finish_run();
+    } else if (op == '*' || op == '?') {
+      finish_run();
+    } else if (op == '+') {
+      // "ab+c" matches "abbc": both "ab" and "bc" are required, "abc" is not.
+      run.push_back(static_cast<char>(literal));
+      finish_run();
+      run.push_back(static_cast<char>(literal));
+    } else {
+      run.push_back(static_cast<char>(literal));
+    }
+    if (repeated) ++i;
+  }
+  finish_run();
+  return best;
+}
+
+// ---------------------------------------------------------------------------
+// Byte helpers.
+// ---------------------------------------------------------------------------
+
+unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+#if defined(SCAN_SSE2)
+__m128i AsciiLower(__m128i v) {
+  // Shift 'A'..'Z' to the bottom of the signed range, where one compare finds them.
+  const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)), shifted);
+  return _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+#endif
+
+void AsciiLowerInto(const char* source, std::size_t n, char* destination) {
+  std::size_t i = 0;
+#if defined(SCAN_SSE2)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), AsciiLower(v));
+  }
+#endif
+  for (; i < n; ++i) destination[i] = static_cast<char>(AsciiLower(static_cast<unsigned char>(source[i])));
+}
+
+std::int64_t CountCR(const char* data, std::size_t n) {
+  std::int64_t count = 0;
+  std::size_t i = 0;
+#if defined(SCAN_SSE2)
+  // Byte counters summed every 255 blocks, before they can overflow.
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i counters = zero;
+    for (int blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, cr));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+  }
+#endif
+  for (; i < n; ++i) count += data[i] == static_cast<char>(kCR);
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Normalisation of one chunk.
+//
+// TAB and every byte from 0x20 up stay. CR ends a line when lone CRs do
+// (EOLMac) or when LF follows it; LF right after CR vanishes; any other LF
+// ends a line when lone LFs do (EOLUnix). Every other control byte is
+// removed: a run of removed bytes after something already written in this
+// chunk becomes one blank, unless the run starts with NUL, so that control
+// bytes separate words while NULs (UTF-16 text, padding) join them.
+// ---------------------------------------------------------------------------
+
+#if defined(SCAN_HAS_PACKED_BLOCKS)
+// Whole-block normalisation for blocks holding control bytes other than
+// plain LF line ends, as binary files do everywhere: every byte is classified
+// at once, then the bytes that stay are packed together with a byte shuffle.
+// Needs SSSE3, which is checked once at run time.
+
+const bool g_packed_blocks_supported = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+}();
+std::atomic<bool> g_packed_blocks{g_packed_blocks_supported};
+
+// For each 8-bit keep mask, the shuffle that moves the kept bytes of eight
+// to the front, in order.
+constexpr std::array<std::uint64_t, 256> MakePackTable() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::uint64_t shuffle = 0x8080808080808080ull;
+    unsigned slot = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit & 1u) == 0) continue;
+      shuffle &= ~(0xFFull << (8 * slot));
+      shuffle |= static_cast<std::uint64_t>(bit) << (8 * slot);
+      ++slot;
+    }
+    table[mask] = shuffle;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kPackTable = MakePackTable();
+
+struct BlockState {
+  char* out;
+  char* lowered;  // null when no lowered copy is made
+  bool in_run;
+  std::int64_t line_ends;
+};
+
+// Normalises the 16 bytes at in, with in[-1] and in[16] readable and
+// something already written for this chunk; the same rules as the byte loop.
+__attribute__((target("ssse3,popcnt"))) void PackBlock(const unsigned char* in, bool eolUnix, bool eolMac,
+                                                        BlockState& state) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in - 1));
+  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_cmpeq_epi8(zero, zero);
+
+  // Byte classes; a vector lane is all ones where the class holds.
+  const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kTab))),
+                                           _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
+  const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+  const __m128i after_cr = _mm_cmpeq_epi8(before, cr);
+  const __m128i cr_end = _mm_and_si128(_mm_cmpeq_epi8(v, cr), eolMac ? ones : _mm_cmpeq_epi8(after, lf));
+  const __m128i lf_dropped = _mm_and_si128(is_lf, after_cr);
+  const __m128i lf_end = eolUnix ? _mm_andnot_si128(after_cr, is_lf) : zero;
+  const __m128i line_end = _mm_or_si128(cr_end, lf_end);
+  const __m128i removed = _mm_andnot_si128(_mm_or_si128(line_end, lf_dropped), control);
+  // A removed byte starts a run when the byte before it was not removed (a
+  // dropped LF follows a line end, so it never continues a run); the run
+  // leaves a blank unless it starts with NUL.
+  __m128i removed_before = _mm_slli_si128(removed, 1);
+  if (state.in_run) removed_before = _mm_or_si128(removed_before, _mm_cvtsi32_si128(0xFF));
+  const __m128i blank = _mm_andnot_si128(_mm_or_si128(removed_before, _mm_cmpeq_epi8(v, zero)), removed);
+
+  // Line ends become CR, run starts a blank, kept bytes stay; the rest goes.
+  const __m128i replaced = _mm_or_si128(line_end, blank);
+  const __m128i value = _mm_or_si128(
+      _mm_andnot_si128(replaced, v),
+      _mm_or_si128(_mm_and_si128(line_end, cr), _mm_and_si128(blank, _mm_set1_epi8(' '))));
+  const auto written =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(control, ones), replaced)));
+
+  state.line_ends += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(line_end)));
+  state.in_run = (static_cast<unsigned>(_mm_movemask_epi8(removed)) >> 15 & 1u) != 0;
+
+  // Each half of the block is packed on its own, the high half written
+  // right after the bytes the low half kept.
+  const unsigned low = written & 0xFFu;
+  const unsigned high = written >> 8;
+  const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(kPackTable[high] + 0x0808080808080808ull),
+                                         static_cast<long long>(kPackTable[low]));
+  const __m128i packed = _mm_shuffle_epi8(value, shuffle);
+  const int low_count = __builtin_popcount(low);
+  const int count = low_count + __builtin_popcount(high);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(state.out), packed);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(state.out + low_count), _mm_unpackhi_epi64(packed, packed));
+  if (state.lowered != nullptr) {
+    const __m128i lowered = AsciiLower(packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(state.lowered), lowered);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(state.lowered + low_count), _mm_unpackhi_epi64(lowered, lowered));
+    state.lowered += count;
+  }
+  state.out += count;
+}
+#endif
+
+struct Normalised {
+  std::size_t length = 0;     // bytes written, at most the bytes read
+  std::int64_t lineEnds = 0;  // CRs among them
+};
+
+struct Normaliser {
+  bool eolUnix = false;
+  bool eolMac = false;
+
+  // Writes the normalised form of in[0, n) to out, and with kLower the same
+  // text with its ASCII letters lowered to lowered. previous: the byte before
+  // in[0] (-1: none); next: the byte after in[n - 1] (-1: none).
+  template <bool kLower>
+  Normalised Run(const unsigned char* in, std::size_t n, int previous, int next, char* out, char* lowered) const {
+    char* const start = out;
+    bool in_run = false;
+    bool wrote = false;  // whether anything was written for this chunk yet
+    std::int64_t line_ends = 0;
+
+    auto put = [&](char c) SCAN_INLINE {
+      if constexpr (kLower) lowered[out - start] = c;
+      *out++ = c;
+      wrote = true;
+    };
+    // Handles the control byte at in[i].
+    auto control = [&](std::size_t i) SCAN_INLINE {
+      const unsigned char c = in[i];
+      if (c == kCR) {
+        const int after = i + 1 < n ? in[i + 1] : next;
+        if (eolMac || after == kLF) {
+          put(static_cast<char>(kCR));
+          ++line_ends;
+          in_run = false;
+          return;
+        }
+      } else if (c == kLF) {
+        const int before = i > 0 ? in[i - 1] : previous;
+        if (before == kCR) return;
+        if (eolUnix) {
+          put(static_cast<char>(kCR));
+          ++line_ends;
+          in_run = false;
+          return;
+        }
+      }
+      if (!in_run) {
+        in_run = true;
+        if (wrote && c != 0) put(' ');
+      }
+    };
+
+    // One byte of any kind. Only CR and LF take a branch that depends on
+    // the data; kept and removed bytes are told apart without one, since in
+    // binary data they alternate unpredictably.
+    auto byte = [&](std::size_t i) SCAN_INLINE {
+      const unsigned char c = in[i];
+      if (c == kCR || c == kLF) {
+        control(i);
+        return;
+      }
+      const unsigned keep = static_cast<unsigned>(c >= 0x20) | static_cast<unsigned>(c == kTab);
+      const unsigned blank = (keep ^ 1u) & static_cast<unsigned>(!in_run) & static_cast<unsigned>(wrote) &
+                             static_cast<unsigned>(c != 0);
+      const auto written = static_cast<unsigned char>(' ' + ((c - ' ') & (0u - keep)));
+      if constexpr (kLower) {
+        const unsigned upper = static_cast<unsigned>(static_cast<unsigned>(written) - 'A' < 26u);
+        lowered[out - start] = static_cast<char>(written + (upper << 5));
+      }
+      *out = static_cast<char>(written);
+      out += keep | blank;
+      wrote = wrote || keep != 0;
+      in_run = keep == 0;
+    };
+
+    std::size_t i = 0;
+#if defined(SCAN_SSE2)
+    // Sixteen bytes at a time: the block is stored whole, then the output
+    // position only advances over the bytes before the first control byte.
+    // The store never passes out + (n - i) because the output is never
+    // longer than the input consumed, so it stays inside the caller's buffer.
+    const __m128i max_control = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
+    const __m128i lf_to_cr = _mm_set1_epi8(static_cast<char>(kCR - kLF));
+#if defined(SCAN_HAS_PACKED_BLOCKS)
+    const bool packed = g_packed_blocks.load(std::memory_order_relaxed);
+#else
+    constexpr bool packed = false;
+#endif
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, max_control), v);
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), low)));
+      if (eolUnix && mask != 0) {
+        // Text with LF line ends: when the LFs are the only control bytes
+        // and none follows a CR, they all become CRs in place.
+        const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+        const unsigned lf_mask = static_cast<unsigned>(_mm_movemask_epi8(is_lf));
+        const int before = i > 0 ? in[i - 1] : previous;
+        if (lf_mask == mask && !((lf_mask & 1u) != 0 && before == kCR)) {
+          const __m128i w = _mm_add_epi8(v, _mm_and_si128(is_lf, lf_to_cr));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w);
+          if constexpr (kLower) _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + (out - start)), AsciiLower(w));
+          for (unsigned m = lf_mask; m != 0; m &= m - 1) ++line_ends;
+          out += 16;
+          i += 16;
+          in_run = false;
+          wrote = true;
+          continue;
+        }
+      }
+      if (mask == 0 || !packed) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        if constexpr (kLower) _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + (out - start)), AsciiLower(v));
+      }
+      if (mask == 0) {
+        out += 16;
+        i += 16;
+        in_run = false;
+        wrote = true;
+        continue;
+      }
+      if (packed) {
+#if defined(SCAN_HAS_PACKED_BLOCKS)
+        // The bytes before and after the block must be in this chunk, and the
+        // chunk's first output decides about blanks: those blocks go below.
+        if (i > 0 && i + 17 <= n && wrote) {
+          BlockState state{out, kLower ? lowered + (out - start) : nullptr, in_run, line_ends};
+          PackBlock(in + i, eolUnix, eolMac, state);
+          out = state.out;
+          in_run = state.in_run;
+          line_ends = state.line_ends;
+          i += 16;
+          continue;
+        }
+#endif
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        if constexpr (kLower) _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + (out - start)), AsciiLower(v));
+      }
+      if ((mask & (mask - 1)) != 0) {
+        // Several control bytes (binary data): byte by byte is cheaper than
+        // restarting the block after each of them.
+        for (const std::size_t end = i + 16; i < end; ++i) byte(i);
+        continue;
+      }
+      const unsigned kept = static_cast<unsigned>(__builtin_ctz(mask));
+      if (kept != 0) {
+        in_run = false;
+        wrote = true;
+      }
+      out += kept;
+      control(i + kept);
+      i += kept + 1;
+    }
+#endif
+    for (; i < n; ++i) byte(i);
+    return {static_cast<std::size_t>(out - start), line_ends};
+  }
+};
+
+// ---------------------------------------------------------------------------
+// One scan.
+// ---------------------------------------------------------------------------
+
+class Scan {
+ public:
+  Scan(RegexMatcher& matcher, std::vector<HitLine>& hits) : matcher_(matcher), hits_(hits) {}
+
+  // Prepares the matcher and the literal search.
+  void Prepare() {
+    usable_ = matcher_.IsCompiled() || matcher_.Compile();
+    if (!usable_) return;
+    lowers_ = !matcher_.IsCaseSensitive();
+    literal_ = FindRequiredLiteral(matcher_.ExpressionUtf8(), lowers_).bytes;
+    if (literal_.empty()) lowers_ = false;
+  }
+
+  // Whether the literal search needs the chunk lowered.
+  bool Lowers() const { return lowers_; }
+
+  // Cuts and tests the lines of work[0, size), which holds lineEnds CRs;
+  // lowered is the same text lowered when Lowers(). Returns how many bytes
+  // at the end are left over for the next chunk.
+  std::size_t CutLines(char* work, std::size_t size, const char* lowered, std::int64_t lineEnds,
+                       std::int64_t& line_counter) {
+    const std::int64_t first_line = line_counter;
+    const bool skipping = !usable_ || !literal_.empty();
+    const char* searched = lowers_ ? lowered : work;
+    next_occurrence_ = size;
+    if (usable_ && skipping) NextOccurrence(searched, size, 0);
+
+    std::size_t p = 0;
+    for (;;) {
+      if (skipping) {
+        if (next_occurrence_ < p) NextOccurrence(searched, size, p);
+        // Jump over the complete lines before the line holding the next
+        // occurrence, or over all of them when there is none.
+        const std::size_t stop = std::min(next_occurrence_, size);
+        const void* last = stop > p ? memrchr(work + p, kCR, stop - p) : nullptr;
+        if (last != nullptr) {
+          const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(last) - work);
+          line_counter = stop == size ? first_line + lineEnds : line_counter + CountCR(work + p, q + 1 - p);
+          p = q + 1;
+        }
+      }
+      const void* found = std::memchr(work + p, kCR, size - p);
+      if (found != nullptr) {
+        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(found) - work);
+        ++line_counter;
+        if (q > p && MayMatch(p, q)) TestLine(work + p, q - p, line_counter);
+        p = q + 1;
+        continue;
+      }
+      if (size - p <= static_cast<std::size_t>(kScanCarryBytes)) return size - p;
+      // A line longer than the buffer: test the part that will not be
+      // carried as a piece of its own, with a CR at its end so that "$"
+      // cannot match where the piece was cut.
+      const std::size_t piece_end = size - static_cast<std::size_t>(kScanCarryBytes);
+      if (MayMatch(p, piece_end)) {
+        const char saved = work[piece_end];
+        work[piece_end] = static_cast<char>(kCR);
+        TestLine(work + p, piece_end + 1 - p, line_counter + 1);
+        work[piece_end] = saved;
+      }
+      return static_cast<std::size_t>(kScanCarryBytes);
+    }
+  }
+
+  bool HitSeen() const { return hit_seen_; }
+
+ private:
+  void NextOccurrence(const char* searched, std::size_t size, std::size_t from) {
+    next_occurrence_ = FindLiteral(searched, size, from);
+  }
+
+  // The first occurrence of the literal at or after from, or size.
+  std::size_t FindLiteral(const char* text, std::size_t size, std::size_t from) const {
+    const std::size_t m = literal_.size();
+#if defined(SCAN_SSE2)
+    if (m >= 2) {
+      // Sixteen candidate positions at a time: only where both the first and
+      // the last byte of the literal sit at the right distance is the rest
+      // compared.
+      const __m128i first = _mm_set1_epi8(literal_.front());
+      const __m128i last = _mm_set1_epi8(literal_.back());
+      for (; from + m - 1 + 16 <= size; from += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + m - 1));
+        auto candidates =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (candidates != 0) {
+          const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
+          if (std::memcmp(text + from + bit + 1, literal_.data() + 1, m - 2) == 0) return from + bit;
+          candidates &= candidates - 1;
+        }
+      }
+    }
+#endif
+    if (from >= size) return size;
+    const void* at = memmem(text + from, size - from, literal_.data(), m);
+    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : size;
+  }
+
+  // Whether the line [p, q) may hold a match: without a literal always; with
+  // one, when the next occurrence lies inside it.
+  bool MayMatch(std::size_t p, std::size_t q) const {
+    if (!usable_) return false;
+    if (literal_.empty()) return true;
+    return next_occurrence_ >= p && next_occurrence_ + literal_.size() <= q;
+  }
+
+  void TestLine(const char* line, std::size_t length, std::int64_t number) {
+    int start = 0;
+    int match_length = 0;
+    if (!matcher_.Find(std::string_view(line, length), &start, &match_length)) return;
+    hit_seen_ = true;
+    hits_.push_back(MakeHit(line, length, start, match_length, number));
+  }
+
+  // Lines of kHitExcerptBytes or more keep only an excerpt around the match.
+  static HitLine MakeHit(const char* line, std::size_t length, int start, int match_length, std::int64_t number) {
+    HitLine hit;
+    hit.lineNumber = number;
+    hit.length = match_length;
+    const auto s = static_cast<std::size_t>(start);
+    if (length < static_cast<std::size_t>(kHitExcerptBytes)) {
+      hit.text.assign(line, length);
+      hit.offset = start;
+    } else if (match_length < kHitExcerptBytes) {
+      const int half = (kHitExcerptBytes - match_length) / 2;
+      if (start < half) {
+        hit.text.assign(line, static_cast<std::size_t>(kHitExcerptBytes));
+        hit.offset = start;
+      } else {
+        const std::size_t from = s - static_cast<std::size_t>(half);
+        hit.text.assign(line + from, std::min(length - from, static_cast<std::size_t>(kHitExcerptBytes)));
+        hit.offset = half;
+      }
+    } else {
+      hit.text.assign(line + s, std::min(length - s, static_cast<std::size_t>(kHitExcerptBytes)));
+      hit.offset = 0;
+      hit.length = kHitExcerptBytes;
+    }
+    return hit;
+  }
+
+  RegexMatcher& matcher_;
+  std::vector<HitLine>& hits_;
+  bool usable_ = false;
+  bool lowers_ = false;
+  std::string literal_;
+  std::size_t next_occurrence_ = 0;
+  bool hit_seen_ = false;
+};
+
+// Reads until size bytes arrived or the file ended; -1 on a read error.
+ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+void EnableScannerBlockPass(bool enabled) {
+#if defined(SCAN_HAS_PACKED_BLOCKS)
+  g_packed_blocks.store(enabled && g_packed_blocks_supported);
+#else
+  (void)enabled;
+#endif
+}
+
+int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
+                     int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit, std::vector<HitLine>& hits,
+                     bool& fullyScanned) {
+  hits.clear();
+  fullyScanned = false;
+  if (bufferSize <= kScanCarryBytes) {
+    ShowMessage(QStringLiteral("Read buffer size zero"), MessageKind::Error);
+    return 0;
+  }
+  std::optional<SearchCriteria> defaults;
+  if (criteria == nullptr) criteria = &defaults.emplace(true);
+
+  // Non-blocking so that a FIFO without a writer cannot hang the scan; only
+  // regular files are read, a device or a FIFO could deliver bytes forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
+
+  Normaliser normaliser;
+  normaliser.eolUnix = criteria->EOLUnix;
+  normaliser.eolMac = criteria->EOLMac;
+  Scan scan(matcher, hits);
+  scan.Prepare();
+  // The lowered copy of the work buffer, for case-insensitive literal
+  // searches; one per thread, reused from file to file.
+  thread_local std::vector<char> lowered_buffer;
+  char* lowered = nullptr;
+  if (scan.Lowers()) {
+    const auto size = static_cast<std::size_t>(bufferSize);
+    if (lowered_buffer.size() < size) lowered_buffer.resize(size);
+    lowered = lowered_buffer.data();
+  }
+
+  const auto chunk = static_cast<std::size_t>(bufferSize - kScanCarryBytes);
+  const auto* raw = reinterpret_cast<const unsigned char*>(readBuffer);
+  std::size_t carry = 0;
+  std::int64_t line_counter = 0;
+  int previous = -1;
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ReadFully(fd, readBuffer, chunk);
+    if (got < 0) break;
+    const auto n = static_cast<std::size_t>(got);
+    const bool end_of_file = n < chunk;
+    offset += static_cast<off_t>(n);
+
+    // A CR at the end of a full chunk ends a line when the first byte of the
+    // next read is LF.
+    int next = -1;
+    if (!end_of_file && raw[n - 1] == kCR && !normaliser.eolMac) {
+      unsigned char peek = 0;
+      if (::pread(fd, &peek, 1, offset) == 1) next = peek;
+    }
+    Normalised normalised;
+    if (lowered != nullptr) {
+      AsciiLowerInto(workBuffer, carry, lowered);
+      normalised = normaliser.Run<true>(raw, n, previous, next, workBuffer + carry, lowered + carry);
+    } else {
+      normalised = normaliser.Run<false>(raw, n, previous, next, workBuffer + carry, nullptr);
+    }
+    std::size_t size = carry + normalised.length;
+    if (end_of_file) {
+      if (lowered != nullptr) lowered[size] = static_cast<char>(kCR);
+      workBuffer[size++] = static_cast<char>(kCR);
+      ++normalised.lineEnds;
+    }
+    if (n > 0) previous = raw[n - 1];
+
+    carry = scan.CutLines(workBuffer, size, lowered, normalised.lineEnds, line_counter);
+    std::memmove(workBuffer, workBuffer + size - carry, carry);
+
+    if (end_of_file) {
+      fullyScanned = true;
+      break;
+    }
+    if (scan.HitSeen() && stopAtFirstHit) break;
+    if (criteria->IsStopRequested()) break;
+  }
+  ::close(fd);
+  return static_cast<int>(std::min<std::size_t>(hits.size(), static_cast<std::size_t>(INT32_MAX)));
+}

@@ -1,0 +1,43 @@
+// Reads a file in fixed chunks, cuts it into lines and records the lines the
+// contents expression matches.
+//
+// Two buffers of equal size S: a chunk of S - 1,500 bytes is read into one
+// and normalised into the other after the unfinished end of the previous
+// chunk (at most 1,500 bytes), and complete lines are cut from it in place.
+// Control bytes are turned into line ends, blanks or nothing, so a line
+// handed to the matcher never holds a NUL. A line that does not fit is tested
+// in pieces. Buffers come from the caller so that a search allocates them
+// once and reuses them for every file.
+//
+// When every match of the expression must contain a literal, only the lines
+// holding that literal are handed to the matcher; the others are just
+// counted. The hits are the same, the scan is many times faster.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hit_line.h"
+
+class RegexMatcher;
+class SearchCriteria;
+
+inline constexpr int kScanBufferSize = 51500;
+// The part of each buffer kept for the unfinished end of the previous chunk.
+inline constexpr int kScanCarryBytes = 1500;
+
+// Scans the file at path (raw path bytes) and returns the number of hits.
+// hits and fullyScanned are cleared first; fullyScanned becomes true when the
+// end of the file was reached without a read error. criteria gives the line
+// end options and the stop flag, which is checked after every full chunk;
+// without criteria the defaults from the settings are used. stopAtFirstHit
+// ends the scan after the chunk that held the first hit. Files that cannot
+// be opened, and anything that is not a regular file, give no hits.
+int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
+                     int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit, std::vector<HitLine>& hits,
+                     bool& fullyScanned);
+
+// The normaliser has a whole-block pass for processors that can shuffle
+// bytes (checked at start-up) and a portable path; tests turn the block pass
+// off to check that both give the same lines.
+void EnableScannerBlockPass(bool enabled);

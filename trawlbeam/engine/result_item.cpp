@@ -1,0 +1,127 @@
+#include "result_item.h"
+
+#include <QFile>
+
+#include <limits>
+#include <utility>
+
+#include "content_scanner.h"
+#include "result_texts.h"
+#include "search_criteria.h"
+#include "type_name_cache.h"
+
+namespace {
+
+// Seconds from 1 January 1601 to 1 January 1970.
+constexpr std::int64_t kEpochDifferenceSeconds = 11'644'473'600;
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+QString DecodePath(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+}  // namespace
+
+FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  // Normalise the nanoseconds into [0, 1e9) first so that the sum below
+  // cannot overflow on its own.
+  seconds += nanoseconds / 1'000'000'000;
+  nanoseconds %= 1'000'000'000;
+  if (nanoseconds < 0) {
+    nanoseconds += 1'000'000'000;
+    seconds -= 1;
+  }
+  if (seconds > kMax / kTicksPerSecond - kEpochDifferenceSeconds - 1) return kMax;
+  if (seconds < kMin / kTicksPerSecond - kEpochDifferenceSeconds + 1) return kMin;
+  return (seconds + kEpochDifferenceSeconds) * kTicksPerSecond + nanoseconds / 100;
+}
+
+std::int64_t FileTimeToUnixMs(FileTime time) {
+  constexpr std::int64_t kTicksPerMs = 10'000;
+  std::int64_t ms = time / kTicksPerMs;
+  if (time % kTicksPerMs < 0) ms -= 1;
+  return ms - kEpochDifferenceSeconds * 1000;
+}
+
+// --- ResultItem --------------------------------------------------------------
+
+ResultItem::ResultItem(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite)
+    : folder_(std::move(folder)), name_(std::move(name)), size_(size), lastWrite_(lastWrite) {}
+
+ResultItem::~ResultItem() = default;
+
+QString ResultItem::DateText() const { return DateTextForFileTime(lastWrite_); }
+
+QString ResultItem::FolderText() const { return DecodePath(folder_); }
+QString ResultItem::NameText() const { return DecodePath(name_); }
+QString ResultItem::FullPathText() const { return DecodePath(FullPath()); }
+
+void ResultItem::WriteResultLine(ByteWriter& writer, std::string_view separator) const {
+  std::string line = FullPath();
+  line.append(separator);
+  line.append(SizeText().toStdString());
+  line.append(separator);
+  line.append(DateText().toStdString());
+  line.push_back('\n');
+  writer.Write(line);
+}
+
+void ResultItem::WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& writer,
+                               std::string_view separator) {
+  if (!fullyScanned_ && criteria.containingEnabled) RescanContents(matcher, &criteria);
+  std::string line;
+  for (const HitLine& hit : hits_) {
+    line.assign(std::to_string(hit.lineNumber));
+    line.append(separator);
+    line.append(hit.text);
+    line.push_back('\n');
+    writer.Write(line);
+  }
+  if (!hits_.empty()) writer.Write("\n");
+}
+
+// --- FileResult --------------------------------------------------------------
+
+FileResult::FileResult(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite)
+    : ResultItem(std::move(folder), std::move(name), size, lastWrite) {}
+
+int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                             SearchCriteria* criteria, bool stopAtFirstHit) {
+  return ScanFileContents(FullPath(), matcher, workBuffer, readBuffer, bufferSize, criteria, stopAtFirstHit,
+                          hits_, fullyScanned_);
+}
+
+int FileResult::RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) {
+  std::vector<char> work(kScanBufferSize);
+  std::vector<char> read(kScanBufferSize);
+  return ScanContents(matcher, work.data(), read.data(), kScanBufferSize, criteria, false);
+}
+
+std::unique_ptr<ResultItem> FileResult::Clone() const { return std::make_unique<FileResult>(*this); }
+
+QString FileResult::SizeText() const { return SizeTextForBytes(size_); }
+
+std::string FileResult::DescribeItem() const {
+  return FullPath() + "   (" + SizeText().toStdString() + ",  " + DateText().toStdString() + ")";
+}
+
+QString FileResult::TypeText() const { return TypeNameCache::Instance().TypeText(name_); }
+
+// --- FolderResult ------------------------------------------------------------
+
+FolderResult::FolderResult(std::string folder, std::string name, FileTime lastWrite)
+    : ResultItem(std::move(folder), std::move(name), kNoSize, lastWrite) {}
+
+int FolderResult::ScanContents(RegexMatcher&, char*, char*, int, SearchCriteria*, bool) { return 0; }
+
+int FolderResult::RescanContents(RegexMatcher&, SearchCriteria*) { return 0; }
+
+std::unique_ptr<ResultItem> FolderResult::Clone() const { return std::make_unique<FolderResult>(*this); }
+
+QString FolderResult::SizeText() const { return {}; }
+
+std::string FolderResult::DescribeItem() const { return FullPath() + "   (" + DateText().toStdString() + ")"; }
+
+QString FolderResult::TypeText() const { return QStringLiteral("File Folder"); }

@@ -1,0 +1,134 @@
+// Found entries: a ResultItem is one file or folder a search accepted, with
+// the matching lines found in it. The engine builds one per accepted entry and
+// hands it to the criteria's ResultSink; the result set keeps a clone, the
+// batch writer prints it at once. Everything the views and the export need
+// from an item goes through the virtual operations here, so that a folder
+// (no size, no contents) and a file answer each in their own way.
+//
+// Paths are kept as the bytes the file system gave (UTF-8 on any sane
+// system): the scanner opens them as they are and the export writes them as
+// they are, so a name that is not valid UTF-8 still works. The *Text()
+// accessors decode them for display.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hit_line.h"
+
+class RegexMatcher;
+class SearchCriteria;
+
+// A file time: 100-nanosecond intervals since 1 January 1601 UTC, signed so
+// that times before 1601 still order correctly. This covers any time a Linux
+// file system can report within about +-29,000 years.
+using FileTime = std::int64_t;
+
+// st_mtim to FileTime, saturating at the ends of the range.
+FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
+// Milliseconds since the Unix epoch, rounded towards the past.
+std::int64_t FileTimeToUnixMs(FileTime time);
+
+// Anything that accepts a run of bytes: the export's in-memory stream, the
+// batch output file.
+class ByteWriter {
+ public:
+  virtual ~ByteWriter() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+class ResultItem {
+ public:
+  static constexpr int kFolderKind = 1;
+  static constexpr int kFileKind = 2;
+  // The size a folder carries: all ones, which is -1 as a signed value and so
+  // sorts before every file.
+  static constexpr std::uint64_t kNoSize = ~std::uint64_t{0};
+
+  virtual ~ResultItem();
+
+  // Reads the file and records its matching lines (see content_scanner.h);
+  // returns the number of hits. A folder does nothing and returns 0.
+  virtual int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                           SearchCriteria* criteria, bool stopAtFirstHit) = 0;
+  // A complete scan with buffers of its own.
+  virtual int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) = 0;
+  // A new item of the same kind with every field and every hit copied.
+  virtual std::unique_ptr<ResultItem> Clone() const = 0;
+  virtual int Kind() const = 0;
+  // "%d Ko" for a file, empty for a folder.
+  virtual QString SizeText() const = 0;
+  // Full path, separator, size text, separator, date text, "\n".
+  virtual void WriteResultLine(ByteWriter& writer, std::string_view separator) const;
+  // The hit lines ("number", separator, text, "\n"), then one blank line when
+  // there were any. A file whose scan stopped early and whose criteria
+  // search contents is rescanned completely first.
+  virtual void WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& writer,
+                             std::string_view separator);
+  // "path   (size,  date)" for a file, "path   (date)" for a folder.
+  virtual std::string DescribeItem() const = 0;
+  // The file type name, or "File Folder".
+  virtual QString TypeText() const = 0;
+
+  // The last-write time in the user's short date and time format; the time
+  // is left out at exactly midnight; empty when the time cannot be converted.
+  QString DateText() const;
+
+  const std::string& Folder() const { return folder_; }
+  const std::string& Name() const { return name_; }
+  std::string FullPath() const { return folder_ + name_; }
+  QString FolderText() const;
+  QString NameText() const;
+  QString FullPathText() const;
+
+  bool FullyScanned() const { return fullyScanned_; }
+  const std::vector<HitLine>& Hits() const { return hits_; }
+  int HitCount() const { return static_cast<int>(hits_.size()); }
+  std::uint64_t Size() const { return size_; }
+  FileTime LastWrite() const { return lastWrite_; }
+
+ protected:
+  ResultItem(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite);
+  ResultItem(const ResultItem&) = default;
+  ResultItem& operator=(const ResultItem&) = default;
+
+  std::string folder_;  // ends with "/"
+  std::string name_;
+  bool fullyScanned_ = false;
+  std::vector<HitLine> hits_;
+  std::uint64_t size_ = 0;
+  FileTime lastWrite_ = 0;
+};
+
+class FileResult : public ResultItem {
+ public:
+  FileResult(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite);
+
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   SearchCriteria* criteria, bool stopAtFirstHit) override;
+  int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) override;
+  std::unique_ptr<ResultItem> Clone() const override;
+  int Kind() const override { return kFileKind; }
+  QString SizeText() const override;
+  std::string DescribeItem() const override;
+  QString TypeText() const override;
+};
+
+class FolderResult : public ResultItem {
+ public:
+  FolderResult(std::string folder, std::string name, FileTime lastWrite);
+
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   SearchCriteria* criteria, bool stopAtFirstHit) override;
+  int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) override;
+  std::unique_ptr<ResultItem> Clone() const override;
+  int Kind() const override { return kFolderKind; }
+  QString SizeText() const override;
+  std::string DescribeItem() const override;
+  QString TypeText() const override;
+};

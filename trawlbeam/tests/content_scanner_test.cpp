@@ -1,0 +1,475 @@
+// The contents scan on real files: line ends and control bytes, line
+// numbers across read chunks, pieces of over-long lines, hit excerpts, early
+// stops, and a slow reference scan that pins the fast one (normalisation in
+// blocks, chunks skipped for want of the required literal).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content_scanner.h"
+#include "message_sink.h"
+#include "regex_matcher.h"
+#include "result_item.h"
+#include "search_criteria.h"
+#include "settings_sandbox.h"
+#include "utf8_case.h"
+
+// Readable hits in failure messages.
+static void PrintTo(const HitLine& hit, std::ostream* out) {
+  *out << "{line " << hit.lineNumber << ", offset " << hit.offset << ", length " << hit.length << ", \""
+       << hit.text.substr(0, 80) << (hit.text.size() > 80 ? "...\"" : "\"") << "}";
+}
+
+namespace {
+
+constexpr std::size_t kChunk = kScanBufferSize - kScanCarryBytes;
+
+struct ScanOutcome {
+  std::vector<HitLine> hits;
+  bool fullyScanned = false;
+  int returned = -1;
+};
+
+class ContentScannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const QString path = dir_.filePath(QString::fromStdString(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    return QFile::encodeName(path).toStdString();
+  }
+
+  static ScanOutcome Scan(const std::string& path, const std::string& expression, bool eolUnix, bool eolMac,
+                          bool stopAtFirstHit = false, bool caseSensitive = false,
+                          SearchCriteria* criteria = nullptr) {
+    RegexMatcher matcher;
+    EXPECT_TRUE(matcher.SetExpressionUtf8(expression, caseSensitive));
+    SearchCriteria own(false);
+    own.EOLUnix = eolUnix;
+    own.EOLMac = eolMac;
+    std::vector<char> work(kScanBufferSize);
+    std::vector<char> read(kScanBufferSize);
+    ScanOutcome outcome;
+    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize,
+                                        criteria != nullptr ? criteria : &own, stopAtFirstHit, outcome.hits,
+                                        outcome.fullyScanned);
+    return outcome;
+  }
+
+  QTemporaryDir dir_;
+};
+
+// (line number, text) of every hit, for compact expectations.
+std::vector<std::pair<std::int64_t, std::string>> Lines(const std::vector<HitLine>& hits) {
+  std::vector<std::pair<std::int64_t, std::string>> lines;
+  for (const HitLine& hit : hits) lines.emplace_back(hit.lineNumber, hit.text);
+  return lines;
+}
+
+// --- line ends and control bytes ---------------------------------------------
+
+struct LineCase {
+  const char* label;
+  std::string bytes;
+  bool eolUnix;
+  bool eolMac;
+  std::vector<std::pair<std::int64_t, std::string>> lines;  // every non-empty line
+};
+
+TEST_F(ContentScannerTest, CutsLinesAndNormalisesControlBytes) {
+  using namespace std::string_literals;
+  const std::vector<LineCase> cases = {
+      {"CR LF lines, empty lines counted", "a\r\n\r\n\r\nb\r\n", false, false, {{1, "a"}, {4, "b"}}},
+      {"LF only, Unix option off: one line", "one\ntwo\nthree\n", false, false, {{1, "one two three "}}},
+      {"LF only, Unix option on", "one\ntwo\nthree\n", true, false, {{1, "one"}, {2, "two"}, {3, "three"}}},
+      {"lone CR, Mac option off", "one\rtwo", false, false, {{1, "one two"}}},
+      {"lone CR, Mac option on", "one\rtwo", false, true, {{1, "one"}, {2, "two"}}},
+      {"CR LF is one line end with both options", "x\r\ny\r\n", true, true, {{1, "x"}, {2, "y"}}},
+      {"NUL joins, TAB stays, BEL separates", "a\0b\tc\ad"s, true, false, {{1, "ab\tc d"}}},
+      {"a run of control bytes is one blank", "x\a\x01\x1fy"s, true, false, {{1, "x y"}}},
+      {"a run starting with NUL leaves nothing", "p\0\aq"s, true, false, {{1, "pq"}}},
+      {"a run at the start of the file leaves nothing", "\a\x01z"s, true, false, {{1, "z"}}},
+      {"a run after a line end is a blank", "a\n\ab"s, true, false, {{1, "a"}, {2, " b"}}},
+      {"high bytes and DEL are kept", "\xc3\xa9\x7f\xff"s, true, false, {{1, "\xc3\xa9\x7f\xff"}}},
+      {"LF LF after CR: second LF ends a line", "a\r\n\nb"s, true, false, {{1, "a"}, {3, "b"}}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = WriteFile("lines.txt", c.bytes);
+    const ScanOutcome outcome = Scan(path, "", c.eolUnix, c.eolMac);  // the empty expression matches every line
+    EXPECT_EQ(Lines(outcome.hits), c.lines);
+    EXPECT_TRUE(outcome.fullyScanned);
+    EXPECT_EQ(outcome.returned, int(c.lines.size()));
+  }
+}
+
+TEST_F(ContentScannerTest, CrLfSplitAcrossReadsEndsOneLine) {
+  // 999 lines of 50 bytes, then a line whose CR is the chunk's last byte and
+  // whose LF is the first byte of the next read.
+  std::string bytes;
+  for (int i = 0; i < 999; ++i) bytes += std::string(48, 'x') + "\r\n";
+  bytes += std::string(43, 'y') + "needle\r\n";
+  ASSERT_EQ(bytes[kChunk - 1], '\r');
+  ASSERT_EQ(bytes[kChunk], '\n');
+  bytes += "needle after\r\nplain\r\nneedle last\r\n";
+  const std::string path = WriteFile("split.txt", bytes);
+  for (const bool eolUnix : {false, true}) {
+    SCOPED_TRACE(eolUnix ? "Unix option on" : "Unix option off");
+    const ScanOutcome outcome = Scan(path, "needle", eolUnix, false);
+    const std::vector<std::pair<std::int64_t, std::string>> expected = {
+        {1000, std::string(43, 'y') + "needle"}, {1001, "needle after"}, {1003, "needle last"}};
+    EXPECT_EQ(Lines(outcome.hits), expected);
+    EXPECT_TRUE(outcome.fullyScanned);
+  }
+}
+
+TEST_F(ContentScannerTest, LongLineIsTestedInPiecesCarryingItsNumber) {
+  // A 120,000-byte line after a first line of 7 bytes: the pieces end at line
+  // offsets 48,493 and 98,493, and the rest of the line is complete in the
+  // last chunk.
+  std::string line(120000, 'a');
+  line.replace(10000, 6, "needle");   // inside the first piece
+  line.replace(48490, 6, "needle");   // straddles the first cut: not found
+  line.replace(100000, 6, "needle");  // in the complete last part
+  const std::string path = WriteFile("long.txt", "first\r\n" + line + "\r\nend needle\r\n");
+
+  const ScanOutcome outcome = Scan(path, "needle", true, false);
+  ASSERT_EQ(outcome.hits.size(), 3u);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(outcome.hits[i].lineNumber, 2);
+  EXPECT_EQ(outcome.hits[2].lineNumber, 3);
+  EXPECT_EQ(outcome.hits[2].text, "end needle");
+  for (const HitLine& hit : outcome.hits) EXPECT_EQ(hit.text.substr(hit.offset, hit.length), "needle");
+  EXPECT_EQ(outcome.hits[0].text, line.substr(10000 - 2497, 5000));
+
+  // A piece ends with a CR, so "$" matches only at the true end of the line.
+  const ScanOutcome at_end = Scan(path, "a$", true, false);
+  ASSERT_EQ(at_end.hits.size(), 1u);
+  EXPECT_EQ(at_end.hits[0].lineNumber, 2);
+  EXPECT_EQ(at_end.hits[0].text, std::string(2500, 'a'));
+  EXPECT_EQ(at_end.hits[0].offset, 2499);
+}
+
+struct ExcerptCase {
+  const char* label;
+  std::size_t lineLength;
+  std::size_t matchAt;
+  std::size_t matchLength;
+  std::size_t textFrom;  // where the excerpt starts in the line
+  std::size_t textLength;
+  int offset;
+  int length;
+};
+
+TEST_F(ContentScannerTest, LongHitLinesKeepAnExcerptAroundTheMatch) {
+  const std::vector<ExcerptCase> cases = {
+      {"short line kept whole", 4999, 4000, 10, 0, 4999, 4000, 10},
+      {"7,000-byte line, match at 6,000", 7000, 6000, 10, 3505, 3495, 2495, 10},
+      {"20,000-byte line, match at 6,000", 20000, 6000, 10, 3505, 5000, 2495, 10},
+      {"match near the start", 7000, 100, 10, 0, 5000, 100, 10},
+      {"match of 6,000 bytes", 20000, 6000, 6000, 6000, 5000, 0, 5000},
+  };
+  for (const ExcerptCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string line(c.lineLength, 'x');
+    line.replace(c.matchAt, c.matchLength, std::string(c.matchLength, 'm'));
+    const std::string path = WriteFile("excerpt.txt", line + "\n");
+    const ScanOutcome outcome = Scan(path, "m+", true, false);
+    ASSERT_EQ(outcome.hits.size(), 1u);
+    EXPECT_EQ(outcome.hits[0].text, line.substr(c.textFrom, c.textLength));
+    EXPECT_EQ(outcome.hits[0].offset, c.offset);
+    EXPECT_EQ(outcome.hits[0].length, c.length);
+  }
+}
+
+// --- what a scan reads -------------------------------------------------------
+
+// Three chunks: hits in the first (two of them) and in the last.
+std::string ThreeChunkFile() {
+  std::string bytes = "hit one\nhit two\n";
+  while (bytes.size() < 2 * kChunk + 100) bytes += "filler line of text\n";
+  return bytes + "hit three\n";
+}
+
+TEST_F(ContentScannerTest, StopAtFirstHitKeepsTheWholeFirstMatchingChunk) {
+  const std::string path = WriteFile("three.txt", ThreeChunkFile());
+  const ScanOutcome first = Scan(path, "hit", true, false, /*stopAtFirstHit=*/true);
+  EXPECT_EQ(first.returned, 2);
+  EXPECT_FALSE(first.fullyScanned);
+
+  const ScanOutcome all = Scan(path, "hit", true, false, false);
+  EXPECT_EQ(all.returned, 3);
+  EXPECT_TRUE(all.fullyScanned);
+  EXPECT_EQ(all.hits.back().text, "hit three");
+}
+
+TEST_F(ContentScannerTest, StopFlagEndsTheScanAfterTheChunk) {
+  const std::string path = WriteFile("three.txt", ThreeChunkFile());
+  SearchCriteria criteria(false);
+  criteria.EOLUnix = true;
+  criteria.SetStopRequested(true);
+  const ScanOutcome outcome = Scan(path, "hit", true, false, false, false, &criteria);
+  EXPECT_EQ(outcome.returned, 2);
+  EXPECT_FALSE(outcome.fullyScanned);
+}
+
+TEST_F(ContentScannerTest, EmptyFileIsFullyScannedWithoutHits) {
+  const ScanOutcome outcome = Scan(WriteFile("empty.txt", ""), "", true, false);
+  EXPECT_TRUE(outcome.hits.empty());
+  EXPECT_TRUE(outcome.fullyScanned);
+}
+
+TEST_F(ContentScannerTest, RescanOfADeletedFileDropsItsHits) {
+  const std::string path = WriteFile("gone.txt", "a needle\n");
+  std::string folder = path.substr(0, path.rfind('/') + 1);
+  FileResult item(folder, "gone.txt", 9, 0);
+  RegexMatcher matcher;
+  ASSERT_TRUE(matcher.SetExpressionUtf8("needle", false));
+  SearchCriteria criteria(false);
+  criteria.EOLUnix = true;
+  EXPECT_EQ(item.RescanContents(matcher, &criteria), 1);
+  EXPECT_TRUE(item.FullyScanned());
+
+  ASSERT_TRUE(QFile::remove(QFile::decodeName(path.c_str())));
+  EXPECT_EQ(item.RescanContents(matcher, &criteria), 0);
+  EXPECT_EQ(item.HitCount(), 0);
+  EXPECT_FALSE(item.FullyScanned());
+}
+
+// Without criteria the scan takes the line-end options from the settings,
+// where a lone LF ends a line unless the user said otherwise.
+class ContentScannerDefaultsTest : public SettingsSandboxTest {};
+
+TEST_F(ContentScannerDefaultsTest, WithoutCriteriaLfEndsALine) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath("lf.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("one\ntwo\n");
+  file.close();
+  FileResult item(QFile::encodeName(dir.path()).toStdString() + "/", "lf.txt", 8, 0);
+  RegexMatcher matcher;
+  ASSERT_TRUE(matcher.SetExpressionUtf8("two", false));
+  ASSERT_EQ(item.RescanContents(matcher, nullptr), 1);
+  EXPECT_EQ(item.Hits()[0].lineNumber, 2);
+  EXPECT_EQ(item.Hits()[0].text, "two");
+}
+
+TEST_F(ContentScannerTest, FifoIsNotReadAndDoesNotBlock) {
+  const std::string path = QFile::encodeName(dir_.filePath("pipe")).toStdString();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const ScanOutcome outcome = Scan(path, "", true, false);
+  EXPECT_EQ(outcome.returned, 0);
+  EXPECT_FALSE(outcome.fullyScanned);
+}
+
+TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
+  struct Recorder : MessageSink {
+    void Show(const QString& text, MessageKind) override { texts << text; }
+    QStringList texts;
+  } recorder;
+  ScopedMessageSink scoped(&recorder);
+  const std::string path = WriteFile("small.txt", "text\n");
+  RegexMatcher matcher;
+  matcher.SetExpressionUtf8("text", false);
+  SearchCriteria criteria(false);
+  std::vector<char> work(kScanCarryBytes);
+  std::vector<char> read(kScanCarryBytes);
+  std::vector<HitLine> hits;
+  bool fully = true;
+  EXPECT_EQ(
+      ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, &criteria, false, hits, fully), 0);
+  EXPECT_FALSE(fully);
+  EXPECT_EQ(recorder.texts, QStringList{QStringLiteral("Read buffer size zero")});
+}
+
+// --- the reference scan --------------------------------------------------------
+
+// The scan done the obvious way: the whole file in memory, one byte at a time,
+// every line handed to the matcher.
+ScanOutcome ReferenceScan(const std::string& file, RegexMatcher& matcher, bool eolUnix, bool eolMac,
+                          bool stopAtFirstHit) {
+  ScanOutcome outcome;
+  std::string carry;
+  std::int64_t counter = 0;
+  bool hit_seen = false;
+  auto record = [&](const std::string& line, std::int64_t number) {
+    int s = 0, k = 0;
+    if (!matcher.Find(line, &s, &k)) return;
+    hit_seen = true;
+    HitLine hit;
+    hit.lineNumber = number;
+    hit.length = k;
+    if (line.size() < 5000) {
+      hit.text = line;
+      hit.offset = s;
+    } else if (k < 5000) {
+      const int half = (5000 - k) / 2;
+      if (s < half) {
+        hit.text = line.substr(0, 5000);
+        hit.offset = s;
+      } else {
+        hit.text = line.substr(std::size_t(s - half), 5000);
+        hit.offset = half;
+      }
+    } else {
+      hit.text = line.substr(std::size_t(s), 5000);
+      hit.length = 5000;
+    }
+    outcome.hits.push_back(hit);
+  };
+
+  for (std::size_t pos = 0;; pos += kChunk) {
+    const std::size_t n = std::min(kChunk, file.size() - std::min(pos, file.size()));
+    std::string work = carry;
+    bool wrote = false, in_run = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(file[pos + i]);
+      const int prev = pos + i > 0 ? static_cast<unsigned char>(file[pos + i - 1]) : -1;
+      const int next = (i + 1 < n || n == kChunk) && pos + i + 1 < file.size()
+                           ? static_cast<unsigned char>(file[pos + i + 1]) : -1;
+      bool removed = false;
+      if (c == '\t' || c >= 0x20) {
+        work += char(c);
+        wrote = true;
+        in_run = false;
+      } else if (c == '\r' && (eolMac || next == '\n')) {
+        work += '\r';
+        wrote = true;
+        in_run = false;
+      } else if (c == '\n' && prev == '\r') {
+      } else if (c == '\n' && eolUnix) {
+        work += '\r';
+        wrote = true;
+        in_run = false;
+      } else {
+        removed = true;
+      }
+      if (removed && !in_run) {
+        in_run = true;
+        if (wrote && c != 0) work += ' ';
+      }
+    }
+    if (n < kChunk) work += '\r';
+    std::size_t p = 0;
+    for (;;) {
+      const std::size_t q = work.find('\r', p);
+      if (q != std::string::npos) {
+        ++counter;
+        if (q > p) record(work.substr(p, q - p), counter);
+        p = q + 1;
+      } else if (work.size() - p <= 1500) {
+        break;
+      } else {
+        record(work.substr(p, work.size() - 1500 - p) + "\r", counter + 1);
+        p = work.size() - 1500;
+        break;
+      }
+    }
+    carry = work.substr(p);
+    if (n < kChunk) {
+      outcome.fullyScanned = true;
+      break;
+    }
+    if (hit_seen && stopAtFirstHit) break;
+  }
+  outcome.returned = int(outcome.hits.size());
+  return outcome;
+}
+
+// Random files built from bytes that matter: letters of both cases, line
+// ends, control bytes, an accented letter; some with lines far longer than
+// the carry, one with a CR LF pair split at the chunk boundary.
+std::string RandomFile(std::mt19937& random, std::size_t size, int lineEndPercent, bool text = false) {
+  static const std::string kBinary = std::string("abAB xy.\t") + '\0' + "\a\xc3\xa9\x89";
+  static const std::string kText = "abAB xy.\xc3\xa9";
+  const std::string& kAlphabet = text ? kText : kBinary;
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string bytes;
+  bytes.reserve(size);
+  while (bytes.size() < size) {
+    if (percent(random) < lineEndPercent) {
+      static const char* kEnds[] = {"\r\n", "\n", "\r", "\n\n", "\r\n\r\n"};
+      bytes += text && percent(random) < 90 ? "\n" : kEnds[percent(random) % 5];
+    } else {
+      bytes += kAlphabet[pick(random)];
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST_F(ContentScannerTest, MatchesTheReferenceScanOnRandomFiles) {
+  std::mt19937 random(20240611);
+  std::vector<std::string> files;
+  files.push_back(RandomFile(random, 130000, 3));
+  files.push_back(RandomFile(random, 160000, 0));  // no line ends: pieces only
+  files.push_back(RandomFile(random, 101000, 1));
+  files.push_back(RandomFile(random, 2 * kChunk, 5));
+  files.push_back(RandomFile(random, 110000, 2, /*text=*/true));  // mostly LF lines without other control bytes
+  std::string split = RandomFile(random, 120000, 4);
+  split[kChunk - 1] = '\r';
+  split[kChunk] = '\n';
+  files.push_back(split);
+
+  const std::vector<std::string> expressions = {
+      "ab", "Ab", "aba", "b+a", "ab+a", "ab*a", "^a", "b$", "a.b", "[ab]a", "(ab|ba)b", "x\\.y", "\xc3\xa9", "\xc3\x89",
+      "a\tb", "", "abababab", "zz"};
+  // Whatever a failed assertion leaves behind, later tests get the block pass back.
+  struct BlockPassRestorer {
+    ~BlockPassRestorer() { EnableScannerBlockPass(true); }
+  } restorer;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::string path = WriteFile("random" + std::to_string(f) + ".bin", files[f]);
+    for (const std::string& expression : expressions) {
+      for (const bool caseSensitive : {false, true}) {
+        for (const int eol : {0, 1, 2, 3}) {
+          const bool eolUnix = eol & 1;
+          const bool eolMac = eol & 2;
+          for (const bool stopAtFirstHit : {false, true}) {
+            SCOPED_TRACE("file " + std::to_string(f) + ", expression '" + expression + "', case " +
+                         std::to_string(caseSensitive) + ", eol " + std::to_string(eol) + ", stop " +
+                         std::to_string(stopAtFirstHit));
+            RegexMatcher matcher;
+            ASSERT_TRUE(matcher.SetExpressionUtf8(expression, caseSensitive));
+            const ScanOutcome expected = ReferenceScan(files[f], matcher, eolUnix, eolMac, stopAtFirstHit);
+            for (const bool blockPass : {true, false}) {
+              EnableScannerBlockPass(blockPass);
+              const ScanOutcome actual = Scan(path, expression, eolUnix, eolMac, stopAtFirstHit, caseSensitive);
+              ASSERT_EQ(actual.hits, expected.hits) << (blockPass ? "block pass" : "portable path");
+              ASSERT_EQ(actual.fullyScanned, expected.fullyScanned);
+              ASSERT_EQ(actual.returned, expected.returned);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The scan looks for an ASCII literal in a copy of the chunk lowered for ASCII
+// letters only. That finds exactly what the matcher's own lowering finds as
+// long as the folding never produces an ASCII byte from a longer sequence.
+TEST(Utf8FoldingTest, NonAsciiCharactersNeverFoldToAscii) {
+  for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    const QString text = QString::fromUcs4(&code, 1);
+    const QByteArray utf8 = text.toUtf8();
+    const std::string lowered = Utf8ToLower(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    ASSERT_EQ(lowered.size(), std::size_t(utf8.size()));
+    for (const char byte : lowered)
+      ASSERT_GE(static_cast<unsigned char>(byte), 0x80u) << "U+" << std::hex << unsigned(code);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Found entries and the result set: the five sort orders with their tie
+// rules, the column texts, the export lines, and the removal of entries whose
+// files are gone.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content_scanner.h"
+#include "regex_matcher.h"
+#include "remove_missing.h"
+#include "result_item.h"
+#include "result_set.h"
+#include "result_texts.h"
+#include "search_criteria.h"
+#include "type_name_cache.h"
+
+namespace {
+
+struct StringWriter : ByteWriter {
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+FileTime LocalTime(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
+  const qint64 since_epoch =
+      QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::LocalTime).toMSecsSinceEpoch();
+  const qint64 seconds = since_epoch >= 0 ? since_epoch / 1000 : -((-since_epoch + 999) / 1000);
+  return FileTimeFromUnix(seconds, (since_epoch - seconds * 1000) * 1'000'000);
+}
+
+std::vector<std::string> Paths(const ResultSet& set) {
+  std::vector<std::string> paths;
+  for (const ResultItem* item : set.CopyRange(0, set.Count())) paths.push_back(item->FullPath());
+  return paths;
+}
+
+// Texts are checked in a fixed locale so that they do not depend on the machine.
+class LocaleTextsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+  void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+// --- sorting -------------------------------------------------------------------
+
+struct SortCase {
+  int key;
+  std::vector<std::string> order;
+};
+
+TEST(ResultSetTest, SortsByEachKeyWithItsTieRules) {
+  // Unknown extensions keep the type texts independent of the MIME database.
+  ResultSet set;
+  set.Add(FolderResult("/t/b/", "Zeta", 300));
+  set.Add(FileResult("/t/a/", "alpha.qqa", 100, 200));
+  set.Add(FileResult("/t/b/", "Alpha.qqa", 100, 100));  // same name ignoring case, other folder
+  set.Add(FileResult("/t/a/", "beta.qqb", 5000, 100));
+  set.Add(FileResult("/t/c/", "gamma", 10, 200));
+  set.Add(FolderResult("/t/a/", "sub", 100));
+
+  const std::string sub = "/t/a/sub", zeta = "/t/b/Zeta", alpha_a = "/t/a/alpha.qqa", alpha_b = "/t/b/Alpha.qqa",
+                    beta = "/t/a/beta.qqb", gamma = "/t/c/gamma";
+  const std::vector<SortCase> cases = {
+      {ResultSet::kSortByName, {sub, zeta, alpha_a, alpha_b, beta, gamma}},
+      {ResultSet::kSortByLocation, {sub, alpha_a, beta, zeta, alpha_b, gamma}},
+      {ResultSet::kSortBySize, {sub, zeta, gamma, alpha_a, alpha_b, beta}},
+      // "fichier" < "file folder" < "qqa fichier" < "qqb fichier"
+      {ResultSet::kSortByType, {gamma, sub, zeta, alpha_a, alpha_b, beta}},
+      {ResultSet::kSortByDate, {sub, alpha_b, beta, alpha_a, gamma, zeta}},
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    set.Sort(c.key);
+    EXPECT_EQ(Paths(set), c.order);
+  }
+  // An unknown key leaves the order alone.
+  const std::vector<std::string> before = Paths(set);
+  set.Sort(7);
+  EXPECT_EQ(Paths(set), before);
+}
+
+// --- the set's operations --------------------------------------------------------
+
+TEST(ResultSetTest, KeepsCopiesAndFindsAndRemovesByExactPath) {
+  ResultSet set;
+  {
+    FileResult engine_item("/t/", "one.txt", 1, 0);
+    set.Add(engine_item);
+  }  // the engine's own item is gone; the set's copy lives on
+  set.Add(FolderResult("/t/", "two", 0));
+  set.Add(FileResult("/t/", "three.txt", 3, 0));
+  ASSERT_EQ(set.Count(), 3);
+  EXPECT_EQ(set.CopyRange(0, 3)[0]->Name(), "one.txt");
+  EXPECT_EQ(set.CopyRange(0, 3)[1]->Kind(), ResultItem::kFolderKind);
+
+  struct RangeCase {
+    int start, count;
+    std::size_t size;
+  };
+  for (const RangeCase& c : std::vector<RangeCase>{{0, 3, 3}, {1, 10, 2}, {3, 1, 0}, {-1, 2, 0}, {0, 0, 0}}) {
+    EXPECT_EQ(set.CopyRange(c.start, c.count).size(), c.size) << c.start << "," << c.count;
+  }
+
+  EXPECT_NE(set.FindByPath("/t/two"), nullptr);
+  EXPECT_EQ(set.FindByPath("/t/TWO"), nullptr);
+  EXPECT_EQ(set.FindByPath("/t/tw"), nullptr);
+
+  ResultItem* removed = set.FindByPath("/t/two");
+  EXPECT_TRUE(set.RemoveByPath("/t/two"));
+  EXPECT_FALSE(set.RemoveByPath("/t/two"));
+  EXPECT_EQ(Paths(set), (std::vector<std::string>{"/t/one.txt", "/t/three.txt"}));
+  // The removed item stays readable for whoever still shows it.
+  EXPECT_EQ(removed->Name(), "two");
+
+  set.Clear();
+  EXPECT_EQ(set.Count(), 0);
+}
+
+TEST(ResultSetTest, CloneCopiesKindAndEveryHit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath("hits.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("a key\nnothing\nkey b\n");
+  file.close();
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+
+  FileResult item(folder, "hits.txt", 20, 0);
+  RegexMatcher matcher;
+  ASSERT_TRUE(matcher.SetExpressionUtf8("key", false));
+  SearchCriteria criteria(false);
+  criteria.EOLUnix = true;
+  ASSERT_EQ(item.RescanContents(matcher, &criteria), 2);
+
+  const std::unique_ptr<ResultItem> copy = item.Clone();
+  EXPECT_EQ(copy->Kind(), ResultItem::kFileKind);
+  EXPECT_EQ(copy->Hits(), item.Hits());
+  EXPECT_TRUE(copy->FullyScanned());
+  EXPECT_EQ(copy->Size(), 20u);
+
+  const std::unique_ptr<ResultItem> folder_copy = FolderResult("/t/", "f", 5).Clone();
+  EXPECT_EQ(folder_copy->Kind(), ResultItem::kFolderKind);
+  EXPECT_EQ(folder_copy->Size(), ResultItem::kNoSize);
+  EXPECT_EQ(folder_copy->LastWrite(), 5);
+}
+
+TEST(ResultSetTest, RemoveMissingTakesOutOnlyVanishedEntries) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+  for (const char* name : {"kept.txt", "deleted.txt", "target.txt"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(dir.filePath("target.txt"), dir.filePath("link")));
+  ResultSet set;
+  for (const char* name : {"kept.txt", "deleted.txt", "link"}) set.Add(FileResult(folder, name, 0, 0));
+  ASSERT_TRUE(QFile::remove(dir.filePath("deleted.txt")));
+  ASSERT_TRUE(QFile::remove(dir.filePath("target.txt")));  // the link now points nowhere but still exists
+
+  std::vector<std::string> told;
+  const int removed = RemoveMissing(set, {folder + "kept.txt", folder + "deleted.txt", folder + "link"},
+                                    [&](std::string_view path) { told.emplace_back(path); });
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(told, std::vector<std::string>{folder + "deleted.txt"});
+  EXPECT_EQ(Paths(set), (std::vector<std::string>{folder + "kept.txt", folder + "link"}));
+}
+
+// --- texts ---------------------------------------------------------------------
+
+TEST(ResultTextsTest, SizeTextCountsStartedKilobytes) {
+  const std::vector<std::pair<std::uint64_t, const char*>> cases = {
+      {0, "0 Ko"}, {1, "1 Ko"}, {1024, "1 Ko"}, {1025, "2 Ko"}, {1500, "2 Ko"},
+      {3ull << 40, "3221225472 Ko"},  // past what a 32-bit count can show
+      {~0ull, "18014398509481984 Ko"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(SizeTextForBytes(bytes), QString::fromLatin1(text)) << bytes;
+  EXPECT_EQ(FileResult("/", "f", 1025, 0).SizeText(), QStringLiteral("2 Ko"));
+  EXPECT_EQ(FolderResult("/", "d", 0).SizeText(), QString());
+}
+
+TEST_F(LocaleTextsTest, DateTextIsShortDateAndTimeWithoutTheTimeAtMidnight) {
+  struct DateCase {
+    FileTime time;
+    const char* text;
+  };
+  const std::vector<DateCase> cases = {
+      {LocalTime(2024, 3, 5, 14, 7, 9), "05/03/2024 14:07"},
+      {LocalTime(2024, 3, 5, 0, 0, 0), "05/03/2024"},
+      {LocalTime(2024, 3, 5, 0, 0, 0, 600), "05/03/2024"},  // whole seconds: still midnight
+      {LocalTime(2024, 3, 5, 0, 0, 1), "05/03/2024 00:00"},
+      {LocalTime(1899, 12, 30, 6, 0, 0), "30/12/1899 06:00"},
+      {LocalTime(10000, 1, 1, 12, 0, 0), ""},  // past the last date the conversion knows
+      {LocalTime(50, 6, 1, 12, 0, 0), ""},
+  };
+  for (const DateCase& c : cases) EXPECT_EQ(DateTextForFileTime(c.time), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(ResultTextsTest, FileTimeConversionsRoundTrip) {
+  EXPECT_EQ(FileTimeToUnixMs(FileTimeFromUnix(0, 0)), 0);
+  EXPECT_EQ(FileTimeFromUnix(0, 0), 116444736000000000);
+  EXPECT_EQ(FileTimeToUnixMs(FileTimeFromUnix(-1, 999'999'999)), -1);  // 0.999 s before the epoch
+  EXPECT_EQ(FileTimeToUnixMs(FileTimeFromUnix(1'700'000'000, 123'456'789)), 1'700'000'000'123);
+  EXPECT_EQ(FileTimeFromUnix(INT64_MAX, 0), INT64_MAX);  // saturates instead of wrapping
+  EXPECT_EQ(FileTimeFromUnix(INT64_MIN, 0), INT64_MIN);
+}
+
+TEST(ResultTextsTest, TypeKeyIsTheUpperCasedLastExtension) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"readme", "Fichier"}, {"archive.tar.gz", "GZ Fichier"}, {"notes.TxT", "TXT Fichier"}, {"name.", " Fichier"},
+      {".profile", "PROFILE Fichier"}};
+  for (const auto& [name, key] : cases) EXPECT_EQ(TypeNameCache::KeyFor(name), QString::fromLatin1(key)) << name;
+}
+
+TEST(ResultTextsTest, TypeTextComesFromTheMimeDatabaseOrIsTheKey) {
+  EXPECT_EQ(FileResult("/", "data.qqz", 0, 0).TypeText(), QStringLiteral("QQZ Fichier"));
+  EXPECT_EQ(FileResult("/", "Makefile", 0, 0).TypeText(), QStringLiteral("Fichier"));
+  EXPECT_EQ(FolderResult("/", "d", 0).TypeText(), QStringLiteral("File Folder"));
+  const QString text_type = FileResult("/", "a.txt", 0, 0).TypeText();
+  EXPECT_FALSE(text_type.isEmpty());
+  EXPECT_NE(text_type, QStringLiteral("TXT Fichier"));
+  // One answer per key, whichever name asked first.
+  EXPECT_EQ(FileResult("/", "B.TXT", 0, 0).TypeText(), text_type);
+}
+
+TEST_F(LocaleTextsTest, DescribeAndResultLines) {
+  const FileTime time = LocalTime(2024, 3, 5, 14, 7, 9);
+  const FileResult file("/t/a/", "report.txt", 1500, time);
+  const FolderResult folder("/t/a/", "sub", time);
+  EXPECT_EQ(file.DescribeItem(), "/t/a/report.txt   (2 Ko,  05/03/2024 14:07)");
+  EXPECT_EQ(folder.DescribeItem(), "/t/a/sub   (05/03/2024 14:07)");
+
+  StringWriter comma;
+  file.WriteResultLine(comma, ",");
+  EXPECT_EQ(comma.text, "/t/a/report.txt,2 Ko,05/03/2024 14:07\n");
+  StringWriter tab;
+  folder.WriteResultLine(tab, "\t");
+  EXPECT_EQ(tab.text, "/t/a/sub\t\t05/03/2024 14:07\n");
+}
+
+TEST(ResultTextsTest, HitLinesRescanAFileWhoseScanStoppedEarly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string bytes = "hit one\nhit two\n";
+  int lines = 2;
+  while (bytes.size() < 120000) {
+    bytes += "filler line\n";
+    ++lines;
+  }
+  bytes += "hit three\n";
+  QFile out(dir.filePath("big.txt"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes.data(), qint64(bytes.size()));
+  out.close();
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+
+  RegexMatcher matcher;
+  ASSERT_TRUE(matcher.SetExpressionUtf8("hit", false));
+  SearchCriteria criteria(false);
+  criteria.EOLUnix = true;
+  criteria.containingEnabled = true;
+  std::vector<char> work(kScanBufferSize), read(kScanBufferSize);
+
+  FileResult item(folder, "big.txt", bytes.size(), 0);
+  ASSERT_EQ(item.ScanContents(matcher, work.data(), read.data(), kScanBufferSize, &criteria, true), 2);
+  ASSERT_FALSE(item.FullyScanned());
+
+  // Without contents in the criteria the recorded hits are written as they are.
+  FileResult partial = item;
+  SearchCriteria names_only = criteria;
+  names_only.containingEnabled = false;
+  StringWriter first;
+  partial.WriteHitLines(matcher, names_only, first, "\t");
+  EXPECT_EQ(first.text, "1\thit one\n2\thit two\n\n");
+
+  StringWriter all;
+  item.WriteHitLines(matcher, criteria, all, ",");
+  EXPECT_EQ(all.text, "1,hit one\n2,hit two\n" + std::to_string(lines + 1) + ",hit three\n\n");
+  EXPECT_TRUE(item.FullyScanned());
+
+  StringWriter none;
+  FolderResult("/", "d", 0).WriteHitLines(matcher, criteria, none, "\t");
+  EXPECT_EQ(none.text, "");
+}
+
+}  // namespace
