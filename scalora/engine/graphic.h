@@ -1,0 +1,63 @@
+// TGraphic: the base of the five codecs the format table hands out. A codec
+// object is short-lived and stateless between calls: it answers whether a
+// stream holds its format, decodes a whole file into a TImageBuffer in the
+// pixel format the file carries, and encodes a TImageBuffer into a stream.
+// Each C library's error mechanism stays inside its adapter; everything that
+// leaves a codec is an EImageError with the codec's message.
+//
+// Decoding works on the complete file in memory: the libraries then never
+// block on I/O, a truncated file is simply a short buffer, and the fuzz
+// targets can drive exactly the same code with their inputs.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "image_buffer.h"
+#include "image_types.h"
+
+class QIODevice;
+
+class TGraphic {
+ public:
+  virtual ~TGraphic();
+
+  virtual TImageFormatTag Tag() const = 0;
+  // Lower case, without the dot ("gif").
+  virtual QString DefaultExtension() const = 0;
+
+  // True when the bytes at the stream's current position start a file of
+  // this format. Only peeks, so the position is unchanged afterwards.
+  bool IsMyFormat(QIODevice& stream) const;
+
+  // Decodes the rest of the stream. Throws EImageError.
+  std::unique_ptr<TImageBuffer> Decode(QIODevice& stream);
+  // Decodes a complete file held in memory. Throws EImageError.
+  virtual std::unique_ptr<TImageBuffer> DecodeBytes(const uint8_t* data, size_t size) = 0;
+  // Writes `image` at the stream's current position. Throws EImageError.
+  virtual void Encode(const TImageBuffer& image, QIODevice& stream) = 0;
+
+  // The largest image a decoder accepts, checked against the header before
+  // anything is allocated. The fuzz targets lower it to stay within their
+  // memory limit.
+  void SetMaxPixels(int64_t pixels) { max_pixels_ = pixels; }
+  int64_t MaxPixels() const { return max_pixels_; }
+
+  // The file being decoded, named in size refusals. May stay empty.
+  void SetSourceName(const QString& name) { source_name_ = name; }
+
+  // Throws EImageError unless width x height is a positive size within
+  // MaxPixels(). Decoders call it with the header's size before allocating.
+  void CheckImageSize(int64_t width, int64_t height) const;
+
+ protected:
+  // Bytes the signature check needs; a shorter stream is not this format.
+  virtual size_t SignatureSize() const = 0;
+  virtual bool IsSignature(const uint8_t* head, size_t size) const = 0;
+
+ private:
+  int64_t max_pixels_ = kMaxImagePixels;
+  QString source_name_;
+};

@@ -1,0 +1,67 @@
+// TImageTool's loading and saving: the format table picks the codec, the
+// codec does the work. Saving goes through a temporary file beside the
+// target that replaces the target only once the encoder has finished, so a
+// failed save never leaves a truncated file where the previous one was.
+#include <QFile>
+#include <QSaveFile>
+
+#include "image_error.h"
+#include "image_tool.h"
+#include "jpeg_codec.h"
+#include "known_image_formats.h"
+#include "translation_hook.h"
+
+namespace {
+
+[[noreturn]] void ThrowNoClass(int tag) {
+  throw EImageError(FormatText(TranslateText("uimagetools.snoclassforimageformattag",
+                                             "No class for image format tag (%d)"),
+                               {QString::number(tag)}));
+}
+
+}  // namespace
+
+void TImageTool::LoadFromFile(const QString& fileName) {
+  FreeImage();
+  FileName = fileName;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw EImageError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+  }
+  const TKnownImageFormats& formats = TKnownImageFormats::Instance();
+  const int tag = formats.FindForFile(fileName, file);
+  if (tag == imgNone) {
+    throw EImageError(
+        FormatText(TranslateText("uimagetools.sunknownimageformat", "Unknown image format: %s"), {fileName}));
+  }
+  const std::unique_ptr<TGraphic> graphic = formats.CreateGraphic(tag);
+  if (!graphic) ThrowNoClass(tag);
+  graphic->SetSourceName(fileName);
+  SourceFormat = tag;
+  SetImage(graphic->Decode(file));
+}
+
+void TImageTool::SaveToFile(const QString& targetName) {
+  if (Image() == nullptr) throw EImageError(QStringLiteral("No image to save"));
+  const int tag = OutputFormat != imgNone ? OutputFormat : SourceFormat;
+  const std::unique_ptr<TGraphic> graphic = TKnownImageFormats::Instance().CreateGraphic(tag);
+  if (!graphic) ThrowNoClass(tag);
+  if (auto* jpeg = dynamic_cast<TJpegCodec*>(graphic.get())) jpeg->SetQuality(JpegQualityFactor(JpegQuality));
+
+  QSaveFile file(targetName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw EImageError(QStringLiteral("Cannot create file \"%1\": %2").arg(targetName, file.errorString()));
+  }
+  try {
+    graphic->Encode(*Image(), file);
+  } catch (...) {
+    // The temporary file goes with `file`; the target is untouched.
+    file.cancelWriting();
+    throw;
+  }
+  if (!file.commit()) {
+    throw EImageError(QStringLiteral("Cannot write file \"%1\": %2").arg(targetName, file.errorString()));
+  }
+}
+
+void TImageTool::FreeImage() { SetImage(nullptr); }

@@ -1,0 +1,320 @@
+#include "jpeg_codec.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "image_error.h"
+#include "image_orientation.h"
+
+namespace {
+
+// A progressive file may hold any number of scans and each one revisits the
+// whole picture, so a small hostile file could keep the decoder busy for
+// hours; real encoders write a few dozen at most.
+constexpr int kMaxScans = 1000;
+// Rows handed to libjpeg per call: enough to amortise the call, few enough
+// that a conversion buffer stays small.
+constexpr int kRowBatch = 16;
+constexpr size_t kOutputBufferSize = size_t{1} << 16;
+
+struct TJpegError {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void Abandon(j_common_ptr cinfo) { longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1); }
+
+void ErrorExit(j_common_ptr cinfo) {
+  (*cinfo->err->format_message)(cinfo, reinterpret_cast<TJpegError*>(cinfo->err)->message);
+  Abandon(cinfo);
+}
+
+// Warnings about damaged data are tolerated (cameras write extraneous bytes
+// before markers), but running out of data is not: libjpeg would paint the
+// missing part grey and report success.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+  cinfo->err->num_warnings++;
+}
+
+void InitErrorManager(TJpegError& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.emit_message = EmitMessage;
+  err.message[0] = '\0';
+}
+
+void LimitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "Too many scans in progressive JPEG (more than %d)", kMaxScans);
+    Abandon(cinfo);
+  }
+}
+
+// Everything the setjmp frame touches lives here, in the caller's frame, so
+// a longjmp never skips a destructor and never leaves a local clobbered.
+struct TDecodeState {
+  jpeg_decompress_struct cinfo{};
+  TJpegError err{};
+  jpeg_progress_mgr progress{};
+  bool created = false;
+  std::unique_ptr<TImageBuffer> image;
+  std::vector<uint8_t> cmyk_rows;
+  QByteArray icc;
+  int orientation = 1;
+
+  TDecodeState() = default;
+  TDecodeState(const TDecodeState&) = delete;
+  TDecodeState& operator=(const TDecodeState&) = delete;
+  ~TDecodeState() { Release(); }
+  void Release() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+    created = false;
+  }
+};
+
+// CMYK as JPEG stores it: plain ink amounts, or inverted (255 = no ink) in
+// files carrying Adobe's APP14 marker, which is what Photoshop writes.
+void CmykToRgb(const uint8_t* src, uint8_t* dst, int count, bool inverted) {
+  for (int i = 0; i < count; ++i, src += 4, dst += 3) {
+    unsigned c = src[0], m = src[1], y = src[2], k = src[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    dst[0] = static_cast<uint8_t>((c * k + 127) / 255);
+    dst[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    dst[2] = static_cast<uint8_t>((y * k + 127) / 255);
+  }
+}
+
+bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic& codec) {
+  j_decompress_ptr cinfo = &s.cinfo;
+  if (setjmp(s.err.jump) != 0) return false;
+  s.created = true;
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  s.progress.progress_monitor = LimitScans;
+  cinfo->progress = &s.progress;
+  jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+  jpeg_read_header(cinfo, TRUE);
+  codec.CheckImageSize(cinfo->image_width, cinfo->image_height);
+  // Multi-scan files keep all DCT coefficients in memory (at most 2 bytes per
+  // pixel and component). Bounding that by the pixel limit makes libjpeg
+  // refuse, instead of allocate, what a hostile header asks for.
+  cinfo->mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(codec.MaxPixels() * 8, int64_t{1} << 40)) + (64L << 20);
+
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+  cinfo->out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_RGB);
+
+  // A CMYK profile would describe the wrong colours once the pixels are RGB.
+  JOCTET* icc = nullptr;
+  unsigned int icc_size = 0;
+  if (!cmyk && jpeg_read_icc_profile(cinfo, &icc, &icc_size)) {
+    s.icc = QByteArray(reinterpret_cast<const char*>(icc), static_cast<qsizetype>(icc_size));
+  }
+  std::free(icc);
+  for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0", 6) == 0) {
+      s.orientation = ReadExifOrientation(marker->data, marker->data_length);
+      break;
+    }
+  }
+
+  jpeg_start_decompress(cinfo);
+  const int width = static_cast<int>(cinfo->output_width);
+  const int height = static_cast<int>(cinfo->output_height);
+  s.image = std::make_unique<TImageBuffer>(width, height, TPixelFormat{8, grey, false});
+  if (cmyk) s.cmyk_rows.resize(static_cast<size_t>(width) * 4 * kRowBatch);
+
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int first = static_cast<int>(cinfo->output_scanline);
+    const int wanted = std::min(kRowBatch, height - first);
+    for (int i = 0; i < wanted; ++i) {
+      rows[i] = cmyk ? s.cmyk_rows.data() + static_cast<size_t>(i) * width * 4 : s.image->Row(first + i);
+    }
+    const int got = static_cast<int>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(wanted)));
+    if (got <= 0) {
+      std::snprintf(s.err.message, sizeof s.err.message, "JPEG decoding stopped at row %d", first);
+      return false;
+    }
+    if (cmyk) {
+      for (int i = 0; i < got; ++i) CmykToRgb(rows[i], s.image->Row(first + i), width, cinfo->saw_Adobe_marker);
+    }
+  }
+  // No jpeg_finish_decompress: every pixel is in, and what follows the last
+  // scan (a missing end marker, trailing bytes) does not change the picture.
+  return true;
+}
+
+struct TDestination {
+  jpeg_destination_mgr pub;
+  QIODevice* stream;
+  std::vector<JOCTET> buffer;
+};
+
+bool WriteAll(QIODevice* stream, const JOCTET* data, size_t size) noexcept {
+  try {
+    return stream->write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
+  } catch (...) {
+    return false;
+  }
+}
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TDestination*>(cinfo->dest);
+  dest->pub.next_output_byte = dest->buffer.data();
+  dest->pub.free_in_buffer = dest->buffer.size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TDestination*>(cinfo->dest);
+  if (!WriteAll(dest->stream, dest->buffer.data(), dest->buffer.size())) ERREXIT(cinfo, JERR_FILE_WRITE);
+  InitDestination(cinfo);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TDestination*>(cinfo->dest);
+  const size_t used = dest->buffer.size() - dest->pub.free_in_buffer;
+  if (used > 0 && !WriteAll(dest->stream, dest->buffer.data(), used)) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+struct TEncodeState {
+  jpeg_compress_struct cinfo{};
+  TJpegError err{};
+  TDestination dest{};
+  bool created = false;
+  std::vector<uint8_t> rows;
+
+  TEncodeState() = default;
+  TEncodeState(const TEncodeState&) = delete;
+  TEncodeState& operator=(const TEncodeState&) = delete;
+  ~TEncodeState() {
+    if (created) jpeg_destroy_compress(&cinfo);
+  }
+};
+
+// One row as 8-bit grey or RGB, for the formats libjpeg cannot take as they
+// are (16-bit samples, grey with alpha).
+void NarrowRow(const TImageBuffer& image, int y, uint8_t* out) {
+  const TPixelFormat& format = image.Format();
+  const int channels = format.Channels();
+  const int kept = format.grey ? 1 : 3;
+  const int width = image.Width();
+  if (format.bit_depth == 8) {
+    const uint8_t* in = image.Row(y);
+    for (int x = 0; x < width; ++x, in += channels, out += kept) {
+      for (int c = 0; c < kept; ++c) out[c] = in[c];
+    }
+  } else {
+    const auto* in = reinterpret_cast<const uint16_t*>(image.Row(y));
+    for (int x = 0; x < width; ++x, in += channels, out += kept) {
+      for (int c = 0; c < kept; ++c) out[c] = static_cast<uint8_t>((uint32_t{in[c]} + 128) / 257);
+    }
+  }
+}
+
+bool RunEncode(TEncodeState& s, const TImageBuffer& image, int quality) {
+  j_compress_ptr cinfo = &s.cinfo;
+  if (setjmp(s.err.jump) != 0) return false;
+  s.created = true;
+  jpeg_create_compress(cinfo);
+  cinfo->dest = &s.dest.pub;
+
+  const TPixelFormat& format = image.Format();
+  const int width = image.Width();
+  const int height = image.Height();
+  // 8-bit RGB, RGBA (alpha skipped as padding) and grey go to libjpeg
+  // straight from the image rows.
+  const bool direct = format.bit_depth == 8 && !(format.grey && format.alpha);
+  cinfo->image_width = static_cast<JDIMENSION>(width);
+  cinfo->image_height = static_cast<JDIMENSION>(height);
+  if (format.grey) {
+    cinfo->input_components = 1;
+    cinfo->in_color_space = JCS_GRAYSCALE;
+  } else if (direct && format.alpha) {
+    cinfo->input_components = 4;
+    cinfo->in_color_space = JCS_EXT_RGBX;
+  } else {
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_EXT_RGB;
+  }
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, quality, TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+  if (!image.icc_profile.isEmpty()) {
+    jpeg_write_icc_profile(cinfo, reinterpret_cast<const JOCTET*>(image.icc_profile.constData()),
+                           static_cast<unsigned int>(image.icc_profile.size()));
+  }
+  const size_t row_size = static_cast<size_t>(width) * cinfo->input_components;
+  if (!direct) s.rows.resize(row_size * kRowBatch);
+
+  JSAMPROW rows[kRowBatch];
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const int first = static_cast<int>(cinfo->next_scanline);
+    const int count = std::min(kRowBatch, height - first);
+    for (int i = 0; i < count; ++i) {
+      if (direct) {
+        // libjpeg reads but never writes its input rows.
+        rows[i] = const_cast<uint8_t*>(image.Row(first + i));
+      } else {
+        rows[i] = s.rows.data() + row_size * i;
+        NarrowRow(image, first + i, rows[i]);
+      }
+    }
+    jpeg_write_scanlines(cinfo, rows, static_cast<JDIMENSION>(count));
+  }
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool TJpegCodec::IsSignature(const uint8_t* head, size_t) const {
+  return head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+std::unique_ptr<TImageBuffer> TJpegCodec::DecodeBytes(const uint8_t* data, size_t size) {
+  TDecodeState s;
+  InitErrorManager(s.err);
+  s.cinfo.err = &s.err.pub;
+  if (!RunDecode(s, data, size, *this)) throw EImageError(QString::fromLocal8Bit(s.err.message));
+  std::unique_ptr<TImageBuffer> image = std::move(s.image);
+  image->icc_profile = s.icc;
+  const int orientation = s.orientation;
+  // Free libjpeg's buffers before a turn needs a second copy of the pixels.
+  s.Release();
+  ApplyImageOrientation(image, orientation);
+  return image;
+}
+
+void TJpegCodec::Encode(const TImageBuffer& image, QIODevice& stream) {
+  TEncodeState s;
+  InitErrorManager(s.err);
+  s.cinfo.err = &s.err.pub;
+  s.dest.pub.init_destination = InitDestination;
+  s.dest.pub.empty_output_buffer = EmptyOutputBuffer;
+  s.dest.pub.term_destination = TermDestination;
+  s.dest.stream = &stream;
+  s.dest.buffer.resize(kOutputBufferSize);
+  if (!RunEncode(s, image, quality_)) throw EImageError(QString::fromLocal8Bit(s.err.message));
+}
