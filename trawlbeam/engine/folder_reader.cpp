@@ -1,0 +1,180 @@
+#include "folder_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Kernel file systems that hold no user files; /proc/PID/task/... and the
+// tracing folders would make a walk from "/" crawl for a long time. cgroup2
+// is the current form of cgroup.
+constexpr std::string_view kPseudoTypes[] = {
+    "proc",       "sysfs",  "devtmpfs", "devpts",   "cgroup", "cgroup2",   "debugfs", "tracefs",
+    "securityfs", "pstore", "bpf",      "configfs", "mqueue", "hugetlbfs", "fusectl",
+};
+
+bool IsPseudoType(std::string_view type) {
+  for (std::string_view pseudo : kPseudoTypes) {
+    if (type == pseudo) return true;
+  }
+  return false;
+}
+
+// Mount table fields escape blanks, tabs, newlines and backslashes as \ooo.
+std::string Unescape(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
+      if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
+        out.push_back(static_cast<char>((a - '0') * 64 + (b - '0') * 8 + (c - '0')));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(field[i]);
+  }
+  return out;
+}
+
+void FillInfo(FolderEntry& entry, const struct stat& info) {
+  entry.regularFile = S_ISREG(info.st_mode);
+  entry.size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
+  entry.lastWrite = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  entry.hasInfo = true;
+}
+
+}  // namespace
+
+FolderReader::~FolderReader() { Close(); }
+
+bool FolderReader::Open(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return false;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  dir_ = dir;
+  fd_ = fd;
+  device_ = info.st_dev;
+  return true;
+}
+
+bool FolderReader::Next(FolderEntry& entry) {
+  if (!dir_) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(static_cast<DIR*>(dir_));
+    if (!found) return false;
+    const char* name = found->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    entry.name = std::string_view(name);
+    entry.regularFile = false;
+    entry.hasInfo = false;
+    switch (found->d_type) {
+      case DT_DIR:
+        entry.isDirectory = true;
+        entry.walkable = true;
+        return true;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        struct stat info {};
+        if (found->d_type == DT_UNKNOWN) {
+          if (::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+          if (!S_ISLNK(info.st_mode)) {
+            entry.isDirectory = S_ISDIR(info.st_mode);
+            entry.walkable = entry.isDirectory;
+            FillInfo(entry, info);
+            return true;
+          }
+        }
+        // A link: the entry it points to, never walked; a dangling link is
+        // a file with the link's own data.
+        if (::fstatat(fd_, name, &info, 0) != 0 && ::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+          continue;
+        }
+        entry.isDirectory = S_ISDIR(info.st_mode);
+        entry.walkable = false;
+        FillInfo(entry, info);
+        return true;
+      }
+      default:
+        entry.isDirectory = false;
+        entry.walkable = false;
+        return true;
+    }
+  }
+}
+
+bool FolderReader::Stat(FolderEntry& entry) {
+  if (entry.hasInfo) return true;
+  struct stat info {};
+  // The entry is known not to be a link here, so there is nothing to follow.
+  // name points into the dirent, which ends it with a NUL.
+  if (::fstatat(fd_, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  FillInfo(entry, info);
+  return true;
+}
+
+bool FolderReader::Close() {
+  if (!dir_) return true;
+  const bool ok = ::closedir(static_cast<DIR*>(dir_)) == 0;
+  dir_ = nullptr;
+  fd_ = -1;
+  return ok;
+}
+
+std::vector<std::string> PseudoFileSystemMountPoints(std::string_view mountTable) {
+  std::vector<std::string> points;
+  std::size_t at = 0;
+  while (at < mountTable.size()) {
+    std::size_t end = mountTable.find('\n', at);
+    if (end == std::string_view::npos) end = mountTable.size();
+    const std::string_view line = mountTable.substr(at, end - at);
+    at = end + 1;
+    // device mount-point type options ...
+    std::string_view fields[3];
+    std::size_t pos = 0;
+    int count = 0;
+    while (count < 3 && pos < line.size()) {
+      while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+      const std::size_t start = pos;
+      while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+      if (pos > start) fields[count++] = line.substr(start, pos - start);
+    }
+    if (count == 3 && IsPseudoType(fields[2])) points.push_back(Unescape(fields[1]));
+  }
+  return points;
+}
+
+std::vector<dev_t> PseudoFileSystemDevices() {
+  std::ifstream table("/proc/self/mounts");
+  std::stringstream text;
+  text << table.rdbuf();
+  std::vector<dev_t> devices;
+  for (const std::string& point : PseudoFileSystemMountPoints(text.str())) {
+    struct stat info {};
+    // A mount point hidden from us cannot be entered by the walk either.
+    if (::fstatat(AT_FDCWD, point.c_str(), &info, AT_NO_AUTOMOUNT) != 0) continue;
+    bool known = false;
+    for (dev_t device : devices) known = known || device == info.st_dev;
+    if (!known) devices.push_back(info.st_dev);
+  }
+  return devices;
+}

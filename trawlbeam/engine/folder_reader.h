@@ -1,0 +1,64 @@
+// Reading one folder's entries for the search walk, the Linux way: readdir
+// for the names and the entry types, fstatat relative to the open folder only
+// for the entries that need a size or a date, so that a walk over a large
+// tree costs one system call per folder plus one per interesting entry.
+//
+// Symbolic links are reported as the entries they point to (a link to a file
+// is a file with the target's size and date, a link to a folder is a folder)
+// but a folder reached through a link is marked as not walkable, so a link
+// that points back to one of its ancestors cannot make the walk loop. A link
+// that points nowhere is reported as a file with the link's own data.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result_item.h"
+
+struct FolderEntry {
+  std::string_view name;  // valid until the next call to Next()
+  bool isDirectory = false;
+  bool walkable = false;  // a real folder, not one reached through a link
+  // Filled by FolderReader::Stat (or already by Next for links and entries
+  // of unknown type).
+  bool regularFile = false;
+  std::uint64_t size = 0;
+  FileTime lastWrite = 0;
+  bool hasInfo = false;
+};
+
+class FolderReader {
+ public:
+  FolderReader() = default;
+  ~FolderReader();
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  // Opens path (ending with "/") for reading; false when it cannot be listed.
+  bool Open(const std::string& path);
+  // The next entry other than "." and ".."; false at the end or on an error.
+  bool Next(FolderEntry& entry);
+  // Fills the size, date and regular-file flag of the entry Next() just
+  // returned; false when the entry vanished meanwhile.
+  bool Stat(FolderEntry& entry);
+  // The device of the open folder.
+  dev_t Device() const { return device_; }
+  // Closes the folder; false when the system reported an error.
+  bool Close();
+
+ private:
+  void* dir_ = nullptr;  // DIR*
+  int fd_ = -1;
+  dev_t device_ = 0;
+};
+
+// The devices of the kernel pseudo file systems (proc, sysfs, devtmpfs and
+// their kind) mounted now, read from the mount table. The walk does not cross
+// into them: they hold no user files and some of them never end.
+std::vector<dev_t> PseudoFileSystemDevices();
+// The same from the text of a mount table, for tests.
+std::vector<std::string> PseudoFileSystemMountPoints(std::string_view mountTable);

@@ -1,0 +1,80 @@
+#include "search_controller.h"
+
+#include <new>
+
+#include "message_sink.h"
+#include "recent_list.h"
+#include "search_engine.h"
+#include "search_notifier.h"
+
+SearchController::SearchController(SearchNotifier* notifier) : notifier_(notifier) {}
+
+SearchController::~SearchController() {
+  if (engine_) CloseEngine();
+}
+
+bool SearchController::StartSearch(const SearchCriteria& edited) {
+  if (engine_) {
+    ShowMessage(QStringLiteral("Search engine is still open!"), MessageKind::Warning);
+    return false;
+  }
+  running_ = edited;
+
+  // The histories take the texts as typed, whether or not the search goes on.
+  RecentContains().Add(running_.containingText);
+  RecentFolders().Add(running_.GetLookInText(true));
+  RecentFileNames().Add(running_.namePattern);
+
+  QString errorText;
+  if (!running_.PrepareForSearch(errorText)) {
+    ShowMessage(errorText, MessageKind::Warning);
+    return false;
+  }
+  // Only an expression that will be used has to compile: containing text
+  // left in the field with its check box off must not block a name search.
+  if (!contentsMatcher_.SetExpression(running_.containingText, running_.MatchContentsCase,
+                                      running_.containingEnabled) &&
+      running_.containingEnabled) {
+    return false;
+  }
+
+  if (clearDisplayedEntries_) clearDisplayedEntries_();
+  results_.Clear();
+  if (notifier_) notifier_->Send(WM_SEARCH_STARTING);
+  running_.resultSink = &results_;
+
+  try {
+    engine_ = std::make_unique<SearchEngine>();
+  } catch (const std::bad_alloc&) {
+    ShowMessage(QStringLiteral("Could not create search engine"), MessageKind::Error);
+    CloseEngine();
+    return false;
+  }
+  engine_->SetNotifier(notifier_);
+  shown_ = running_;
+  engine_->SetCriteria(&running_);
+  if (!engine_->Start()) {
+    ShowMessage(QStringLiteral("Couldn't create thread"), MessageKind::Error);
+    engine_.reset();
+    if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool SearchController::CloseEngine() {
+  if (!engine_) {
+    if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
+    return true;
+  }
+  running_.SetStopRequested(true);
+  if (!engine_->Wait()) {
+    ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),
+                MessageKind::Error);
+    if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
+    return false;
+  }
+  engine_.reset();
+  if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
+  return true;
+}

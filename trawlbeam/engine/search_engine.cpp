@@ -1,0 +1,406 @@
+#include "search_engine.h"
+
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <system_error>
+
+#include "content_scanner.h"
+#include "folder_reader.h"
+#include "local_drives.h"
+#include "message_sink.h"
+#include "name_preparation.h"
+#include "ole_date.h"
+#include "result_item.h"
+#include "result_set.h"
+#include "scan_pool.h"
+#include "search_criteria.h"
+#include "search_notifier.h"
+
+namespace {
+
+// Files in flight in the scanning pool: enough to keep every core busy
+// through a run of small files, few enough to bound memory.
+constexpr std::size_t kPoolWindow = 256;
+// When the engine has to wait for the pool it waits for this many files at
+// once: one wake-up per file would cost more than scanning a small one,
+// while a larger batch would hold back results and progress.
+constexpr std::size_t kPoolWaitBatch = 16;
+
+std::int64_t TickMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+QString PathText(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::string PathBytes(const QString& text) {
+  const QByteArray bytes = QFile::encodeName(text);
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// A file met by a one-phase contents search without size or date limits.
+// Most files do not match, so their size and date are read only once the
+// scan found something: the walk then costs no stat per file.
+class LateInfoFile final : public FileResult {
+ public:
+  LateInfoFile(std::string folder, std::string name) : FileResult(std::move(folder), std::move(name), 0, 0) {}
+
+  // False when the file is gone by now.
+  bool ReadInfo() {
+    struct stat info {};
+    if (::stat(FullPath().c_str(), &info) != 0) return false;
+    size_ = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
+    lastWrite_ = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    return true;
+  }
+};
+
+// The file time in local time as an OLE date, whole seconds like the dates
+// the criteria hold.
+double FileOleDate(FileTime time) {
+  std::int64_t ms = FileTimeToUnixMs(time);
+  ms -= ((ms % 1000) + 1000) % 1000;
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+  return OleDateFromDateTime(local, true);
+}
+
+}  // namespace
+
+SearchEngine::SearchEngine() = default;
+
+SearchEngine::~SearchEngine() { Wait(); }
+
+bool SearchEngine::Start() {
+  if (thread_.joinable()) return false;  // one run per engine at a time
+  try {
+    thread_ = std::thread([this] { result_ = Run(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+bool SearchEngine::Wait() {
+  if (!thread_.joinable()) return true;
+  if (thread_.get_id() == std::this_thread::get_id()) return false;
+  try {
+    thread_.join();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+bool SearchEngine::StopRequested() const { return criteria_->IsStopRequested(); }
+
+bool SearchEngine::Run() {
+  if (!criteria_) return false;
+  candidates_.clear();
+  bool result = true;
+  try {
+    nameActive_ = !criteria_->namePattern.isEmpty();
+    dateActive_ = criteria_->dateRange.afterEnabled || criteria_->dateRange.beforeEnabled;
+    sizeActive_ = criteria_->sizeRange.minEnabled || criteria_->sizeRange.maxEnabled;
+    containing_ = criteria_->containingEnabled;
+    lateInfo_ = containing_ && criteria_->OnePhaseSearch && !sizeActive_ && !dateActive_;
+    lastStatusTick_ = 0;
+    lastNotifyTick_ = 0;
+    resultsPending_ = false;
+
+    bool compiled = true;
+    if (containing_) {
+      compiled = contentsMatcher_.SetExpression(criteria_->containingText, criteria_->MatchContentsCase, true);
+      if (compiled && !workBuffer_) {
+        workBuffer_ = std::make_unique<char[]>(kScanBufferSize);
+        readBuffer_ = std::make_unique<char[]>(kScanBufferSize);
+      }
+    }
+    if (!compiled) {
+      result = false;
+    } else {
+      QStringList folders;
+      notEntered_.clear();
+      for (const QString& entry : criteria_->LookInList) {
+        if (entry == LocalDrivesItem()) {
+          // Every fixed drive, each walked on its own: drives nest here ("/"
+          // holds "/home"), so the walk of one never enters another, nor a
+          // removable or network drive mounted inside it.
+          folders.append(ListLocalDrives(true));
+          for (const QString& drive : ListLocalDrives(false)) notEntered_.insert(PathBytes(drive));
+        } else {
+          folders.append(entry);
+        }
+      }
+      pseudoDevices_ = PseudoFileSystemDevices();
+      if (containing_) StartPool();
+      for (const QString& folder : folders) SearchLookInFolder(folder);
+      if (pool_ && criteria_->OnePhaseSearch) DrainPool();
+      if (containing_ && !criteria_->OnePhaseSearch) PhaseTwo();
+      ReleasePool();
+      if (resultsPending_) {
+        if (notifier_) notifier_->Post(WM_SEARCH_NEWRESULTS, nullptr);
+        resultsPending_ = false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ReleasePool();
+    FreeBuffers();
+    candidates_.clear();
+    ShowMessage(QString::fromUtf8(kOutOfMemoryMessage), MessageKind::Error);
+    result = true;
+  } catch (...) {
+    ReleasePool();
+    FreeBuffers();
+    candidates_.clear();
+    ShowMessage(QString::fromUtf8(kUnexpectedExceptionMessage), MessageKind::Error);
+    result = true;
+  }
+  if (!StopRequested() && notifier_) notifier_->Post(WM_SEARCH_FINISHED, nullptr);
+  criteria_ = nullptr;
+  return result;
+}
+
+void SearchEngine::FreeBuffers() {
+  workBuffer_.reset();
+  readBuffer_.reset();
+}
+
+void SearchEngine::SearchLookInFolder(const QString& folder) {
+  if (!nameMatcher_.SetExpression(criteria_->namePattern, criteria_->MatchFilenameCase, true)) return;
+  std::string path = PathBytes(folder);
+  if (path.empty()) return;
+  if (path.back() != '/') path.push_back('/');
+  WalkFolder(path, criteria_->searchSubfolders);
+}
+
+void SearchEngine::WalkFolder(const std::string& root, bool recurse) {
+  // Each level keeps the subfolders it collected and how many of them were
+  // walked; the top of the stack is the folder being walked.
+  struct Level {
+    std::vector<std::string> subfolders;
+    std::size_t next = 0;
+    dev_t device = 0;
+  };
+  std::vector<Level> stack;
+  {
+    Level first;
+    if (!ListFolder(root, recurse, nullptr, first.subfolders, first.device)) return;
+    if (!first.subfolders.empty()) stack.push_back(std::move(first));
+  }
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    if (top.next >= top.subfolders.size()) {
+      stack.pop_back();
+      continue;
+    }
+    if (StopRequested()) return;
+    const std::string folder = std::move(top.subfolders[top.next++]);
+    const dev_t parent = top.device;
+    Level child;
+    // top may move when the stack grows, so nothing of it is used below.
+    if (ListFolder(folder, recurse, &parent, child.subfolders, child.device) && !child.subfolders.empty()) {
+      stack.push_back(std::move(child));
+    }
+  }
+}
+
+bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev_t* parentDevice,
+                              std::vector<std::string>& subfolders, dev_t& device) {
+  if (notifier_ && TickMs() - lastStatusTick_ > kStatusIntervalMs) {
+    PostStatus(1, folder);
+    lastStatusTick_ = TickMs();
+  }
+
+  FolderReader reader;
+  if (!reader.Open(folder)) return false;
+  device = reader.Device();
+  if (parentDevice && device != *parentDevice &&
+      std::find(pseudoDevices_.begin(), pseudoDevices_.end(), device) != pseudoDevices_.end()) {
+    return false;
+  }
+
+  const bool foldersAreResults = !sizeActive_ && !containing_;
+  const bool exclude = criteria_->ExcludeFilename;
+  FolderEntry entry;
+  while (reader.Next(entry)) {
+    if (entry.isDirectory) {
+      if (recurse && entry.walkable) {
+        std::string sub = folder;
+        sub.append(entry.name);
+        sub.push_back('/');
+        if (notEntered_.empty() || notEntered_.count(sub) == 0) subfolders.push_back(std::move(sub));
+      }
+      if (foldersAreResults && (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) &&
+          reader.Stat(entry) && (!dateActive_ || PassesDate(entry.lastWrite))) {
+        Deliver(FolderResult(folder, std::string(entry.name), entry.lastWrite));
+      }
+    } else if (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) {
+      if ((lateInfo_ && !entry.hasInfo) ||
+          (reader.Stat(entry) && (!sizeActive_ || PassesSize(entry.size)) &&
+           (!dateActive_ || PassesDate(entry.lastWrite)))) {
+        OnFileFound(folder, entry);
+      }
+    }
+    if (StopRequested()) break;
+  }
+  if (!reader.Close()) ShowMessage(QStringLiteral("Could not close the Find handle"), MessageKind::Error);
+
+  if (notifier_ && resultsPending_ && TickMs() - lastNotifyTick_ > kNotifyIntervalMs) {
+    PostNewResults();
+  }
+  return true;
+}
+
+bool SearchEngine::PassesSize(std::uint64_t size) const {
+  const SizeRange& range = criteria_->sizeRange;
+  if (range.minEnabled && size < range.minBytes) return false;
+  if (range.maxEnabled && size > range.maxBytes) return false;
+  return true;
+}
+
+bool SearchEngine::PassesDate(std::int64_t lastWrite) const {
+  const DateRange& range = criteria_->dateRange;
+  const double date = OleDateToLinear(FileOleDate(lastWrite));
+  if (range.afterEnabled && date < OleDateToLinear(range.afterDate)) return false;
+  if (range.beforeEnabled && date > OleDateToLinear(range.beforeDate)) return false;
+  return true;
+}
+
+void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& entry) {
+  std::unique_ptr<FileResult> item;
+  if (entry.hasInfo) {
+    item = std::make_unique<FileResult>(folder, std::string(entry.name), entry.size, entry.lastWrite);
+  } else {
+    item = std::make_unique<LateInfoFile>(folder, std::string(entry.name));
+  }
+  if (!containing_) {
+    Deliver(*item);
+    return;
+  }
+  if (criteria_->OnePhaseSearch && pool_) {
+    if (pool_->Full()) pool_->WaitUntilReady(kPoolWaitBatch);
+    while (pool_->OldestReady()) DeliverOldest();
+    pool_->Submit(item.get());
+    inFlight_.push_back(std::move(item));
+    while (pool_->OldestReady()) DeliverOldest();
+    return;
+  }
+  if (criteria_->OnePhaseSearch) {
+    const int hits = item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
+                                        criteria_, !scanWholeFiles_);
+    DeliverScanned(*item, hits);
+    return;
+  }
+  candidates_.push_back(std::move(item));
+}
+
+void SearchEngine::PhaseTwo() {
+  std::uint64_t total = 0;
+  for (const std::unique_ptr<FileResult>& candidate : candidates_) total += candidate->Size();
+  const std::uint64_t totalMB = total / kProgressMegabyte;
+  std::uint64_t unit = total / kProgressSteps;
+  if (unit == 0) unit = 1;
+  std::uint64_t done = 0;
+  std::int64_t lastProgressTick = 0;
+  std::size_t submitted = 0;  // candidates handed to the pool
+  const auto progressText = [](std::uint64_t doneMB, std::uint64_t allMB) {
+    return QStringLiteral("%1Mo sur %2Mo").arg(doneMB).arg(allMB);
+  };
+
+  for (const std::unique_ptr<FileResult>& candidate : candidates_) {
+    if (StopRequested()) break;
+    if (notifier_) {
+      const bool big = candidate->Size() > kBigFile;
+      const std::int64_t sinceProgress = TickMs() - lastProgressTick;
+      if (sinceProgress > kNotifyIntervalMs || sinceProgress < 0 || big) {
+        notifier_->Post(WM_SEARCH_PROGRESS, std::make_unique<StatusMessage>(
+                                                static_cast<int>(done / unit),
+                                                progressText(done / kProgressMegabyte, totalMB)));
+        lastProgressTick = TickMs();
+      }
+      if (resultsPending_ && TickMs() - lastNotifyTick_ > kNotifyIntervalMs) PostNewResults();
+      if (TickMs() - lastStatusTick_ > kStatusIntervalMs || big) {
+        PostStatus(2, candidate->FullPath());
+        lastStatusTick_ = TickMs();
+      }
+    }
+    done += candidate->Size();
+    int hits = 0;
+    if (pool_) {
+      // Keep the pool busy with the candidates that follow this one; it
+      // hands them back in order, so the oldest is this candidate.
+      while (submitted < candidates_.size() && !pool_->Full()) pool_->Submit(candidates_[submitted++].get());
+      if (!pool_->OldestReady()) pool_->WaitUntilReady(kPoolWaitBatch);
+      pool_->TakeOldest(hits);
+    } else {
+      hits = candidate->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
+                                     criteria_, !scanWholeFiles_);
+    }
+    if (hits > 0) Deliver(*candidate);
+  }
+  if (pool_) pool_->Discard();
+  if (notifier_) {
+    notifier_->Post(WM_SEARCH_PROGRESS,
+                    std::make_unique<StatusMessage>(kProgressSteps, progressText(totalMB, totalMB)));
+  }
+}
+
+void SearchEngine::StartPool() {
+  const int threads = ScanPool::ThreadsForThisMachine();
+  if (threads == 0) return;
+  pool_ = std::make_unique<ScanPool>(threads, kPoolWindow, contentsMatcher_, criteria_, !scanWholeFiles_);
+  if (!pool_->Started()) pool_.reset();
+}
+
+void SearchEngine::DeliverOldest() {
+  int hits = 0;
+  pool_->TakeOldest(hits);
+  const std::unique_ptr<FileResult> item = std::move(inFlight_.front());
+  inFlight_.pop_front();
+  DeliverScanned(*item, hits);
+}
+
+void SearchEngine::DeliverScanned(FileResult& item, int hits) {
+  if (hits <= 0) return;
+  if (auto* late = dynamic_cast<LateInfoFile*>(&item); late && !late->ReadInfo()) return;
+  Deliver(item);
+}
+
+void SearchEngine::DrainPool() {
+  while (!inFlight_.empty() && !StopRequested()) DeliverOldest();
+  // After a stop nothing more is delivered, as if the files had not been
+  // reached yet.
+  pool_->Discard();
+  inFlight_.clear();
+}
+
+void SearchEngine::ReleasePool() {
+  pool_.reset();
+  inFlight_.clear();
+}
+
+void SearchEngine::Deliver(const ResultItem& item) {
+  resultsPending_ = true;
+  if (criteria_->resultSink) criteria_->resultSink->Add(item);
+}
+
+void SearchEngine::PostStatus(int phase, const std::string& path) {
+  notifier_->Post(WM_SEARCH_STATUS, std::make_unique<StatusMessage>(
+                                        0, QStringLiteral("Phase %1 recherche %2").arg(QString::number(phase),
+                                                                                      PathText(path))));
+}
+
+void SearchEngine::PostNewResults() {
+  notifier_->Post(WM_SEARCH_NEWRESULTS, nullptr);
+  lastNotifyTick_ = TickMs();
+  resultsPending_ = false;
+}

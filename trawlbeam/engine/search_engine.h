@@ -1,0 +1,153 @@
+// SearchEngine runs one search: it walks the look-in folders, tests every
+// entry's name, size and date, scans the contents of the files that pass and
+// hands every accepted entry to the criteria's result sink.
+//
+// A search with containing text has two phases unless OnePhaseSearch is on:
+// the walk only collects candidates, and a second pass scans them with a
+// progress bar measured in bytes. One-phase searches scan each file as the
+// walk meets it, so results appear at once but no total is known.
+//
+// In a search window the engine runs on a worker thread of its own (Start /
+// Wait) and reports through the document's SearchNotifier, throttled so a
+// fast walk cannot flood the views. The unattended mode calls Run() directly
+// without a notifier. Either way the only shared state is the running
+// criteria: the engine reads it, writes only through its result sink, and
+// reads the stop flag under the criteria's lock after every entry, before
+// every subfolder and candidate, and between read chunks.
+//
+// Contents are scanned on the other cores when there are any (ScanPool);
+// results still reach the sink in walk order, on the engine's thread.
+//
+// The walk is depth first with a folder's own entries handled before any of
+// its subfolders, kept on an explicit stack so that a deep tree cannot
+// exhaust the thread's stack. Folders reached through symbolic links are
+// listed but never walked, and kernel pseudo file systems are not entered.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "regex_matcher.h"
+
+class FileResult;
+class ResultItem;
+class ScanPool;
+class SearchCriteria;
+class SearchNotifier;
+struct FolderEntry;
+
+// Message 61456: the search ran out of memory.
+inline constexpr const char* kOutOfMemoryMessage =
+    "Trawlbeam a manqué de mémoire pendant cette recherche. Reessayez encore en utilisant l'option 'Recherche "
+    "par phase'. Si le problème persiste, veuillez contacter le supportt technique de Trawlbeam.";
+// Message 61458: anything else went wrong during the search.
+inline constexpr const char* kUnexpectedExceptionMessage =
+    "Trawlbeam a rencontré une exception inattendue pendant la recherche. Si le problème persiste, veuillez "
+    "contacter le supportt technique de Trawlbeam.";
+
+class SearchEngine {
+ public:
+  // A megabyte in the progress text.
+  static constexpr std::uint64_t kProgressMegabyte = 1'024'000;
+  // The progress bar's range is 0 to this.
+  static constexpr int kProgressSteps = 50;
+  // Files larger than this get their progress and status shown at once.
+  static constexpr std::uint64_t kBigFile = 2'000'000;
+  static constexpr std::int64_t kStatusIntervalMs = 100;
+  static constexpr std::int64_t kNotifyIntervalMs = 500;
+
+  SearchEngine();
+  ~SearchEngine();
+  SearchEngine(const SearchEngine&) = delete;
+  SearchEngine& operator=(const SearchEngine&) = delete;
+
+  // The running criteria, borrowed for one run (the engine forgets them when
+  // the run ends), and where notices go (none: nothing is posted).
+  void SetCriteria(SearchCriteria* criteria) { criteria_ = criteria; }
+  void SetNotifier(SearchNotifier* notifier) { notifier_ = notifier; }
+  // Scan matching files to their end instead of stopping after the chunk of
+  // the first hit. The unattended writer prints every hit line of a file, so
+  // it would otherwise read each large matching file a second time.
+  void SetScanWholeFiles(bool whole) { scanWholeFiles_ = whole; }
+
+  // The search itself; returns false when no criteria are attached or the
+  // containing expression does not compile.
+  bool Run();
+
+  // Runs Run() on a new worker thread; false when the thread could not be
+  // created.
+  bool Start();
+  // Waits for the worker thread to end; false when it cannot be waited for
+  // (called from the worker itself). True at once when none was started.
+  bool Wait();
+  // The result of the last Run() on the worker thread.
+  bool Result() const { return result_; }
+
+ private:
+  void SearchLookInFolder(const QString& folder);
+  void WalkFolder(const std::string& root, bool recurse);
+  // One folder's own entries; collects its subfolders when recurse. False
+  // when the folder cannot be listed (or is a pseudo file system met from
+  // parentDevice).
+  bool ListFolder(const std::string& folder, bool recurse, const dev_t* parentDevice,
+                  std::vector<std::string>& subfolders, dev_t& device);
+  void OnFileFound(const std::string& folder, const FolderEntry& entry);
+  void PhaseTwo();
+  bool PassesSize(std::uint64_t size) const;
+  bool PassesDate(std::int64_t lastWrite) const;
+  void Deliver(const ResultItem& item);
+  // Starts the scanning threads when the machine has cores to spare.
+  void StartPool();
+  // Takes the oldest file back from the pool and delivers it when it matched.
+  void DeliverOldest();
+  // Delivers a scanned file when it matched, its size and date read first
+  // when the walk left them out.
+  void DeliverScanned(FileResult& item, int hits);
+  // Delivers every file still in the pool, or forgets them after a stop.
+  void DrainPool();
+  // Stops the scanning threads; the files they scan must still exist.
+  void ReleasePool();
+  bool StopRequested() const;
+  void PostStatus(int phase, const std::string& path);
+  void PostNewResults();
+  void FreeBuffers();
+
+  SearchCriteria* criteria_ = nullptr;
+  SearchNotifier* notifier_ = nullptr;
+  RegexMatcher nameMatcher_;
+  RegexMatcher contentsMatcher_;
+  bool nameActive_ = false;
+  bool dateActive_ = false;
+  bool sizeActive_ = false;
+  bool containing_ = false;
+  bool lateInfo_ = false;  // files are scanned before their size and date are read
+  bool scanWholeFiles_ = false;
+  std::int64_t lastStatusTick_ = 0;
+  std::int64_t lastNotifyTick_ = 0;
+  bool resultsPending_ = false;
+  std::unique_ptr<char[]> workBuffer_;
+  std::unique_ptr<char[]> readBuffer_;
+  std::vector<std::unique_ptr<FileResult>> candidates_;
+  // Scanning on other cores, with the one-phase files it has in flight (in
+  // submission order) owned here.
+  std::unique_ptr<ScanPool> pool_;
+  std::deque<std::unique_ptr<FileResult>> inFlight_;
+
+  // Devices of the pseudo file systems, read once per run, and the mount
+  // points a "Local hard drives (...)" search does not enter from another
+  // drive (the fixed drives are walked on their own, the others not at all).
+  std::vector<dev_t> pseudoDevices_;
+  std::unordered_set<std::string> notEntered_;
+
+  std::thread thread_;
+  bool result_ = false;
+};

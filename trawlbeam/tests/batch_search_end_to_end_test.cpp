@@ -1,0 +1,225 @@
+// The built program's unattended mode (-o), run as a script would run it: no
+// display server, no Qt platform chosen, and a home folder of its own so the
+// user's real settings are never read or written.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // the -o file, empty when it was not written
+  std::string err;
+};
+
+class BatchSearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "trawlbeam_tests";
+      static char* argv[] = {name, nullptr};
+      static QCoreApplication app(argc, argv);
+    }
+    ASSERT_TRUE(home_.isValid());
+    ASSERT_TRUE(tree_.isValid());
+    root_ = QFile::encodeName(tree_.path()).toStdString() + "/";
+  }
+
+  void File(const std::string& path, const std::string& bytes) {
+    const QString full = QFile::decodeName((root_ + path).c_str());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path()));
+    QFile file(full);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+  }
+
+  // Stored options in the sandboxed settings file.
+  void StoreOptions(const std::string& lines) {
+    const QString folder = home_.path() + QStringLiteral("/.config/Marrowgate");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/Trawlbeam.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("[Options]\n" + lines).c_str());
+  }
+
+  Outcome Run(QStringList args, const QString& output = QString()) {
+    const QString out = output.isEmpty() ? home_.path() + QStringLiteral("/out.txt") : output;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    args.prepend(out);
+    args.prepend(QStringLiteral("-o"));
+    process.start(QStringLiteral(TRAWLBEAM_BIN), args);
+    Outcome outcome;
+    if (!process.waitForFinished(60'000)) {
+      process.kill();
+      process.waitForFinished();
+      ADD_FAILURE() << "trawlbeam did not end";
+      return outcome;
+    }
+    outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.err = process.readAllStandardError().toStdString();
+    QFile file(out);
+    // Only a real file: /dev/full, say, would read forever.
+    if (QFileInfo(out).isFile() && file.open(QIODevice::ReadOnly)) outcome.output = file.readAll().toStdString();
+    return outcome;
+  }
+
+  QString Root() const { return QFile::decodeName(root_.c_str()); }
+
+  // Splits text into lines at LF; a final LF ends the last line.
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+
+  // A result line with its date field replaced by DATE (the date text follows
+  // the locale), after checking that there is one.
+  static std::string WithoutDate(const std::string& line) {
+    const std::size_t tab = line.rfind('\t');
+    if (tab == std::string::npos || tab + 1 >= line.size()) return line;
+    return line.substr(0, tab + 1) + "DATE";
+  }
+
+  QTemporaryDir home_;
+  QTemporaryDir tree_;
+  std::string root_;
+};
+
+TEST_F(BatchSearchTest, WritesATabLineWithTheMatchingLinesAndABlankLinePerFile) {
+  File("a.txt", "one needle\nnothing\nneedle two\n");
+  File("b.txt", "hay\n");
+  File("sub/c.txt", "NEEDLE\r\n");
+  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle"),
+                               QStringLiteral("-s")});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> lines = Lines(outcome.output);
+  ASSERT_EQ(lines.size(), 7u) << outcome.output;
+  lines[0] = WithoutDate(lines[0]);
+  lines[4] = WithoutDate(lines[4]);
+  // The root's own files come before those of its subfolders.
+  EXPECT_EQ(lines, (std::vector<std::string>{root_ + "a.txt\t1 Ko\tDATE", "1\tone needle", "3\tneedle two", "",
+                                             root_ + "sub/c.txt\t1 Ko\tDATE", "1\tNEEDLE", ""}));
+}
+
+TEST_F(BatchSearchTest, ANameSearchListsFoldersWithoutSize) {
+  File("reports/2024.txt", "x");
+  File("other/report.doc", "x");
+  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-f"), QStringLiteral("report*"),
+                               QStringLiteral("-s")});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> lines = Lines(outcome.output);
+  for (std::string& line : lines) line = WithoutDate(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{root_ + "other/report.doc\t1 Ko\tDATE", root_ + "reports\t\tDATE"}));
+}
+
+TEST_F(BatchSearchTest, WritesEveryHitOfALargeFileNotOnlyThoseOfItsFirstChunk) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int line = 1; line <= 6000; ++line) {
+    if (line % 1000 == 1) {
+      text += "needle at " + std::to_string(line) + "\n";
+      expected.push_back(std::to_string(line) + "\tneedle at " + std::to_string(line));
+    } else {
+      text += "a line of filler text that says nothing\n";
+    }
+  }
+  ASSERT_GT(text.size(), 200'000u);
+  File("big.log", text);
+  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle")});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> lines = Lines(outcome.output);
+  ASSERT_EQ(lines.size(), expected.size() + 2) << outcome.output;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), expected);
+  EXPECT_EQ(lines.back(), "");
+}
+
+TEST_F(BatchSearchTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
+  File("a.txt", "Needle\n");
+  StoreOptions("MatchContentsCase=1\n");
+  EXPECT_EQ(Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle")}).output, "");
+  const Outcome outcome =
+      Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle"), QStringLiteral("-cmn")});
+  EXPECT_NE(outcome.output.find("1\tNeedle\n"), std::string::npos) << outcome.output;
+}
+
+struct StatusCase {
+  const char* label;
+  const char* flag;
+  const char* value;
+  bool missingOutputFolder;
+  int status;
+  const char* inFile;    // expected output file contents (null: no file)
+  const char* onStderr;  // expected part of stderr (null: anything)
+};
+
+class BatchStatusTest : public BatchSearchTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(BatchStatusTest, TellsScriptsHowTheSearchWent) {
+  const StatusCase& c = GetParam();
+  File("a.txt", "x");
+  const QString output = c.missingOutputFolder ? home_.path() + QStringLiteral("/none/out.txt") : QString();
+  QStringList args{QStringLiteral("-d"), Root()};
+  if (c.flag) args << QString::fromUtf8(c.flag) << QString::fromUtf8(c.value);
+  args << QStringLiteral("-fdn");
+  const Outcome outcome = Run(args, output);
+  EXPECT_EQ(outcome.status, c.status) << c.label << "\n" << outcome.err;
+  if (c.inFile) {
+    EXPECT_EQ(outcome.output, c.inFile) << c.label;
+  } else {
+    EXPECT_FALSE(QFile::exists(output)) << c.label;
+  }
+  if (c.onStderr) {
+    EXPECT_NE(outcome.err.find(c.onStderr), std::string::npos) << c.label << "\n" << outcome.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchStatusTest,
+    testing::Values(StatusCase{"nothing found", "-f", "^zzz$", false, 0, "", nullptr},
+                    StatusCase{"an invalid name expression", "-f", "(", false, 1, "The expression: ( is not valid\n",
+                               nullptr},
+                    StatusCase{"an invalid containing expression", "-c", "a**", false, 1,
+                               "The expression: a** is not valid\n", nullptr},
+                    StatusCase{"an output file that cannot be created", "-f", "a", true, 2, nullptr,
+                               "Unable to open file "}));
+
+TEST_F(BatchSearchTest, AFailedWriteIsNotReportedAsSuccess) {
+  if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+  File("a.txt", "x");
+  const Outcome outcome = Run({QStringLiteral("-d"), Root()}, QStringLiteral("/dev/full"));
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("Writing to file failed"), std::string::npos) << outcome.err;
+}
+
+TEST_F(BatchSearchTest, AnInvalidFolderIsWrittenIntoTheFile) {
+  const Outcome outcome = Run({QStringLiteral("-d"), QStringLiteral("relative/folder")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.output.rfind("relative/folder/ n'est pas un répertoire de recherche valide.", 0), 0u)
+      << outcome.output;
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// Saving results as text: the three line formats, CSV quoting in the comma
+// format, matching lines with the rescan of files whose scan stopped early,
+// the file writer's replace and append modes and its messages, and the
+// choices proposed before the save dialog opens.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "regex_matcher.h"
+#include "result_item.h"
+#include "results_export.h"
+#include "search_criteria.h"
+
+namespace {
+
+// 2021-06-15 12:34:56 UTC as a file time.
+const FileTime kStamp = FileTimeFromUnix(1'623'760'496, 0);
+
+std::string Date(const ResultItem& item) { return item.DateText().toStdString(); }
+
+std::string Export(const std::vector<ResultItem*>& items, const ExportSettings& settings, RegexMatcher& matcher,
+                   SearchCriteria& criteria) {
+  StringWriter writer;
+  WriteExport(items, settings, matcher, criteria, writer);
+  return writer.Text();
+}
+
+// --- CSV fields ------------------------------------------------------------
+
+struct CsvCase {
+  const char* field;
+  const char* expected;
+};
+
+class CsvFieldTest : public testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvFieldTest, QuotesOnlyFieldsThatWouldBreakTheLine) {
+  EXPECT_EQ(CsvField(GetParam().field), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CsvFieldTest,
+                         testing::Values(CsvCase{"", ""}, CsvCase{"/home/a/b.txt", "/home/a/b.txt"},
+                                         CsvCase{"2 Ko", "2 Ko"}, CsvCase{"tab\there", "tab\there"},
+                                         CsvCase{"/home/a,b.txt", "\"/home/a,b.txt\""},
+                                         CsvCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                         CsvCase{"piece\r", "\"piece\r\""}, CsvCase{"two\nlines", "\"two\nlines\""}));
+
+// --- item lines ------------------------------------------------------------
+
+struct LineCase {
+  int format;
+  bool folder;
+  const char* name;
+  const char* expectedTemplate;  // PATH and DATE stand for the item's full path and date text
+};
+
+class ItemLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ItemLineTest, WritesOneLinePerItem) {
+  const LineCase& c = GetParam();
+  FileResult file("/data/", c.name, 1500, kStamp);
+  FolderResult folder("/data/", c.name, kStamp);
+  const ResultItem& item = c.folder ? static_cast<const ResultItem&>(folder) : file;
+  std::string expected = c.expectedTemplate;
+  expected.replace(expected.find("PATH"), 4, item.FullPath());
+  expected.replace(expected.find("DATE"), 4, Date(item));
+
+  StringWriter writer;
+  WriteItemLine(item, c.format, writer);
+  EXPECT_EQ(writer.Text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ItemLineTest,
+    testing::Values(LineCase{kExportText, false, "a.txt", "PATH   (2 Ko,  DATE)\n"},
+                    LineCase{kExportText, true, "docs", "PATH   (DATE)\n"},
+                    LineCase{kExportComma, false, "a.txt", "PATH,2 Ko,DATE\n"},
+                    LineCase{kExportComma, true, "docs", "PATH,,DATE\n"},
+                    LineCase{kExportTab, false, "a.txt", "PATH\t2 Ko\tDATE\n"},
+                    LineCase{kExportTab, true, "docs", "PATH\t\tDATE\n"},
+                    // Mended fault: a comma in a path no longer splits it into two fields.
+                    LineCase{kExportComma, false, "a,b.txt", "\"PATH\",2 Ko,DATE\n"},
+                    LineCase{kExportTab, false, "a,b.txt", "PATH\t2 Ko\tDATE\n"}));
+
+// --- matching lines ----------------------------------------------------------
+
+class ExportContentsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    folder_ = QFile::encodeName(dir_.path()).toStdString() + "/";
+    // A hit in the first 50,000-byte chunk and one far behind it.
+    std::string text = "needle, first\n";
+    for (int i = 0; i < 2000; ++i) text += "filler line without the word we look for\n";
+    text += "last needle\n";
+    QFile file(dir_.path() + QStringLiteral("/big.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), qint64(text.size()));
+    file.close();
+    lastLine_ = 2002;
+
+    criteria_.containingEnabled = true;
+    criteria_.containingText = QStringLiteral("needle");
+    criteria_.EOLUnix = true;
+    ASSERT_TRUE(matcher_.SetExpression(criteria_.containingText, false));
+  }
+
+  // The item as a search leaves it: scanned up to the chunk of its first hit.
+  FileResult SearchedItem() {
+    FileResult item(folder_, "big.txt", 0, kStamp);
+    std::vector<char> work(51'500), read(51'500);
+    item.ScanContents(matcher_, work.data(), read.data(), 51'500, &criteria_, true);
+    return item;
+  }
+
+  QTemporaryDir dir_;
+  std::string folder_;
+  int lastLine_ = 0;
+  SearchCriteria criteria_{false};
+  RegexMatcher matcher_;
+};
+
+TEST_F(ExportContentsTest, RescansAFileWhoseScanStoppedEarly) {
+  FileResult item = SearchedItem();
+  ASSERT_FALSE(item.FullyScanned());
+  ASSERT_EQ(item.HitCount(), 1);
+
+  ExportSettings settings;
+  settings.format = kExportTab;
+  settings.writeContents = true;
+  std::vector<ResultItem*> items{&item};
+  const std::string expected = item.FullPath() + "\t0 Ko\t" + Date(item) + "\n" + "1\tneedle, first\n" +
+                               std::to_string(lastLine_) + "\tlast needle\n" + "\n";
+  EXPECT_EQ(Export(items, settings, matcher_, criteria_), expected);
+  EXPECT_TRUE(item.FullyScanned());
+}
+
+TEST_F(ExportContentsTest, QuotesMatchingLinesInTheCommaFormat) {
+  FileResult item = SearchedItem();
+  ExportSettings settings;
+  settings.format = kExportComma;
+  settings.writeFileLines = false;
+  settings.writeContents = true;
+  std::vector<ResultItem*> items{&item};
+  EXPECT_EQ(Export(items, settings, matcher_, criteria_),
+            "1,\"needle, first\"\n" + std::to_string(lastLine_) + ",last needle\n\n");
+}
+
+TEST_F(ExportContentsTest, WritesNoMatchingLinesForASearchByName) {
+  FileResult item = SearchedItem();
+  criteria_.containingEnabled = false;
+  ExportSettings settings;
+  settings.format = kExportText;
+  settings.writeContents = true;
+  std::vector<ResultItem*> items{&item};
+  EXPECT_EQ(Export(items, settings, matcher_, criteria_), item.DescribeItem() + "\n");
+}
+
+// --- files -------------------------------------------------------------------
+
+TEST(ExportFileTest, ReplacesOrAppendsEveryByte) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/out.txt");
+  std::string big;
+  for (int i = 0; big.size() < 25'000; ++i) big += "line " + std::to_string(i) + "\n";
+
+  QString error;
+  ASSERT_TRUE(WriteExportFile(path, true, "old text\n", &error));
+  ASSERT_TRUE(WriteExportFile(path, false, big, &error));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), "old text\n" + big);
+  file.close();
+
+  ASSERT_TRUE(WriteExportFile(path, true, "new\n", &error));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), "new\n");
+}
+
+TEST(ExportFileTest, AppendingCreatesAMissingFile) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/fresh.txt");
+  QString error;
+  ASSERT_TRUE(WriteExportFile(path, false, "text\n", &error));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), "text\n");
+}
+
+TEST(ExportFileTest, SaysWhichFileCannotBeOpened) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/missing/out.txt");
+  QString error;
+  EXPECT_FALSE(WriteExportFile(path, true, "x", &error));
+  EXPECT_EQ(error, QStringLiteral("Unable to open file %1 for writing").arg(path));
+}
+
+TEST(ExportFileTest, SaysWhenWritingFails) {
+  QFile full(QStringLiteral("/dev/full"));
+  if (!full.exists()) GTEST_SKIP() << "no /dev/full";
+  QString error;
+  EXPECT_FALSE(WriteExportFile(QStringLiteral("/dev/full"), true, std::string(30'000, 'x'), &error));
+  EXPECT_EQ(error, QStringLiteral("Writing to file failed"));
+}
+
+// --- the proposed choices ------------------------------------------------------
+
+struct ChoiceCase {
+  const char* label;
+  bool hadSelection, hadContaining, allFiles, writeContents;  // before
+  bool hasSelection, containing;                              // now
+  bool expectAllFiles, expectWriteContents;
+};
+
+class ExportChoicesTest : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ExportChoicesTest, FollowTheSituationAndKeepTheUsersChoice) {
+  const ChoiceCase& c = GetParam();
+  ExportSettings settings;
+  settings.hadSelection = c.hadSelection;
+  settings.hadContaining = c.hadContaining;
+  settings.allFiles = c.allFiles;
+  settings.writeContents = c.writeContents;
+  PrepareExportChoices(settings, c.hasSelection, c.containing);
+  EXPECT_EQ(settings.allFiles, c.expectAllFiles) << c.label;
+  EXPECT_EQ(settings.writeContents, c.expectWriteContents) << c.label;
+  EXPECT_EQ(settings.hadSelection, c.hasSelection);
+  EXPECT_EQ(settings.hadContaining, c.containing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportChoicesTest,
+    testing::Values(
+        ChoiceCase{"first export, nothing selected", false, false, false, false, false, false, true, false},
+        ChoiceCase{"a selection appeared", false, false, true, false, true, false, false, false},
+        ChoiceCase{"the selection stays: the user's choice stays", true, false, true, false, true, false, true,
+                   false},
+        ChoiceCase{"the selection went away", true, false, false, false, false, false, true, false},
+        ChoiceCase{"a contents search appeared", false, false, true, false, false, true, true, true},
+        ChoiceCase{"contents search stays: the user's choice stays", false, true, true, false, false, true, true,
+                   false},
+        ChoiceCase{"back to a name search", false, true, true, true, false, false, true, false}));
+
+}  // namespace

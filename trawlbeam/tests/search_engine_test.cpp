@@ -1,0 +1,727 @@
+// The search engine on real folder trees written by the tests: what becomes a
+// result, the walk order, the size and date bounds, links, the notices of one-
+// and two-phase searches, stopping, and the document-side start and close.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folder_reader.h"
+#include "message_sink.h"
+#include "ole_date.h"
+#include "recent_list.h"
+#include "result_item.h"
+#include "result_set.h"
+#include "search_controller.h"
+#include "search_criteria.h"
+#include "search_engine.h"
+#include "search_notifier.h"
+#include "settings_sandbox.h"
+
+namespace {
+
+class RecordingSink : public MessageSink {
+ public:
+  void Show(const QString& text, MessageKind) override {
+    const std::lock_guard<std::mutex> guard(lock);
+    texts.push_back(text.toStdString());
+  }
+  std::mutex lock;
+  std::vector<std::string> texts;
+};
+
+// One line of what happened during a run, in order: posted notices and
+// delivered items share one log so their order can be checked.
+struct Event {
+  enum Kind { kPost, kAdd } kind;
+  int message = 0;  // kPost
+  int position = 0;
+  std::string text;  // notice text, or the item's path relative to the tree
+  int itemKind = 0;  // kAdd
+  int hits = 0;
+};
+
+class Recorder : public SearchNotifier, public ResultSink {
+ public:
+  explicit Recorder(std::string root = {}) : root_(std::move(root)) {}
+
+  void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
+    Event event{Event::kPost, message, 0, {}, 0, 0};
+    if (payload) {
+      event.position = payload->position;
+      event.text = payload->text.toStdString();
+    }
+    Record(std::move(event));
+  }
+  void Send(ViewMessage message) override { Record(Event{Event::kPost, message, 0, {}, 0, 0}); }
+  void Add(const ResultItem& item) override {
+    std::string path = item.FullPath();
+    if (path.compare(0, root_.size(), root_) == 0) path.erase(0, root_.size());
+    Record(Event{Event::kAdd, 0, 0, path, item.Kind(), item.HitCount()});
+    if (onAdd) onAdd();
+  }
+
+  std::vector<Event> Events() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return events_;
+  }
+  std::vector<std::string> Added() {
+    std::vector<std::string> paths;
+    for (const Event& event : Events()) {
+      if (event.kind == Event::kAdd) paths.push_back(event.text);
+    }
+    return paths;
+  }
+  std::vector<Event> Posted(int message) {
+    std::vector<Event> found;
+    for (const Event& event : Events()) {
+      if (event.kind == Event::kPost && event.message == message) found.push_back(event);
+    }
+    return found;
+  }
+  // Waits until message was posted; false after five seconds.
+  bool WaitFor(int message) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(5), [&] {
+      return std::any_of(events_.begin(), events_.end(), [&](const Event& e) {
+        return e.kind == Event::kPost && e.message == message;
+      });
+    });
+  }
+
+  std::function<void()> onAdd;
+
+ private:
+  void Record(Event event) {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+  }
+
+  std::string root_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<Event> events_;
+};
+
+// A folder tree in a temporary folder; paths are relative to its root.
+class Tree {
+ public:
+  Tree() { EXPECT_TRUE(dir_.isValid()); }
+  std::string Root() const { return QFile::encodeName(dir_.path()).toStdString() + "/"; }
+  QString RootText() const { return dir_.path() + QLatin1Char('/'); }
+
+  void Folder(const std::string& path) { ASSERT_TRUE(QDir().mkpath(QFile::decodeName((Root() + path).c_str()))); }
+  void File(const std::string& path, const std::string& bytes) {
+    QFile file(QFile::decodeName((Root() + path).c_str()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+  }
+  void Link(const std::string& path, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), (Root() + path).c_str()), 0);
+  }
+  void SetTime(const std::string& path, std::int64_t unixSeconds) {
+    const timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (Root() + path).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Criteria over the tree, prepared the way a search prepares them.
+SearchCriteria Prepared(const Tree& tree, const char* pattern, const char* containing = nullptr) {
+  SearchCriteria criteria(false);
+  criteria.LookInList = {tree.RootText()};
+  criteria.namePattern = QString::fromUtf8(pattern);
+  if (containing) {
+    criteria.containingText = QString::fromUtf8(containing);
+    criteria.containingEnabled = true;
+  }
+  criteria.EOLUnix = true;
+  QString error;
+  EXPECT_TRUE(criteria.PrepareForSearch(error)) << error.toStdString();
+  return criteria;
+}
+
+void RunSearch(SearchCriteria& criteria, Recorder& recorder, bool withNotifier = true) {
+  criteria.resultSink = &recorder;
+  SearchEngine engine;
+  engine.SetCriteria(&criteria);
+  if (withNotifier) engine.SetNotifier(&recorder);
+  EXPECT_TRUE(engine.Run());
+}
+
+std::set<std::string> AsSet(const std::vector<std::string>& paths) { return {paths.begin(), paths.end()}; }
+
+// --- what becomes a result -----------------------------------------------
+
+struct ResultCase {
+  const char* label;
+  const char* pattern;
+  const char* containing;  // null: none
+  bool minSize;            // a size limit of 0 bytes, which every file passes
+  std::set<std::string> expected;
+};
+
+class EngineResultsTest : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(EngineResultsTest, FoldersAreResultsOnlyInNameOnlySearches) {
+  Tree tree;
+  tree.Folder("docs.txt/inner");
+  tree.Folder("misc");
+  tree.File("readme.txt", "alpha\n");
+  tree.File("docs.txt/guide.txt", "beta alpha\n");
+  tree.File("docs.txt/inner/deep.txt", "gamma\n");
+  tree.File("misc/notes.txt", "alpha\n");
+  tree.File("misc/image.png", "alpha\n");
+
+  const ResultCase& c = GetParam();
+  SearchCriteria criteria = Prepared(tree, c.pattern, c.containing);
+  if (c.minSize) criteria.sizeRange.minEnabled = 1;
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(AsSet(recorder.Added()), c.expected) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineResultsTest,
+    testing::Values(
+        ResultCase{"name only lists folders and files", "*.txt", nullptr, false,
+                   {"readme.txt", "docs.txt", "docs.txt/guide.txt", "docs.txt/inner/deep.txt", "misc/notes.txt"}},
+        ResultCase{"an empty pattern lists everything", "", nullptr, false,
+                   {"readme.txt", "docs.txt", "docs.txt/inner", "docs.txt/guide.txt", "docs.txt/inner/deep.txt",
+                    "misc", "misc/notes.txt", "misc/image.png"}},
+        ResultCase{"a size limit leaves folders out", "*.txt", nullptr, true,
+                   {"readme.txt", "docs.txt/guide.txt", "docs.txt/inner/deep.txt", "misc/notes.txt"}},
+        ResultCase{"containing text leaves folders out", "*.txt", "alpha", false,
+                   {"readme.txt", "docs.txt/guide.txt", "misc/notes.txt"}},
+        // inner and misc fail the name test but are searched all the same.
+        ResultCase{"subfolders are searched whatever their names", "deep", nullptr, false,
+                   {"docs.txt/inner/deep.txt"}}));
+
+TEST(SearchEngineTest, WalksAFoldersOwnEntriesBeforeItsSubfoldersDepthFirst) {
+  Tree tree;
+  for (const char* folder : {"s1/t", "s2/t", "s3"}) tree.Folder(folder);
+  for (const char* file : {"r1", "r2", "r3", "s1/a", "s1/t/b", "s2/c", "s2/t/d", "s3/e"}) tree.File(file, "x");
+  SearchCriteria criteria = Prepared(tree, "");
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+
+  const std::vector<std::string> added = recorder.Added();
+  ASSERT_EQ(added.size(), 13u);
+  // The root's own entries (files and folders) come first.
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(added[i].find('/', 0), std::string::npos) << added[i];
+  // Then each top folder's subtree in one piece, its own entries first.
+  std::vector<std::string> order;
+  for (std::size_t i = 6; i < added.size(); ++i) {
+    const std::string top = added[i].substr(0, 2);
+    if (order.empty() || order.back() != top) order.push_back(top);
+  }
+  EXPECT_EQ(AsSet(order).size(), order.size()) << "subtrees interleaved";
+  const auto at = [&](const std::string& path) { return std::find(added.begin(), added.end(), path) - added.begin(); };
+  EXPECT_LT(at("s1/a"), at("s1/t/b"));
+  EXPECT_LT(at("s1/t"), at("s1/t/b"));
+  EXPECT_LT(at("s2/c"), at("s2/t/d"));
+}
+
+// Contents are scanned on several threads; results must still come in the
+// order of the walk, which a name-only search shows.
+class EngineOrderTest : public testing::TestWithParam<bool> {};
+
+TEST_P(EngineOrderTest, ContentResultsArriveInWalkOrder) {
+  Tree tree;
+  for (int folder = 0; folder < 8; ++folder) {
+    const std::string name = "f" + std::to_string(folder);
+    tree.Folder(name + "/deeper");
+    for (int file = 0; file < 25; ++file) {
+      // Sizes vary so that scans end out of order.
+      const std::string body = std::string(std::size_t(file % 5) * 40'000, 'x') + "\nneedle\n";
+      tree.File(name + "/" + std::to_string(file) + ".txt", body);
+      tree.File(name + "/deeper/" + std::to_string(file) + ".txt", file % 3 == 0 ? "hay\n" : body);
+    }
+  }
+  SearchCriteria byName = Prepared(tree, "*.txt");
+  Recorder walk(tree.Root());
+  RunSearch(byName, walk);
+  std::vector<std::string> expected;
+  for (const std::string& path : walk.Added()) {
+    if (path.find("deeper/") == std::string::npos || std::stoi(path.substr(path.rfind('/') + 1)) % 3 != 0) {
+      expected.push_back(path);
+    }
+  }
+
+  SearchCriteria byContents = Prepared(tree, "*.txt", "needle");
+  byContents.OnePhaseSearch = GetParam();
+  Recorder found(tree.Root());
+  RunSearch(byContents, found);
+  EXPECT_EQ(found.Added(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoPhases, EngineOrderTest, testing::Bool());
+
+TEST(SearchEngineTest, WithoutSubfoldersOnlyTheFolderItselfIsSearched) {
+  Tree tree;
+  tree.Folder("sub");
+  tree.File("top.txt", "x");
+  tree.File("sub/low.txt", "x");
+  SearchCriteria criteria = Prepared(tree, "*.txt");
+  criteria.searchSubfolders = false;
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(recorder.Added(), std::vector<std::string>{"top.txt"});
+}
+
+// --- size and date bounds ------------------------------------------------
+
+struct SizeCase {
+  bool minEnabled;
+  bool maxEnabled;
+  std::set<std::string> expected;
+};
+
+class EngineSizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(EngineSizeTest, BoundsOfTenKilobytesAreInclusive) {
+  Tree tree;
+  tree.File("below", std::string(10'239, 'x'));
+  tree.File("exact", std::string(10'240, 'x'));
+  tree.File("above", std::string(10'241, 'x'));
+  SearchCriteria criteria = Prepared(tree, "");
+  criteria.sizeRange = {10 * 1024, 10 * 1024, GetParam().minEnabled, GetParam().maxEnabled};
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(AsSet(recorder.Added()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineSizeTest,
+                         testing::Values(SizeCase{true, false, {"exact", "above"}},
+                                         SizeCase{false, true, {"below", "exact"}},
+                                         SizeCase{true, true, {"exact"}}));
+
+struct DateCase {
+  const char* label;
+  int afterOffsetSeconds;   // relative to the file's time; INT_MIN: off
+  int beforeOffsetSeconds;  // likewise
+  bool passes;
+};
+
+class EngineDateTest : public testing::TestWithParam<DateCase> {};
+
+TEST_P(EngineDateTest, BoundsAreInclusiveInLocalTime) {
+  const QDateTime stamp(QDate(2021, 6, 15), QTime(12, 34, 56), Qt::LocalTime);
+  Tree tree;
+  tree.File("dated.txt", "x");
+  tree.SetTime("dated.txt", stamp.toSecsSinceEpoch());
+  SearchCriteria criteria = Prepared(tree, "dated");
+  const DateCase& c = GetParam();
+  if (c.afterOffsetSeconds != INT_MIN) {
+    criteria.dateRange.afterEnabled = 1;
+    criteria.dateRange.afterDate = OleDateFromDateTime(stamp.addSecs(c.afterOffsetSeconds));
+  }
+  if (c.beforeOffsetSeconds != INT_MIN) {
+    criteria.dateRange.beforeEnabled = 1;
+    criteria.dateRange.beforeDate = OleDateFromDateTime(stamp.addSecs(c.beforeOffsetSeconds));
+  }
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(recorder.Added().size(), c.passes ? 1u : 0u) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineDateTest,
+                         testing::Values(DateCase{"after the exact instant", 0, INT_MIN, true},
+                                         DateCase{"after a second later", 1, INT_MIN, false},
+                                         DateCase{"before the exact instant", INT_MIN, 0, true},
+                                         DateCase{"before a second earlier", INT_MIN, -1, false},
+                                         DateCase{"a range of one instant", 0, 0, true},
+                                         DateCase{"a day around it", -86400, 86400, true}));
+
+// --- links ---------------------------------------------------------------
+
+TEST(SearchEngineTest, LinksAreListedAsTheirTargetsAndLinkedFoldersAreNeverWalked) {
+  Tree tree;
+  tree.Folder("a/b");
+  tree.File("a/b/data.txt", std::string(3000, 'x'));
+  tree.Link("a/b/loop", "../..");   // back to the root: a loop
+  tree.Link("a/self", ".");
+  tree.Link("shortcut.txt", "a/b/data.txt");
+  tree.Link("dangling", "nowhere");
+  SearchCriteria criteria = Prepared(tree, "");
+  ResultSet results;
+  criteria.resultSink = &results;
+  SearchEngine engine;
+  engine.SetCriteria(&criteria);
+  ASSERT_TRUE(engine.Run());  // returns at all: the loop was not followed
+
+  std::set<std::string> found;
+  for (ResultItem* item : results.CopyRange(0, results.Count())) {
+    found.insert(item->FullPath().substr(tree.Root().size()));
+    if (item->Name() == "shortcut.txt") {
+      EXPECT_EQ(item->Kind(), ResultItem::kFileKind);
+      EXPECT_EQ(item->Size(), 3000u);
+    }
+    if (item->Name() == "loop" || item->Name() == "self") {
+      EXPECT_EQ(item->Kind(), ResultItem::kFolderKind);
+    }
+    if (item->Name() == "dangling") {
+      EXPECT_EQ(item->Kind(), ResultItem::kFileKind);
+    }
+  }
+  EXPECT_EQ(found, (std::set<std::string>{"a", "a/b", "a/b/data.txt", "a/b/loop", "a/self", "shortcut.txt",
+                                          "dangling"}));
+}
+
+TEST(SearchEngineTest, ContentsOfALinkedFileAreSearched) {
+  Tree tree;
+  tree.Folder("real");
+  tree.File("real/data.txt", "needle\n");
+  tree.Link("alias.txt", "real/data.txt");
+  tree.Link("alias-folder", "real");
+  SearchCriteria criteria = Prepared(tree, "", "needle");
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(AsSet(recorder.Added()), (std::set<std::string>{"alias.txt", "real/data.txt"}));
+}
+
+TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
+  // /dev/pts is a devpts mount inside /dev on Linux; its ptmx entry must not
+  // be found by a walk from /dev, while /dev's own entries are.
+  QFile mounts(QStringLiteral("/proc/self/mounts"));
+  ASSERT_TRUE(mounts.open(QIODevice::ReadOnly));
+  const std::vector<std::string> pseudo = PseudoFileSystemMountPoints(mounts.readAll().toStdString());
+  if (std::find(pseudo.begin(), pseudo.end(), "/dev/pts") == pseudo.end() || !QFile::exists("/dev/pts/ptmx")) {
+    GTEST_SKIP() << "no devpts at /dev/pts";
+  }
+  SearchCriteria criteria(false);
+  criteria.LookInList = {QStringLiteral("/dev/")};
+  criteria.namePattern = QStringLiteral("^(ptmx|pts)$");
+  criteria.AutoConvertToDos = false;
+  QString error;
+  ASSERT_TRUE(criteria.PrepareForSearch(error)) << error.toStdString();
+  Recorder recorder;
+  RunSearch(criteria, recorder);
+  const std::set<std::string> found = AsSet(recorder.Added());
+  EXPECT_EQ(found.count("/dev/pts"), 1u);
+  EXPECT_EQ(found.count("/dev/pts/ptmx"), 0u);
+}
+
+TEST(FolderReaderTest, FindsThePseudoFileSystemsOfAMountTable) {
+  const std::string table =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "proc /proc proc rw 0 0\n"
+      "sysfs /sys sysfs rw 0 0\n"
+      "tmpfs /run tmpfs rw 0 0\n"
+      "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+      "devpts /dev/pts devpts rw 0 0\n"
+      "/dev/sdb1 /mnt/with\\040blank ext4 rw 0 0\n"
+      "proc /mnt/odd\\040proc proc rw 0 0\n";
+  EXPECT_EQ(PseudoFileSystemMountPoints(table),
+            (std::vector<std::string>{"/proc", "/sys", "/sys/fs/cgroup", "/dev/pts", "/mnt/odd proc"}));
+}
+
+// --- notices -------------------------------------------------------------
+
+TEST(SearchEngineTest, OnePhaseSearchListsDuringTheWalkWithoutProgress) {
+  Tree tree;
+  tree.File("a.txt", "needle\n");
+  tree.File("b.txt", "hay\n");
+  SearchCriteria criteria = Prepared(tree, "", "needle");
+  criteria.OnePhaseSearch = true;
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+
+  EXPECT_EQ(recorder.Added(), std::vector<std::string>{"a.txt"});
+  EXPECT_TRUE(recorder.Posted(WM_SEARCH_PROGRESS).empty());
+  const std::vector<Event> status = recorder.Posted(WM_SEARCH_STATUS);
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.front().text, "Phase 1 recherche " + tree.Root());
+  const std::vector<Event> events = recorder.Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2].message, WM_SEARCH_NEWRESULTS);
+  EXPECT_EQ(events.back().message, WM_SEARCH_FINISHED);
+}
+
+TEST(SearchEngineTest, ContentResultsCarryTheFilesSizeAndDate) {
+  for (const bool onePhase : {true, false}) {
+    Tree tree;
+    tree.File("a.txt", std::string(3000, 'x') + "\nneedle\n");
+    tree.SetTime("a.txt", 1'600'000'000);
+    SearchCriteria criteria = Prepared(tree, "", "needle");
+    criteria.OnePhaseSearch = onePhase;
+    ResultSet results;
+    criteria.resultSink = &results;
+    SearchEngine engine;
+    engine.SetCriteria(&criteria);
+    ASSERT_TRUE(engine.Run());
+    ASSERT_EQ(results.Count(), 1) << onePhase;
+    const ResultItem& item = *results.CopyRange(0, 1).front();
+    EXPECT_EQ(item.Size(), 3008u) << onePhase;
+    EXPECT_EQ(item.LastWrite(), FileTimeFromUnix(1'600'000'000, 0)) << onePhase;
+  }
+}
+
+TEST(SearchEngineTest, TwoPhaseSearchListsNothingBeforeItsProgressStarts) {
+  Tree tree;
+  tree.Folder("sub");
+  tree.File("a.txt", "needle\n");
+  tree.File("sub/b.txt", "needle\n");
+  tree.File("c.txt", "hay\n");
+  SearchCriteria criteria = Prepared(tree, "", "needle");
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+
+  const std::vector<Event> events = recorder.Events();
+  const auto firstProgress = std::find_if(events.begin(), events.end(), [](const Event& e) {
+    return e.kind == Event::kPost && e.message == WM_SEARCH_PROGRESS;
+  });
+  ASSERT_NE(firstProgress, events.end());
+  EXPECT_EQ(firstProgress->position, 0);
+  EXPECT_EQ(firstProgress->text, "0Mo sur 0Mo");  // candidates of a few bytes: unit 1
+  const auto firstAdd =
+      std::find_if(events.begin(), events.end(), [](const Event& e) { return e.kind == Event::kAdd; });
+  EXPECT_LT(firstProgress - events.begin(), firstAdd - events.begin());
+  EXPECT_EQ(AsSet(recorder.Added()), (std::set<std::string>{"a.txt", "sub/b.txt"}));
+  const std::vector<Event> progress = recorder.Posted(WM_SEARCH_PROGRESS);
+  EXPECT_EQ(progress.back().position, 50);
+  EXPECT_EQ(progress.back().text, "0Mo sur 0Mo");
+  EXPECT_EQ(events.back().message, WM_SEARCH_FINISHED);
+}
+
+TEST(SearchEngineTest, BigCandidatesShowProgressInMegabytesAtOnce) {
+  Tree tree;
+  // 2,100,000 bytes each: over the 2,000,000-byte mark, so their progress and
+  // status are posted whatever the time since the last ones.
+  tree.File("one.bin", std::string(2'100'000, 'x'));
+  tree.File("two.bin", std::string(2'100'000, 'y'));
+  SearchCriteria criteria = Prepared(tree, "", "needle");
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+
+  std::vector<std::pair<int, std::string>> progress;
+  for (const Event& e : recorder.Posted(WM_SEARCH_PROGRESS)) progress.emplace_back(e.position, e.text);
+  // total 4,200,000 bytes: 4 megabytes of 1,024,000 bytes, unit 84,000.
+  EXPECT_EQ(progress, (std::vector<std::pair<int, std::string>>{
+                          {0, "0Mo sur 4Mo"}, {25, "2Mo sur 4Mo"}, {50, "4Mo sur 4Mo"}}));
+  std::vector<std::string> phaseTwo;
+  for (const Event& e : recorder.Posted(WM_SEARCH_STATUS)) {
+    if (e.text.rfind("Phase 2 recherche ", 0) == 0) phaseTwo.push_back(e.text.substr(18 + tree.Root().size()));
+  }
+  EXPECT_EQ(AsSet(phaseTwo), (std::set<std::string>{"one.bin", "two.bin"}));
+}
+
+TEST(SearchEngineTest, StopDuringPhaseTwoEndsWithFullProgressAndNoFinish) {
+  Tree tree;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) tree.File(name, "needle\n");
+  SearchCriteria criteria = Prepared(tree, "", "needle");
+  Recorder recorder(tree.Root());
+  recorder.onAdd = [&] { criteria.SetStopRequested(true); };
+  RunSearch(criteria, recorder);
+
+  EXPECT_EQ(recorder.Added().size(), 1u);
+  const std::vector<Event> progress = recorder.Posted(WM_SEARCH_PROGRESS);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().position, 50);
+  EXPECT_TRUE(recorder.Posted(WM_SEARCH_FINISHED).empty());
+}
+
+TEST(SearchEngineTest, StopDuringTheWalkEndsAfterTheCurrentEntry) {
+  Tree tree;
+  tree.Folder("sub");
+  for (const char* name : {"a", "b", "c", "sub/d", "sub/e"}) tree.File(name, "x");
+  SearchCriteria criteria = Prepared(tree, "");
+  Recorder recorder(tree.Root());
+  recorder.onAdd = [&] { criteria.SetStopRequested(true); };
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(recorder.Added().size(), 1u);
+  EXPECT_TRUE(recorder.Posted(WM_SEARCH_FINISHED).empty());
+}
+
+TEST(SearchEngineTest, WithoutANotifierNothingIsPostedButEverythingIsDelivered) {
+  Tree tree;
+  tree.File("a.txt", "needle\n");
+  SearchCriteria criteria = Prepared(tree, "", "needle");
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder, /*withNotifier=*/false);
+  EXPECT_EQ(recorder.Added(), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(recorder.Events().size(), 1u);
+}
+
+TEST(SearchEngineTest, AnInvalidContainingExpressionEndsTheRunAtOnce) {
+  Tree tree;
+  tree.File("a.txt", "needle\n");
+  SearchCriteria criteria = Prepared(tree, "");
+  criteria.containingEnabled = true;
+  criteria.containingText = QStringLiteral("(");
+  Recorder recorder(tree.Root());
+  criteria.resultSink = &recorder;
+  SearchEngine engine;
+  engine.SetCriteria(&criteria);
+  engine.SetNotifier(&recorder);
+  EXPECT_FALSE(engine.Run());
+  EXPECT_TRUE(recorder.Added().empty());
+  EXPECT_EQ(recorder.Posted(WM_SEARCH_FINISHED).size(), 1u);
+}
+
+// A failure inside the run is reported and the run still ends normally.
+struct FailureCase {
+  const char* label;
+  bool outOfMemory;
+  const char* message;
+};
+
+class EngineFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(EngineFailureTest, IsShownAndTheRunEnds) {
+  Tree tree;
+  tree.File("a.txt", "x");
+  SearchCriteria criteria = Prepared(tree, "");
+  Recorder recorder(tree.Root());
+  recorder.onAdd = [&] {
+    if (GetParam().outOfMemory) throw std::bad_alloc();
+    throw std::runtime_error("boom");
+  };
+  RecordingSink sink;
+  ScopedMessageSink scoped(&sink);
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(sink.texts, std::vector<std::string>{GetParam().message}) << GetParam().label;
+  EXPECT_EQ(recorder.Posted(WM_SEARCH_FINISHED).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineFailureTest,
+                         testing::Values(FailureCase{"out of memory", true, kOutOfMemoryMessage},
+                                         FailureCase{"anything else", false, kUnexpectedExceptionMessage}));
+
+// --- the document side ---------------------------------------------------
+
+// Holds the engine thread in its first status notice until the search is
+// asked to stop, so that a test can act while a search is running.
+class HoldingRecorder : public Recorder {
+ public:
+  explicit HoldingRecorder(SearchCriteria*& running) : running_(running) {}
+  void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
+    Recorder::Post(message, std::move(payload));
+    if (message != WM_SEARCH_STATUS || !running_) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!running_->IsStopRequested() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  SearchCriteria*& running_;
+};
+
+class SearchControllerTest : public SettingsSandboxTest {};
+
+TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
+  Tree tree;
+  tree.File("a.txt", "needle\n");
+  tree.File("b.txt", "hay\n");
+  SearchCriteria edited(false);
+  edited.SetLookIn(tree.RootText());
+  edited.containingText = QStringLiteral("needle");
+  edited.containingEnabled = true;
+  Recorder recorder;
+  SearchController controller(&recorder);
+  bool cleared = false;
+  controller.SetClearDisplayedEntries([&] { cleared = true; });
+
+  ASSERT_TRUE(controller.StartSearch(edited));
+  ASSERT_TRUE(recorder.WaitFor(WM_SEARCH_FINISHED));
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(recorder.Events().front().message, WM_SEARCH_STARTING);
+  ASSERT_EQ(controller.Results().Count(), 1);
+  EXPECT_EQ(controller.Results().CopyRange(0, 1).front()->Name(), "a.txt");
+  EXPECT_TRUE(controller.Shown().containingEnabled);
+  EXPECT_TRUE(controller.ContentsMatcher().IsCompiled());
+
+  EXPECT_TRUE(controller.CloseEngine());
+  EXPECT_FALSE(controller.HasEngine());
+  EXPECT_EQ(recorder.Events().back().message, WM_SEARCH_CLOSED);
+  // The histories got the texts as typed.
+  EXPECT_EQ(RecentContains().Items().front().toStdString(), "needle");
+}
+
+TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) {
+  Tree tree;
+  tree.File("a.txt", "x");
+  SearchCriteria edited(false);
+  edited.SetLookIn(tree.RootText());
+  SearchCriteria* running = nullptr;
+  HoldingRecorder recorder(running);
+  SearchController controller(&recorder);
+  running = &controller.Running();
+  RecordingSink sink;
+  ScopedMessageSink scoped(&sink);
+
+  ASSERT_TRUE(controller.StartSearch(edited));
+  EXPECT_FALSE(controller.StartSearch(edited));
+  EXPECT_EQ(sink.texts, std::vector<std::string>{"Search engine is still open!"});
+
+  EXPECT_TRUE(controller.CloseEngine());
+  EXPECT_TRUE(recorder.Posted(WM_SEARCH_FINISHED).empty());
+  EXPECT_EQ(recorder.Events().back().message, WM_SEARCH_CLOSED);
+  EXPECT_TRUE(controller.StartSearch(edited));  // idle again
+}
+
+TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
+  SearchCriteria edited(false);
+  edited.LookInList = {QStringLiteral("/no/such/folder/")};
+  Recorder recorder;
+  SearchController controller(&recorder);
+  RecordingSink sink;
+  ScopedMessageSink scoped(&sink);
+  EXPECT_FALSE(controller.StartSearch(edited));
+  ASSERT_EQ(sink.texts.size(), 1u);
+  EXPECT_NE(sink.texts.front().find("/no/such/folder/"), std::string::npos);
+  EXPECT_FALSE(controller.HasEngine());
+  EXPECT_TRUE(recorder.Events().empty());
+}
+
+// Former fault: a containing text left in the field with its check box off
+// was compiled anyway, and a search by name then refused to start without a
+// word.
+TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch) {
+  Tree tree;
+  tree.File("a.txt", "x");
+  SearchCriteria edited(false);
+  edited.SetLookIn(tree.RootText());
+  edited.containingText = QStringLiteral("(");
+  edited.containingEnabled = false;
+  Recorder recorder;
+  SearchController controller(&recorder);
+  ASSERT_TRUE(controller.StartSearch(edited));
+  ASSERT_TRUE(recorder.WaitFor(WM_SEARCH_FINISHED));
+  EXPECT_EQ(controller.Results().Count(), 1);
+  EXPECT_TRUE(controller.CloseEngine());
+}
+
+TEST_F(SearchControllerTest, ClosingWithoutAnEngineOnlyTellsTheViews) {
+  Recorder recorder;
+  SearchController controller(&recorder);
+  EXPECT_TRUE(controller.CloseEngine());
+  ASSERT_EQ(recorder.Events().size(), 1u);
+  EXPECT_EQ(recorder.Events().front().message, WM_SEARCH_CLOSED);
+}
+
+}  // namespace
