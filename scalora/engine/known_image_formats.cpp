@@ -6,6 +6,7 @@
 #include "bmp_codec.h"
 #include "gif_codec.h"
 #include "jpeg_codec.h"
+#include "path_rules.h"
 #include "png_codec.h"
 #include "tiff_codec.h"
 #include "translation_hook.h"
@@ -29,16 +30,6 @@ constexpr TImageFormatRec kImageFormats[] = {
     /* imgTIF */ {Make<TTiffCodec>, "TIF;TIFF", nullptr, nullptr},
 };
 static_assert(std::size(kImageFormats) == TKnownImageFormats::kLastTag + 1, "one row per format tag");
-
-// From the last dot of the last path component on, dot included. A dot
-// that starts the component (".profile") does not start an extension, the
-// same rule the output naming follows.
-QString FileExtension(const QString& fileName) {
-  const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-  if (dot <= slash + 1) return {};
-  return fileName.mid(dot);
-}
 
 }  // namespace
 
@@ -84,7 +75,7 @@ int TKnownImageFormats::FindByContent(QIODevice& stream) const {
 }
 
 int TKnownImageFormats::FindForFile(const QString& fileName, QIODevice& stream) const {
-  const int tag = FindByExtension(FileExtension(fileName));
+  const int tag = FindByExtension(path_rules::Extension(fileName));
   return tag != imgNone ? tag : FindByContent(stream);
 }
 

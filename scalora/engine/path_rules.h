@@ -1,6 +1,6 @@
-// The name rules the output naming and the batch share. Paths use "/" only;
-// nothing here touches the file system except AbsoluteSourcePath, which
-// reads the working directory.
+// The name rules the output naming, the batch and the format lookup share.
+// Paths use "/" only; nothing here touches the file system except
+// AbsoluteSourcePath, which reads the working directory.
 //
 // The extension of a path is the text from the last dot of its last
 // component, dot included, unless that dot is the component's first

@@ -65,9 +65,10 @@ struct TReader {
 };
 
 struct TWriter {
-  QString operator()(const int32_t* field) const { return QString::number(*field); }
-  QString operator()(const uint32_t* field) const { return QString::number(*field); }
-  QString operator()(const uint8_t* field) const { return QString::number(*field); }
+  template <typename Integer>
+  QString operator()(const Integer* field) const {
+    return QString::number(*field);
+  }
   QString operator()(const bool* field) const { return QLatin1String(*field ? "1" : "0"); }
   QString operator()(const QString* field) const { return *field; }
 };

@@ -19,12 +19,13 @@
 #include "file_dates.h"
 #include "image_processor_thread.h"
 #include "settings.h"
+#include "test_files.h"
 
 namespace {
 
-using batch_test::ReadBytes;
-using batch_test::WriteBytes;
 using batch_test::WriteImage;
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 struct ShownMessage {
   TPromptKind kind;
@@ -80,7 +81,7 @@ class BatchTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       const QString path = Path(QString(QChar('a' + i)) + QStringLiteral(".png"));
       if (std::find(corrupt.begin(), corrupt.end(), i) != corrupt.end()) {
-        ASSERT_TRUE(WriteBytes(path, "this is not a picture"));
+        ASSERT_TRUE(WriteFile(path, "this is not a picture"));
       } else {
         WriteImage(path, 40, 20, imgPNG);
       }
@@ -90,7 +91,7 @@ class BatchTest : public ::testing::Test {
 
   void PutExistingTarget(const QString& base) {
     ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out")));
-    ASSERT_TRUE(WriteBytes(Target(base), "old"));
+    ASSERT_TRUE(WriteFile(Target(base), "old"));
   }
 
   std::unique_ptr<TImageTool> Tool(const QString& pattern = QStringLiteral("out/%FILE%")) const {
@@ -187,8 +188,8 @@ TEST_F(BatchTest, NoToAllSkipsEveryExistingTargetWithoutAskingAgain) {
   EXPECT_EQ(prompter_.shown[1].text,
             QStringLiteral("Finished processing images.\n\n1 file(s) processed.\n2 file(s) skipped."));
   EXPECT_EQ(States(), (std::vector<int>{fsSkipped, fsSkipped, fsDone}));
-  EXPECT_EQ(ReadBytes(Target("a")), QByteArray("old"));
-  EXPECT_EQ(ReadBytes(Target("b")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(Target("a")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(Target("b")), QByteArray("old"));
 }
 
 TEST_F(BatchTest, SingleAnswersAreAskedAgainForTheNextTarget) {
@@ -202,8 +203,8 @@ TEST_F(BatchTest, SingleAnswersAreAskedAgainForTheNextTarget) {
   ASSERT_EQ(prompter_.shown.size(), 4u);
   EXPECT_EQ(States(), (std::vector<int>{fsDone, fsSkipped, fsSkipped}));
   EXPECT_EQ(batch_test::LoadImage(Target("a")).width, 16);
-  EXPECT_EQ(ReadBytes(Target("b")), QByteArray("old"));
-  EXPECT_EQ(ReadBytes(Target("c")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(Target("b")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(Target("c")), QByteArray("old"));
 }
 
 TEST_F(BatchTest, YesToAllOverwritesWithoutAskingAgain) {
@@ -226,7 +227,7 @@ TEST_F(BatchTest, AbortAtTheOverwriteQuestionFailsAProcessRun) {
   EXPECT_TRUE(controller_.RunFailed);
   EXPECT_EQ(controller_.ExitCode(), 0);
   EXPECT_EQ(States(), (std::vector<int>{fsDone, fsSkipped, fsPending}));
-  EXPECT_EQ(ReadBytes(Target("b")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(Target("b")), QByteArray("old"));
   EXPECT_FALSE(QFile::exists(Target("c")));
 }
 
@@ -256,7 +257,7 @@ TEST_F(BatchTest, SilentRunStopsAtTheFirstExistingTarget) {
   EXPECT_TRUE(controller_.RunFailed);
   EXPECT_EQ(controller_.ExitCode(), 1);
   EXPECT_EQ(States(), (std::vector<int>{fsDone, fsSkipped, fsPending}));
-  EXPECT_EQ(ReadBytes(Target("b")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(Target("b")), QByteArray("old"));
   EXPECT_FALSE(QFile::exists(Target("c")));
 }
 
@@ -308,7 +309,7 @@ TEST_F(BatchTest, FinishedMessageCanBeTurnedOff) {
 
 TEST_F(BatchTest, OutputFolderThatCannotBeCreatedFailsTheFile) {
   AddFiles(1);
-  ASSERT_TRUE(WriteBytes(Path("blocker"), "a file, not a folder"));
+  ASSERT_TRUE(WriteFile(Path("blocker"), "a file, not a folder"));
   prompter_.answers = {pbYes, kAnyOk};
   RunBatch(dir_.path() + QStringLiteral("/blocker/sub/%FILE%"));
   ASSERT_EQ(prompter_.shown.size(), 2u);
@@ -364,7 +365,7 @@ TEST(ProcessorThreadTest, EventsInOrderOnTheCallingThread) {
   batch_test::EnsureCoreApplication();
   QTemporaryDir dir;
   WriteImage(dir.filePath("good.png"), 8, 8, imgPNG);
-  ASSERT_TRUE(WriteBytes(dir.filePath("bad.png"), "nope"));
+  ASSERT_TRUE(WriteFile(dir.filePath("bad.png"), "nope"));
   const QStringList sources = {dir.filePath("good.png"), dir.filePath("bad.png")};
 
   auto* tool = new TImageTool();
@@ -413,7 +414,7 @@ class AddPathTest : public ::testing::Test {
     for (const char* name : {"a.png", "B.JPEG", "readme.txt", ".hidden.gif", "sub/c.tif", "sub/deeper/d.bmp"}) {
       const QString path = dir_.filePath(QString::fromUtf8(name));
       QDir().mkpath(QFileInfo(path).absolutePath());
-      ASSERT_TRUE(WriteBytes(path, "x"));
+      ASSERT_TRUE(WriteFile(path, "x"));
     }
     // A link back to the top must not make a recursive scan endless.
     ASSERT_TRUE(QFile::link(dir_.path(), dir_.filePath(QStringLiteral("sub/loop"))));

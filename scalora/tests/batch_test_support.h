@@ -3,9 +3,7 @@
 // engine.
 #pragma once
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
 #include <QString>
 #include <memory>
 
@@ -49,16 +47,6 @@ inline LoadedImage LoadImage(const QString& path) {
   TImageTool tool;
   tool.LoadFromFile(path);
   return LoadedImage{tool.Image()->Width(), tool.Image()->Height(), tool.SourceFormat};
-}
-
-inline QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool WriteBytes(const QString& path, const QByteArray& data) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 }  // namespace batch_test

@@ -18,23 +18,15 @@
 #include "image_orientation.h"
 #include "image_tool.h"
 #include "known_image_formats.h"
+#include "test_files.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 QString Fixture(const char* name) { return QStringLiteral(SCALORA_FIXTURES "/codecs/") + QLatin1String(name); }
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 uint16_t Narrow(uint16_t v) { return static_cast<uint16_t>((v + 128) / 257); }
 
@@ -455,7 +447,7 @@ TEST(AtomicSaveTest, FailedEncodingLeavesThePreviousTargetAndNoTemporaryFile) {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("out.gif"));
   const QByteArray previous = "previous content";
-  WriteFile(target, previous);
+  ASSERT_TRUE(WriteFile(target, previous));
   TImageTool tool;
   // Wider than a GIF can be: the encoder fails after the target was opened.
   tool.SetImage(std::make_unique<TImageBuffer>(70000, 1, TPixelFormat{}));
@@ -522,7 +514,7 @@ TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
     const QByteArray good = Encoded(tag);
     const QString ext = TKnownImageFormats::Instance().GetDefaultExtension(tag);
     const QString path = dir.filePath(QStringLiteral("damaged") + ext);
-    WriteFile(path, good);
+    ASSERT_TRUE(WriteFile(path, good));
     ASSERT_NO_THROW(Load(path)) << ext.toStdString();
 
     QByteArray garbage = good.left(8);
@@ -541,7 +533,7 @@ TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
         {"damaged header", DamageHeader(tag, good)},
     };
     for (const auto& c : cases) {
-      WriteFile(path, c.bytes);
+      ASSERT_TRUE(WriteFile(path, c.bytes));
       try {
         Load(path);
         ADD_FAILURE() << ext.toStdString() << " " << c.name << ": no error";
@@ -560,7 +552,7 @@ TEST(DamagedFileTest, TruncatedFixturesFail) {
     ASSERT_FALSE(bytes.isEmpty()) << name;
     const QString path = dir.filePath(QLatin1String(name));
     // Enough to cut into the pixel data, not only an end marker.
-    WriteFile(path, bytes.left(bytes.size() - 20));
+    ASSERT_TRUE(WriteFile(path, bytes.left(bytes.size() - 20)));
     EXPECT_THROW(Load(path), EImageError) << name;
   }
 }
@@ -615,7 +607,7 @@ TEST(HostileFileTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
   QTemporaryDir dir;
   for (const auto& c : cases) {
     const QString path = dir.filePath(QLatin1String(c.name));
-    WriteFile(path, c.bytes);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
     try {
       Load(path);
       ADD_FAILURE() << c.name << " was decoded";

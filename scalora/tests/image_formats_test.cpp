@@ -14,23 +14,15 @@
 #include "image_tool.h"
 #include "known_image_formats.h"
 #include "png_codec.h"
+#include "test_files.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A real 3 x 2 PNG made by the engine's encoder.
 QByteArray SmallPng() {
@@ -89,7 +81,7 @@ TEST(KnownImageFormatsTest, FindForFileTriesTheExtensionBeforeTheContent) {
   ASSERT_TRUE(dir.isValid());
   for (const FileCase& c : cases) {
     const QString path = dir.filePath(QString::fromLatin1(c.name));
-    WriteFile(path, c.content);
+    ASSERT_TRUE(WriteFile(path, c.content));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(Formats().FindForFile(path, file), c.tag) << c.name << " " << c.content.toStdString();
@@ -167,8 +159,8 @@ TEST(ImageToolLoadTest, PngDataIsReadByContentUnlessTheExtensionNamesAnotherForm
   QTemporaryDir dir;
   const QString dat = dir.filePath(QStringLiteral("x.dat"));
   const QString bmp = dir.filePath(QStringLiteral("x.bmp"));
-  WriteFile(dat, SmallPng());
-  WriteFile(bmp, SmallPng());
+  ASSERT_TRUE(WriteFile(dat, SmallPng()));
+  ASSERT_TRUE(WriteFile(bmp, SmallPng()));
 
   TImageTool tool;
   tool.LoadFromFile(dat);
@@ -190,7 +182,7 @@ TEST(ImageToolLoadTest, PngDataIsReadByContentUnlessTheExtensionNamesAnotherForm
 TEST(ImageToolLoadTest, UnknownFormatAndMissingFile) {
   QTemporaryDir dir;
   const QString notes = dir.filePath(QStringLiteral("notes.txt"));
-  WriteFile(notes, "not an image");
+  ASSERT_TRUE(WriteFile(notes, "not an image"));
   TImageTool tool;
   try {
     tool.LoadFromFile(notes);
@@ -262,7 +254,7 @@ TEST(ImageToolSaveTest, OriginalWritesTheSourceFormat) {
 TEST(ImageToolSaveTest, SavingReplacesAnExistingTarget) {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("out.png"));
-  WriteFile(target, QByteArray(5000, 'x'));
+  ASSERT_TRUE(WriteFile(target, QByteArray(5000, 'x')));
   TImageTool tool;
   tool.SetImage(std::make_unique<TImageBuffer>(4, 4, TPixelFormat{}));
   tool.OutputFormat = imgPNG;

@@ -11,17 +11,18 @@
 
 #include "batch_test_support.h"
 #include "ini_file.h"
+#include "test_files.h"
 
 namespace {
 
 using batch_test::LoadImage;
-using batch_test::ReadBytes;
-using batch_test::WriteBytes;
 using batch_test::WriteImage;
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 // The format a file really holds, by its first bytes.
 std::string FormatOf(const QString& path) {
-  const QByteArray head = ReadBytes(path).left(8);
+  const QByteArray head = ReadFile(path).left(8);
   if (head.startsWith("\x89PNG")) return "PNG";
   if (head.startsWith("\xFF\xD8")) return "JPG";
   if (head.startsWith("BM")) return "BMP";
@@ -48,7 +49,7 @@ class ProcessSilentTest : public ::testing::Test {
 
   void WriteSettings(const QByteArray& general, const QString& file = QStringLiteral("Settings.ini")) {
     QDir().mkpath(QFileInfo(ProgramFile(file)).absolutePath());
-    ASSERT_TRUE(WriteBytes(ProgramFile(file), "[General]\n" + general));
+    ASSERT_TRUE(WriteFile(ProgramFile(file), "[General]\n" + general));
   }
 
   int Run(const QStringList& arguments) {
@@ -74,7 +75,7 @@ TEST_F(ProcessSilentTest, ConvertsFilesAndFoldersWithTheSavedSettings) {
                 "TargetPattern=out/%FILE%_%WIDTH%x%HEIGHT%\n");
   WriteImage(In("a.jpg"), 200, 100, imgJPG);
   WriteImage(In("sub/b.bmp"), 60, 120, imgBMP);
-  ASSERT_TRUE(WriteBytes(In("sub/notes.txt"), "not an image"));
+  ASSERT_TRUE(WriteFile(In("sub/notes.txt"), "not an image"));
   WriteImage(In("sub/deeper/c.png"), 10, 10, imgPNG);
 
   EXPECT_EQ(Run({"--process", "--silent", In("a.jpg"), In("sub")}), 0) << output_.toStdString();
@@ -106,18 +107,18 @@ TEST_F(ProcessSilentTest, ExistingTargetIsKeptAndTheRunFails) {
   WriteImage(In("b.png"), 32, 32, imgPNG);
   WriteImage(In("c.png"), 32, 32, imgPNG);
   ASSERT_TRUE(QDir(In("")).mkdir(QStringLiteral("out")));
-  ASSERT_TRUE(WriteBytes(In("out/b.png"), "old"));
+  ASSERT_TRUE(WriteFile(In("out/b.png"), "old"));
 
   EXPECT_EQ(Run({"--process", "--silent", In("a.png"), In("b.png"), In("c.png")}), 1);
   EXPECT_EQ(FormatOf(In("out/a.png")), "PNG");
-  EXPECT_EQ(ReadBytes(In("out/b.png")), QByteArray("old"));
+  EXPECT_EQ(ReadFile(In("out/b.png")), QByteArray("old"));
   EXPECT_FALSE(QFile::exists(In("out/c.png"))) << "the batch stops at the existing target";
 }
 
 TEST_F(ProcessSilentTest, ExitCodes) {
   WriteSettings("TargetWidth=16\nTargetHeight=16\n");
   WriteImage(In("a.png"), 32, 32, imgPNG);
-  ASSERT_TRUE(WriteBytes(In("broken.png"), "\x89PNG\r\n\x1a\n truncated"));
+  ASSERT_TRUE(WriteFile(In("broken.png"), "\x89PNG\r\n\x1a\n truncated"));
   const struct {
     const char* label;
     QStringList arguments;
@@ -153,14 +154,14 @@ TEST_F(ProcessSilentTest, OddSettingsConvertAndSaveAsTheWindowWould) {
 }
 
 TEST_F(ProcessSilentTest, StorageFileNamesTheSettingsFolder) {
-  ASSERT_TRUE(WriteBytes(ProgramFile(QStringLiteral("Storage.ini")), "#APPDIR#conf\n"));
+  ASSERT_TRUE(WriteFile(ProgramFile(QStringLiteral("Storage.ini")), "#APPDIR#conf\n"));
   WriteSettings("TargetWidth=30\nTargetHeight=30\nOutputFormat=1\n", QStringLiteral("conf/Settings.ini"));
   WriteImage(In("a.png"), 60, 60, imgPNG);
   EXPECT_EQ(Run({"--process", "--silent", In("a.png")}), 0) << output_.toStdString();
   EXPECT_EQ(FormatOf(In("Resized/a.bmp")), "BMP");
   EXPECT_EQ(LoadImage(In("Resized/a.bmp")).width, 30);
   EXPECT_FALSE(QFile::exists(ProgramFile(QStringLiteral("Settings.ini"))));
-  EXPECT_TRUE(ReadBytes(ProgramFile(QStringLiteral("conf/Settings.ini"))).contains("KeepModifiedDate=0"))
+  EXPECT_TRUE(ReadFile(ProgramFile(QStringLiteral("conf/Settings.ini"))).contains("KeepModifiedDate=0"))
       << "the settings are saved where they were read";
 }
 

@@ -3,30 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "image_tool.h"
 #include "ini_file.h"
 #include "settings.h"
+#include "test_files.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(data);
-}
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 TSettings LoadText(const QByteArray& text) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Settings.ini"));
-  WriteAll(path, text);
+  EXPECT_TRUE(WriteFile(path, text));
   TSettings settings;
   settings.LoadFromFile(path);
   return settings;
@@ -36,7 +28,7 @@ TEST(SettingsTest, DefaultsAreWrittenInKeyOrder) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Settings.ini"));
   ASSERT_TRUE(TSettings().SaveToFile(path));
-  EXPECT_EQ(ReadAll(path).toStdString(),
+  EXPECT_EQ(ReadFile(path).toStdString(),
             "[General]\n"
             "TargetWidth=100\n"
             "TargetHeight=100\n"
@@ -173,7 +165,7 @@ TEST(SettingsTest, OversizedFileIsNotRead) {
 TEST(SettingsTest, FailedSaveReportsFalse) {
   QTemporaryDir dir;
   // The folder cannot be created: a file of that name is in the way.
-  WriteAll(dir.filePath(QStringLiteral("blocker")), "x");
+  ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("blocker")), "x"));
   EXPECT_FALSE(TSettings().SaveToFile(dir.filePath(QStringLiteral("blocker/Settings.ini"))));
   // A folder of the settings file's name cannot be replaced.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));

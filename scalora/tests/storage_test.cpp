@@ -8,8 +8,11 @@
 #include <optional>
 
 #include "storage.h"
+#include "test_files.h"
 
 namespace {
+
+using test_files::WriteFile;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
@@ -125,11 +128,7 @@ TEST(StorageTest, ProgramFolderThatCannotHoldSettingsFallsBackToTheConfigFolder)
 
 TEST(StorageTest, InitStorageReadsTheStorageFileBesideTheProgram) {
   QTemporaryDir program;
-  {
-    QFile storage(program.filePath(QStringLiteral("Storage.ini")));
-    ASSERT_TRUE(storage.open(QIODevice::WriteOnly));
-    storage.write("#APPDIR#conf\n");
-  }
+  ASSERT_TRUE(WriteFile(program.filePath(QStringLiteral("Storage.ini")), "#APPDIR#conf\n"));
   InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"), program.path());
   EXPECT_EQ(GetProgramFolder(), program.path() + QLatin1Char('/'));
   EXPECT_EQ(GetSettingsFolder(), program.path() + QStringLiteral("/conf/"));
@@ -143,11 +142,8 @@ TEST(StorageTest, InitStorageReadsTheStorageFileBesideTheProgram) {
 TEST(StorageTest, DesktopFoldersBehindTheMacros) {
   QTemporaryDir home;
   ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".config")));
-  {
-    QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_PUBLICSHARE_DIR=\"$HOME/Shared\"\n");
-  }
+  ASSERT_TRUE(WriteFile(home.filePath(QStringLiteral(".config/user-dirs.dirs")),
+                        "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_PUBLICSHARE_DIR=\"$HOME/Shared\"\n"));
   ScopedEnv home_env("HOME", home.path());
   ScopedEnv xdg("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")));
   QTemporaryDir working;
