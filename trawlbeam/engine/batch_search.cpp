@@ -32,11 +32,13 @@ BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, Searc
 
 void BatchWriter::Add(const ResultItem& item) {
   item.WriteResultLine(*this, kTab);
-  if (criteria_.containingEnabled) {
-    // The engine keeps its item; a rescan for the remaining hit lines works
+  if (!criteria_.containingEnabled) return;
+  if (item.FullyScanned()) {
+    item.WriteRecordedHitLines(*this, kTab);
+  } else {
+    // The engine keeps its item; the rescan for the remaining hit lines works
     // on a copy.
-    const std::unique_ptr<ResultItem> copy = item.Clone();
-    copy->WriteHitLines(contentsMatcher_, criteria_, *this, kTab);
+    item.Clone()->WriteHitLines(contentsMatcher_, criteria_, *this, kTab);
   }
 }
 

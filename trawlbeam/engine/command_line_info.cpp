@@ -6,11 +6,6 @@
 
 namespace {
 
-// Every flag name the parser knows, used to tell a "/"-prefixed flag from an
-// absolute path.
-constexpr std::array<const char*, 14> kFlagNames = {"d",  "f",  "c",  "cm", "fm", "s",  "fd",
-                                                    "cr", "fx", "pa", "po", "o",  "h",  "?"};
-
 enum class Suffix { None, Yes, No };
 
 // Whether `param` is `name`, optionally followed by one "y" or "n"; the
@@ -43,12 +38,9 @@ void ShowMissingValue(const QString& flag) {
 bool CSearchCommandLineInfo::IsFlagArgument(const QString& arg) {
   if (arg.startsWith(u'-')) return true;
   if (!arg.startsWith(u'/')) return false;
-  const QString name = arg.mid(1);
-  Suffix suffix;
-  for (const char* known : kFlagNames) {
-    if (MatchesName(name, QString::fromLatin1(known), &suffix)) return true;
-  }
-  return false;
+  // A fresh record has taken no switch yet, so it knows every flag name.
+  CSearchCommandLineInfo scratch;
+  return scratch.MatchFlag(arg.mid(1));
 }
 
 void CSearchCommandLineInfo::Parse(const QStringList& args) {

@@ -144,13 +144,9 @@ QString ArchiveReader::ReadString() {
     }
   }
   if (!ok_) return {};
-  // Lengths are checked against what is left before anything is copied.
-  const std::uint64_t left = static_cast<std::uint64_t>(bytes_.size() - position_);
+  // count is at most 32 bits wide, so twice it still fits; Take checks it
+  // against what is left before anything is copied.
   const std::uint64_t size = wide ? count * 2 : count;
-  if (size > left) {
-    ok_ = false;
-    return {};
-  }
   const char* data = nullptr;
   if (!Take(static_cast<qsizetype>(size), &data)) return {};
   if (!wide) return DecodeArchiveText(QByteArray(data, static_cast<qsizetype>(size)));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -172,9 +173,7 @@ std::vector<dev_t> PseudoFileSystemDevices() {
     struct stat info {};
     // A mount point hidden from us cannot be entered by the walk either.
     if (::fstatat(AT_FDCWD, point.c_str(), &info, AT_NO_AUTOMOUNT) != 0) continue;
-    bool known = false;
-    for (dev_t device : devices) known = known || device == info.st_dev;
-    if (!known) devices.push_back(info.st_dev);
+    if (std::find(devices.begin(), devices.end(), info.st_dev) == devices.end()) devices.push_back(info.st_dev);
   }
   return devices;
 }

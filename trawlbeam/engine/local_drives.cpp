@@ -113,10 +113,6 @@ const QString& LocalDrivesItem() {
 }
 
 const QString& DefaultFolder() {
-  static const QString folder = [] {
-    QString home = QDir::homePath();
-    while (home.endsWith(QLatin1Char('/'))) home.chop(1);
-    return home + QLatin1Char('/');
-  }();
+  static const QString folder = AsFolder(QDir::homePath());
   return folder;
 }

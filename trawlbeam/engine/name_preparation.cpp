@@ -1,6 +1,5 @@
 #include "name_preparation.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "local_drives.h"
@@ -48,11 +47,6 @@ bool NameMatches(RegexMatcher& matcher, std::string_view name, bool exclude) {
   if (matcher.ExpressionUtf8().empty()) return true;
   const bool found = matcher.Find(name, nullptr, nullptr);
   return found != exclude;
-}
-
-bool NameMatches(RegexMatcher& matcher, const QString& name, bool exclude) {
-  const QByteArray bytes = name.toUtf8();
-  return NameMatches(matcher, std::string_view(bytes.constData(), std::size_t(bytes.size())), exclude);
 }
 
 bool SearchCriteria::PrepareForSearch(QString& errorText) {

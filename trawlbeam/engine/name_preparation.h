@@ -53,4 +53,3 @@ QString InvalidLookInFolderMessage(const QString& entry);
 // name through whatever exclude says, since an empty expression would
 // otherwise match, and so exclude, everything.
 bool NameMatches(RegexMatcher& matcher, std::string_view name, bool exclude);
-bool NameMatches(RegexMatcher& matcher, const QString& name, bool exclude);

@@ -1,6 +1,5 @@
 #include "ole_date.h"
 
-
 #include <cmath>
 #include <cstdint>
 

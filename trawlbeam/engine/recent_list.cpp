@@ -23,7 +23,7 @@ void RecentList::Load(const QString& section) {
   items_.clear();
   const std::unique_ptr<QSettings> store = settings::OpenSettings();
   store->beginGroup(section_);
-  for (int index = 1; index <= maxItems_; ++index) {
+  for (int index = 1; index <= settings::kRecentMaxItems; ++index) {
     const QVariant value = store->value(QString::number(index));
     if (!value.isValid() || !value.canConvert<QString>()) break;
     const QString text = value.toString();
@@ -47,7 +47,7 @@ void RecentList::Add(const QString& text) {
     }
   }
   items_.push_front(text);
-  while (static_cast<int>(items_.size()) > maxItems_) items_.pop_back();
+  while (static_cast<int>(items_.size()) > settings::kRecentMaxItems) items_.pop_back();
 
   // A store that refuses the write leaves the history in memory only.
   const std::unique_ptr<QSettings> store = settings::OpenSettings();

@@ -46,7 +46,6 @@ class RecentList {
   QString section_;
   std::deque<QString> items_;
   QStringList fixedItems_;
-  int maxItems_ = 20;  // settings::kRecentMaxItems
   bool loaded_ = false;
 };
 

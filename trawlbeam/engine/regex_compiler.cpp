@@ -42,30 +42,29 @@ RegexCompileResult RegexCompiler::Compile(std::string_view expression, RegexProg
     return RegexCompileResult::kSyntaxError;  // cannot happen: both passes parse the same text
   }
 
-  // Optimisation fields, only for a single top-level alternative.
+  // The required literal, only for a single top-level alternative that
+  // starts with a repetition (the parser's flags say so; the other fast-path
+  // fields are read off the code by Analyse).
   const int top = 0;
-  if (program->Next(top) != RegexProgram::kNoNode && program->Op(program->Next(top)) == kRegexEnd) {
-    int first = program->Operand(top);
-    if (program->Op(first) == kRegexExactly) program->first_byte = program->code[std::size_t(program->Operand(first))];
-    if (program->Op(first) == kRegexBol) program->anchored = true;
-    if (flags & kStartsWithRepetition) {
-      // Follow the alternative's sequence; a BACK would lead into a loop,
-      // and a top-level sequence never holds one, but stop there regardless.
-      const char* longest = nullptr;
-      std::size_t longest_length = 0;
-      int steps = 0;
-      for (int n = first; n != RegexProgram::kNoNode && steps < RegexProgram::kMaxCodeSize; n = program->Next(n), ++steps) {
-        if (program->Op(n) == kRegexBack) break;
-        if (program->Op(n) == kRegexExactly) {
-          std::size_t length = std::strlen(program->OperandText(n));
-          if (length >= longest_length) {
-            longest = program->OperandText(n);
-            longest_length = length;
-          }
+  if ((flags & kStartsWithRepetition) && program->Next(top) != RegexProgram::kNoNode &&
+      program->Op(program->Next(top)) == kRegexEnd) {
+    // Follow the alternative's sequence; a BACK would lead into a loop,
+    // and a top-level sequence never holds one, but stop there regardless.
+    const char* longest = nullptr;
+    std::size_t longest_length = 0;
+    int steps = 0;
+    for (int n = program->Operand(top); n != RegexProgram::kNoNode && steps < RegexProgram::kMaxCodeSize;
+         n = program->Next(n), ++steps) {
+      if (program->Op(n) == kRegexBack) break;
+      if (program->Op(n) == kRegexExactly) {
+        std::size_t length = std::strlen(program->OperandText(n));
+        if (length >= longest_length) {
+          longest = program->OperandText(n);
+          longest_length = length;
         }
       }
-      if (longest) program->required_literal.assign(longest, longest_length);
     }
+    if (longest) program->required_literal.assign(longest, longest_length);
   }
   program->Analyse();
   return RegexCompileResult::kOk;

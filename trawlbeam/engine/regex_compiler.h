@@ -27,7 +27,8 @@ class RegexCompiler {
   // program. On failure program is left empty.
   static RegexCompileResult Compile(std::string_view expression, RegexProgram* program);
 
-  // "Too many parens (). Max number allowed in expression is %d\n", %d = 10.
+  // Shown through the message sink when a tenth group opens; %d is
+  // kMaxGroups + 1.
   static const char* const kTooManyParensFormat;
 
  private:

@@ -6,9 +6,7 @@
 #include "utf8_case.h"
 
 RegexMatcher::RegexMatcher()
-    : program_(std::make_unique<RegexProgram>()), executor_(std::make_unique<RegexExecutor>()) {
-  for (int g = 0; g < RegexProgram::kGroupCount; ++g) group_start_[g] = group_end_[g] = -1;
-}
+    : program_(std::make_unique<RegexProgram>()), executor_(std::make_unique<RegexExecutor>()) {}
 
 RegexMatcher::~RegexMatcher() = default;
 

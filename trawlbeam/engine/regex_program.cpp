@@ -38,6 +38,10 @@ void RegexProgram::Analyse() {
   operand_info.assign(code.size(), 0);
   memo_slot.assign(code.size(), -1);
   memo_slot_count = 0;
+  first_byte = 0;
+  anchored = false;
+  pure_literal = false;
+  leading_any_star = false;
 
   // Walk the nodes in storage order. The operand of STAR and PLUS is a node
   // stored right after their header, so storage order meets it too.
@@ -63,6 +67,8 @@ void RegexProgram::Analyse() {
   bool single = !code.empty() && Next(top) != kNoNode && Op(Next(top)) == kRegexEnd;
   if (single) {
     int first = Operand(top);
+    if (Op(first) == kRegexExactly) first_byte = code[std::size_t(Operand(first))];
+    anchored = Op(first) == kRegexBol;
     pure_literal = Op(first) == kRegexExactly && Next(first) != kNoNode && Op(Next(first)) == kRegexEnd;
     leading_any_star = Op(first) == kRegexStar && Op(Operand(first)) == kRegexAny;
   }

@@ -37,11 +37,11 @@ class RegexProgram {
 
   // Set by the compiler.
   std::vector<std::uint8_t> code;   // exactly the size the counting pass found
-  std::uint8_t first_byte = 0;      // when not 0, every match begins with it
-  bool anchored = false;            // every match begins at position 0
   std::string required_literal;     // every match contains it (empty: none)
 
-  // Derived by Analyse(), for the matcher only.
+  // Derived from code by Analyse(), for the matcher only.
+  std::uint8_t first_byte = 0;      // when not 0, every match begins with it
+  bool anchored = false;            // every match begins at position 0
   std::vector<std::bitset<256>> classes;  // membership of each ANYOF/ANYBUT set
   std::vector<std::int32_t> operand_info;  // per node offset: class index, or literal length
   std::vector<std::int32_t> memo_slot;     // per node offset: choice/repeat slot, or -1
@@ -56,7 +56,6 @@ class RegexProgram {
   // fails everywhere, since any later match is also one from position 0.
   bool leading_any_star = false;
 
-  static int Opcode(const std::vector<std::uint8_t>& code, int node) { return code[std::size_t(node)]; }
   int Op(int node) const { return code[std::size_t(node)]; }
   int Operand(int node) const { return node + kNodeHeader; }
   // The node that follows node in sequence, or kNoNode.
@@ -69,8 +68,7 @@ class RegexProgram {
     return reinterpret_cast<const char*>(code.data()) + node + kNodeHeader;
   }
 
-  // Fills the derived tables from code, first_byte, anchored and
-  // required_literal.
+  // Fills the derived fields and tables from code.
   void Analyse();
   void Clear();
 };

@@ -16,10 +16,6 @@ namespace {
 constexpr std::int64_t kEpochDifferenceSeconds = 11'644'473'600;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
-QString DecodePath(const std::string& bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
-
 }  // namespace
 
 FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -45,6 +41,16 @@ std::int64_t FileTimeToUnixMs(FileTime time) {
   return ms - kEpochDifferenceSeconds * 1000;
 }
 
+QDateTime FileTimeToLocalDateTime(FileTime time) {
+  std::int64_t ms = FileTimeToUnixMs(time);
+  ms -= ((ms % 1000) + 1000) % 1000;
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+QString PathText(std::string_view bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
 // --- ResultItem --------------------------------------------------------------
 
 ResultItem::ResultItem(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite)
@@ -54,9 +60,9 @@ ResultItem::~ResultItem() = default;
 
 QString ResultItem::DateText() const { return DateTextForFileTime(lastWrite_); }
 
-QString ResultItem::FolderText() const { return DecodePath(folder_); }
-QString ResultItem::NameText() const { return DecodePath(name_); }
-QString ResultItem::FullPathText() const { return DecodePath(FullPath()); }
+QString ResultItem::FolderText() const { return PathText(folder_); }
+QString ResultItem::NameText() const { return PathText(name_); }
+QString ResultItem::FullPathText() const { return PathText(FullPath()); }
 
 void ResultItem::WriteResultLine(ByteWriter& writer, std::string_view separator) const {
   std::string line = FullPath();
@@ -70,7 +76,11 @@ void ResultItem::WriteResultLine(ByteWriter& writer, std::string_view separator)
 
 void ResultItem::WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& writer,
                                std::string_view separator) {
-  if (!fullyScanned_ && criteria.containingEnabled) RescanContents(matcher, &criteria);
+  CompleteScan(matcher, criteria);
+  WriteRecordedHitLines(writer, separator);
+}
+
+void ResultItem::WriteRecordedHitLines(ByteWriter& writer, std::string_view separator) const {
   std::string line;
   for (const HitLine& hit : hits_) {
     line.assign(std::to_string(hit.lineNumber));
@@ -80,6 +90,10 @@ void ResultItem::WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, 
     writer.Write(line);
   }
   if (!hits_.empty()) writer.Write("\n");
+}
+
+void ResultItem::CompleteScan(RegexMatcher& matcher, SearchCriteria& criteria) {
+  if (!fullyScanned_ && criteria.containingEnabled) RescanContents(matcher, &criteria);
 }
 
 // --- FileResult --------------------------------------------------------------

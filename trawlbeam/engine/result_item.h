@@ -11,6 +11,7 @@
 // accessors decode them for display.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -33,6 +34,12 @@ using FileTime = std::int64_t;
 FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
 // Milliseconds since the Unix epoch, rounded towards the past.
 std::int64_t FileTimeToUnixMs(FileTime time);
+// The time in local time, to the whole second (rounded towards the past), as
+// the date columns show it and the date bounds compare it.
+QDateTime FileTimeToLocalDateTime(FileTime time);
+
+// Path bytes as the file system gave them, decoded for display.
+QString PathText(std::string_view bytes);
 
 // Anything that accepts a run of bytes: the export's in-memory stream, the
 // batch output file.
@@ -70,6 +77,11 @@ class ResultItem {
   // search contents is rescanned completely first.
   virtual void WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& writer,
                              std::string_view separator);
+  // The same for the hits as they were recorded, without any rescan.
+  void WriteRecordedHitLines(ByteWriter& writer, std::string_view separator) const;
+  // Rescans the file completely when its scan stopped early and criteria
+  // search contents, so that Hits() holds every matching line.
+  void CompleteScan(RegexMatcher& matcher, SearchCriteria& criteria);
   // "path   (size,  date)" for a file, "path   (date)" for a folder.
   virtual std::string DescribeItem() const = 0;
   // The file type name, or "File Folder".

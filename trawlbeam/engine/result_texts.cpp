@@ -1,6 +1,5 @@
 #include "result_texts.h"
 
-#include <QDateTime>
 #include <QTime>
 
 #include "ole_date.h"
@@ -13,10 +12,7 @@ QString SizeTextForBytes(std::uint64_t bytes) {
 }
 
 QString DateTextForFileTime(FileTime time, const QLocale& locale) {
-  std::int64_t ms = FileTimeToUnixMs(time);
-  // Whole seconds, towards the past, like the date the search compares.
-  ms -= ((ms % 1000) + 1000) % 1000;
-  const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+  const QDateTime local = FileTimeToLocalDateTime(time);
   if (!local.isValid() || !IsValidOleDate(OleDateFromDateTime(local, true))) return {};
   const QTime clock = local.time();
   QString text = locale.toString(local.date(), QLocale::ShortFormat);

@@ -69,7 +69,7 @@ void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCr
     item.WriteHitLines(matcher, criteria, out, kTab);
     return;
   }
-  if (!item.FullyScanned() && criteria.containingEnabled) item.RescanContents(matcher, &criteria);
+  item.CompleteScan(matcher, criteria);
   std::string line;
   for (const HitLine& hit : item.Hits()) {
     line.assign(std::to_string(hit.lineNumber));
@@ -98,24 +98,17 @@ bool WriteExportFile(const QString& path, bool replace, std::string_view text, Q
     if (errorText) *errorText = QStringLiteral("Unable to open file %1 for writing").arg(path);
     return false;
   }
-  std::size_t at = 0;
-  while (at < text.size()) {
+  const auto failed = [errorText] {
+    if (errorText) *errorText = QStringLiteral("Writing to file failed");
+    return false;
+  };
+  for (std::size_t at = 0; at < text.size(); at += kExportBlockBytes) {
     const std::size_t block = std::min(kExportBlockBytes, text.size() - at);
-    if (file.write(text.data() + at, qint64(block)) != qint64(block)) {
-      if (errorText) *errorText = QStringLiteral("Writing to file failed");
-      return false;
-    }
-    at += block;
+    if (file.write(text.data() + at, qint64(block)) != qint64(block)) return failed();
   }
-  if (!file.flush()) {
-    if (errorText) *errorText = QStringLiteral("Writing to file failed");
-    return false;
-  }
+  if (!file.flush()) return failed();
   file.close();
-  if (file.error() != QFileDevice::NoError) {
-    if (errorText) *errorText = QStringLiteral("Writing to file failed");
-    return false;
-  }
+  if (file.error() != QFileDevice::NoError) return failed();
   return true;
 }
 

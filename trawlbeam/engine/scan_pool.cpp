@@ -57,11 +57,15 @@ bool ScanPool::FrontDone(std::size_t count) const {
   return true;
 }
 
-void ScanPool::WaitUntilReady(std::size_t count) {
-  std::unique_lock<std::mutex> guard(lock_);
+void ScanPool::WaitForFront(std::unique_lock<std::mutex>& guard, std::size_t count) {
   readyWanted_ = count;
   done_.wait(guard, [&] { return FrontDone(count); });
   readyWanted_ = 0;
+}
+
+void ScanPool::WaitUntilReady(std::size_t count) {
+  std::unique_lock<std::mutex> guard(lock_);
+  WaitForFront(guard, count);
 }
 
 std::size_t ScanPool::InFlight() const {
@@ -76,9 +80,7 @@ bool ScanPool::OldestReady() const {
 
 FileResult* ScanPool::TakeOldest(int& hits) {
   std::unique_lock<std::mutex> guard(lock_);
-  readyWanted_ = 1;
-  done_.wait(guard, [&] { return FrontDone(1); });
-  readyWanted_ = 0;
+  WaitForFront(guard, 1);
   if (slots_.empty()) {
     hits = 0;
     return nullptr;
@@ -96,9 +98,7 @@ void ScanPool::Discard() {
   std::unique_lock<std::mutex> guard(lock_);
   slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(nextToScan_), slots_.end());
   // Every slot left is being scanned; the scans end soon after a stop.
-  readyWanted_ = slots_.size();
-  done_.wait(guard, [&] { return FrontDone(slots_.size()); });
-  readyWanted_ = 0;
+  WaitForFront(guard, slots_.size());
   slots_.clear();
   nextToScan_ = 0;
 }

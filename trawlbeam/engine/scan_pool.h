@@ -37,8 +37,8 @@ class ScanPool {
   ScanPool(const ScanPool&) = delete;
   ScanPool& operator=(const ScanPool&) = delete;
 
-  // How many scanning threads are worth starting here: one per core, none
-  // on a single core (the engine then scans by itself).
+  // How many scanning threads are worth starting here: one per core, at most
+  // eight, none on a single core (the engine then scans by itself).
   static int ThreadsForThisMachine();
   // False when not a single worker thread could be started.
   bool Started() const { return !threads_.empty(); }
@@ -73,6 +73,8 @@ class ScanPool {
   void Work(RegexMatcher matcher);
   // Whether the oldest count slots are done; called under lock_.
   bool FrontDone(std::size_t count) const;
+  // Waits, holding lock_ through guard, until FrontDone(count).
+  void WaitForFront(std::unique_lock<std::mutex>& guard, std::size_t count);
 
   const std::size_t window_;
   SearchCriteria* const criteria_;

@@ -63,18 +63,17 @@ bool SearchController::StartSearch(const SearchCriteria& edited) {
 }
 
 bool SearchController::CloseEngine() {
-  if (!engine_) {
-    if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
-    return true;
+  bool closed = true;
+  if (engine_) {
+    running_.SetStopRequested(true);
+    if (engine_->Wait()) {
+      engine_.reset();
+    } else {
+      ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),
+                  MessageKind::Error);
+      closed = false;
+    }
   }
-  running_.SetStopRequested(true);
-  if (!engine_->Wait()) {
-    ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),
-                MessageKind::Error);
-    if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
-    return false;
-  }
-  engine_.reset();
   if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
-  return true;
+  return closed;
 }

@@ -23,7 +23,6 @@
 #include "ole_date.h"
 
 class CSearchCommandLineInfo;
-class QIODevice;
 class ResultSink;
 
 // Modification-date criterion. Dates are OLE Automation dates (days since

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -38,10 +37,6 @@ std::int64_t TickMs() {
       .count();
 }
 
-QString PathText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
-
 std::string PathBytes(const QString& text) {
   const QByteArray bytes = QFile::encodeName(text);
   return std::string(bytes.constData(), std::size_t(bytes.size()));
@@ -63,15 +58,6 @@ class LateInfoFile final : public FileResult {
     return true;
   }
 };
-
-// The file time in local time as an OLE date, whole seconds like the dates
-// the criteria hold.
-double FileOleDate(FileTime time) {
-  std::int64_t ms = FileTimeToUnixMs(time);
-  ms -= ((ms % 1000) + 1000) % 1000;
-  const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-  return OleDateFromDateTime(local, true);
-}
 
 }  // namespace
 
@@ -106,6 +92,7 @@ bool SearchEngine::Run() {
   if (!criteria_) return false;
   candidates_.clear();
   bool result = true;
+  const char* failure = nullptr;
   try {
     nameActive_ = !criteria_->namePattern.isEmpty();
     dateActive_ = criteria_->dateRange.afterEnabled || criteria_->dateRange.beforeEnabled;
@@ -152,16 +139,15 @@ bool SearchEngine::Run() {
       }
     }
   } catch (const std::bad_alloc&) {
-    ReleasePool();
-    FreeBuffers();
-    candidates_.clear();
-    ShowMessage(QString::fromUtf8(kOutOfMemoryMessage), MessageKind::Error);
-    result = true;
+    failure = kOutOfMemoryMessage;
   } catch (...) {
+    failure = kUnexpectedExceptionMessage;
+  }
+  if (failure) {
     ReleasePool();
     FreeBuffers();
     candidates_.clear();
-    ShowMessage(QString::fromUtf8(kUnexpectedExceptionMessage), MessageKind::Error);
+    ShowMessage(QString::fromUtf8(failure), MessageKind::Error);
     result = true;
   }
   if (!StopRequested() && notifier_) notifier_->Post(WM_SEARCH_FINISHED, nullptr);
@@ -269,22 +255,23 @@ bool SearchEngine::PassesSize(std::uint64_t size) const {
 
 bool SearchEngine::PassesDate(std::int64_t lastWrite) const {
   const DateRange& range = criteria_->dateRange;
-  const double date = OleDateToLinear(FileOleDate(lastWrite));
+  const double date = OleDateToLinear(OleDateFromDateTime(FileTimeToLocalDateTime(lastWrite), true));
   if (range.afterEnabled && date < OleDateToLinear(range.afterDate)) return false;
   if (range.beforeEnabled && date > OleDateToLinear(range.beforeDate)) return false;
   return true;
 }
 
 void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& entry) {
+  if (!containing_) {
+    // Nothing to scan, and the walk has read the size and date already.
+    Deliver(FileResult(folder, std::string(entry.name), entry.size, entry.lastWrite));
+    return;
+  }
   std::unique_ptr<FileResult> item;
   if (entry.hasInfo) {
     item = std::make_unique<FileResult>(folder, std::string(entry.name), entry.size, entry.lastWrite);
   } else {
     item = std::make_unique<LateInfoFile>(folder, std::string(entry.name));
-  }
-  if (!containing_) {
-    Deliver(*item);
-    return;
   }
   if (criteria_->OnePhaseSearch && pool_) {
     if (pool_->Full()) pool_->WaitUntilReady(kPoolWaitBatch);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 struct Outcome {
@@ -33,16 +35,6 @@ class BatchSearchTest : public testing::Test {
       static QCoreApplication app(argc, argv);
     }
     ASSERT_TRUE(home_.isValid());
-    ASSERT_TRUE(tree_.isValid());
-    root_ = QFile::encodeName(tree_.path()).toStdString() + "/";
-  }
-
-  void File(const std::string& path, const std::string& bytes) {
-    const QString full = QFile::decodeName((root_ + path).c_str());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path()));
-    QFile file(full);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
   }
 
   // Stored options in the sandboxed settings file.
@@ -80,7 +72,7 @@ class BatchSearchTest : public testing::Test {
     return outcome;
   }
 
-  QString Root() const { return QFile::decodeName(root_.c_str()); }
+  QString Root() const { return tree_.RootText(); }
 
   // Splits text into lines at LF; a final LF ends the last line.
   static std::vector<std::string> Lines(const std::string& text) {
@@ -104,14 +96,14 @@ class BatchSearchTest : public testing::Test {
   }
 
   QTemporaryDir home_;
-  QTemporaryDir tree_;
-  std::string root_;
+  TempTree tree_;
+  const std::string root_ = tree_.Root();
 };
 
 TEST_F(BatchSearchTest, WritesATabLineWithTheMatchingLinesAndABlankLinePerFile) {
-  File("a.txt", "one needle\nnothing\nneedle two\n");
-  File("b.txt", "hay\n");
-  File("sub/c.txt", "NEEDLE\r\n");
+  tree_.File("a.txt", "one needle\nnothing\nneedle two\n");
+  tree_.File("b.txt", "hay\n");
+  tree_.File("sub/c.txt", "NEEDLE\r\n");
   const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle"),
                                QStringLiteral("-s")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -125,8 +117,8 @@ TEST_F(BatchSearchTest, WritesATabLineWithTheMatchingLinesAndABlankLinePerFile) 
 }
 
 TEST_F(BatchSearchTest, ANameSearchListsFoldersWithoutSize) {
-  File("reports/2024.txt", "x");
-  File("other/report.doc", "x");
+  tree_.File("reports/2024.txt", "x");
+  tree_.File("other/report.doc", "x");
   const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-f"), QStringLiteral("report*"),
                                QStringLiteral("-s")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -148,7 +140,7 @@ TEST_F(BatchSearchTest, WritesEveryHitOfALargeFileNotOnlyThoseOfItsFirstChunk) {
     }
   }
   ASSERT_GT(text.size(), 200'000u);
-  File("big.log", text);
+  tree_.File("big.log", text);
   const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::vector<std::string> lines = Lines(outcome.output);
@@ -158,7 +150,7 @@ TEST_F(BatchSearchTest, WritesEveryHitOfALargeFileNotOnlyThoseOfItsFirstChunk) {
 }
 
 TEST_F(BatchSearchTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
-  File("a.txt", "Needle\n");
+  tree_.File("a.txt", "Needle\n");
   StoreOptions("MatchContentsCase=1\n");
   EXPECT_EQ(Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle")}).output, "");
   const Outcome outcome =
@@ -180,7 +172,7 @@ class BatchStatusTest : public BatchSearchTest, public testing::WithParamInterfa
 
 TEST_P(BatchStatusTest, TellsScriptsHowTheSearchWent) {
   const StatusCase& c = GetParam();
-  File("a.txt", "x");
+  tree_.File("a.txt", "x");
   const QString output = c.missingOutputFolder ? home_.path() + QStringLiteral("/none/out.txt") : QString();
   QStringList args{QStringLiteral("-d"), Root()};
   if (c.flag) args << QString::fromUtf8(c.flag) << QString::fromUtf8(c.value);
@@ -209,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BatchSearchTest, AFailedWriteIsNotReportedAsSuccess) {
   if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-  File("a.txt", "x");
+  tree_.File("a.txt", "x");
   const Outcome outcome = Run({QStringLiteral("-d"), Root()}, QStringLiteral("/dev/full"));
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find("Writing to file failed"), std::string::npos) << outcome.err;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -19,6 +18,7 @@
 #include "result_item.h"
 #include "search_criteria.h"
 #include "settings_sandbox.h"
+#include "test_files.h"
 #include "utf8_case.h"
 
 // Readable hits in failure messages.
@@ -39,14 +39,9 @@ struct ScanOutcome {
 
 class ContentScannerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
   std::string WriteFile(const std::string& name, const std::string& bytes) {
-    const QString path = dir_.filePath(QString::fromStdString(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-    return QFile::encodeName(path).toStdString();
+    tree_.File(name, bytes);
+    return tree_.Root() + name;
   }
 
   static ScanOutcome Scan(const std::string& path, const std::string& expression, bool eolUnix, bool eolMac,
@@ -66,7 +61,7 @@ class ContentScannerTest : public ::testing::Test {
     return outcome;
   }
 
-  QTemporaryDir dir_;
+  TempTree tree_;
 };
 
 // (line number, text) of every hit, for compact expectations.
@@ -250,13 +245,9 @@ TEST_F(ContentScannerTest, RescanOfADeletedFileDropsItsHits) {
 class ContentScannerDefaultsTest : public SettingsSandboxTest {};
 
 TEST_F(ContentScannerDefaultsTest, WithoutCriteriaLfEndsALine) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile file(dir.filePath("lf.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("one\ntwo\n");
-  file.close();
-  FileResult item(QFile::encodeName(dir.path()).toStdString() + "/", "lf.txt", 8, 0);
+  TempTree tree;
+  tree.File("lf.txt", "one\ntwo\n");
+  FileResult item(tree.Root(), "lf.txt", 8, 0);
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpressionUtf8("two", false));
   ASSERT_EQ(item.RescanContents(matcher, nullptr), 1);
@@ -265,7 +256,7 @@ TEST_F(ContentScannerDefaultsTest, WithoutCriteriaLfEndsALine) {
 }
 
 TEST_F(ContentScannerTest, FifoIsNotReadAndDoesNotBlock) {
-  const std::string path = QFile::encodeName(dir_.filePath("pipe")).toStdString();
+  const std::string path = tree_.Root() + "pipe";
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   const ScanOutcome outcome = Scan(path, "", true, false);
   EXPECT_EQ(outcome.returned, 0);

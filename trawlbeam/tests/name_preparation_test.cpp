@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "local_drives.h"
@@ -88,7 +89,7 @@ TEST_P(NameMatchesTest, KeepsOrDropsTheName) {
   if (c.dos) pattern = ConvertDosExpression(pattern);
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpression(pattern, c.match_case, true));
-  EXPECT_EQ(NameMatches(matcher, QString::fromUtf8(c.name), c.exclude), c.passes)
+  EXPECT_EQ(NameMatches(matcher, std::string_view(c.name), c.exclude), c.passes)
       << c.pattern << " on " << c.name << (c.exclude ? " (exclude)" : "");
 }
 

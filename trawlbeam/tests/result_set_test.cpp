@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -19,15 +18,12 @@
 #include "result_item.h"
 #include "result_set.h"
 #include "result_texts.h"
+#include "results_export.h"
 #include "search_criteria.h"
+#include "test_files.h"
 #include "type_name_cache.h"
 
 namespace {
-
-struct StringWriter : ByteWriter {
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
 
 FileTime LocalTime(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
   const qint64 since_epoch =
@@ -125,13 +121,9 @@ TEST(ResultSetTest, KeepsCopiesAndFindsAndRemovesByExactPath) {
 }
 
 TEST(ResultSetTest, CloneCopiesKindAndEveryHit) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile file(dir.filePath("hits.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("a key\nnothing\nkey b\n");
-  file.close();
-  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+  TempTree tree;
+  tree.File("hits.txt", "a key\nnothing\nkey b\n");
+  const std::string folder = tree.Root();
 
   FileResult item(folder, "hits.txt", 20, 0);
   RegexMatcher matcher;
@@ -153,18 +145,14 @@ TEST(ResultSetTest, CloneCopiesKindAndEveryHit) {
 }
 
 TEST(ResultSetTest, RemoveMissingTakesOutOnlyVanishedEntries) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
-  for (const char* name : {"kept.txt", "deleted.txt", "target.txt"}) {
-    QFile file(dir.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  }
-  ASSERT_TRUE(QFile::link(dir.filePath("target.txt"), dir.filePath("link")));
+  TempTree tree;
+  const std::string folder = tree.Root();
+  for (const char* name : {"kept.txt", "deleted.txt", "target.txt"}) tree.File(name, "");
+  tree.Link("link", folder + "target.txt");
   ResultSet set;
   for (const char* name : {"kept.txt", "deleted.txt", "link"}) set.Add(FileResult(folder, name, 0, 0));
-  ASSERT_TRUE(QFile::remove(dir.filePath("deleted.txt")));
-  ASSERT_TRUE(QFile::remove(dir.filePath("target.txt")));  // the link now points nowhere but still exists
+  ASSERT_TRUE(QFile::remove(tree.RootText() + "deleted.txt"));
+  ASSERT_TRUE(QFile::remove(tree.RootText() + "target.txt"));  // the link now points nowhere but still exists
 
   std::vector<std::string> told;
   const int removed = RemoveMissing(set, {folder + "kept.txt", folder + "deleted.txt", folder + "link"},
@@ -240,15 +228,14 @@ TEST_F(LocaleTextsTest, DescribeAndResultLines) {
 
   StringWriter comma;
   file.WriteResultLine(comma, ",");
-  EXPECT_EQ(comma.text, "/t/a/report.txt,2 Ko,05/03/2024 14:07\n");
+  EXPECT_EQ(comma.Text(), "/t/a/report.txt,2 Ko,05/03/2024 14:07\n");
   StringWriter tab;
   folder.WriteResultLine(tab, "\t");
-  EXPECT_EQ(tab.text, "/t/a/sub\t\t05/03/2024 14:07\n");
+  EXPECT_EQ(tab.Text(), "/t/a/sub\t\t05/03/2024 14:07\n");
 }
 
 TEST(ResultTextsTest, HitLinesRescanAFileWhoseScanStoppedEarly) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  TempTree tree;
   std::string bytes = "hit one\nhit two\n";
   int lines = 2;
   while (bytes.size() < 120000) {
@@ -256,11 +243,8 @@ TEST(ResultTextsTest, HitLinesRescanAFileWhoseScanStoppedEarly) {
     ++lines;
   }
   bytes += "hit three\n";
-  QFile out(dir.filePath("big.txt"));
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(bytes.data(), qint64(bytes.size()));
-  out.close();
-  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+  tree.File("big.txt", bytes);
+  const std::string folder = tree.Root();
 
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpressionUtf8("hit", false));
@@ -279,16 +263,16 @@ TEST(ResultTextsTest, HitLinesRescanAFileWhoseScanStoppedEarly) {
   names_only.containingEnabled = false;
   StringWriter first;
   partial.WriteHitLines(matcher, names_only, first, "\t");
-  EXPECT_EQ(first.text, "1\thit one\n2\thit two\n\n");
+  EXPECT_EQ(first.Text(), "1\thit one\n2\thit two\n\n");
 
   StringWriter all;
   item.WriteHitLines(matcher, criteria, all, ",");
-  EXPECT_EQ(all.text, "1,hit one\n2,hit two\n" + std::to_string(lines + 1) + ",hit three\n\n");
+  EXPECT_EQ(all.Text(), "1,hit one\n2,hit two\n" + std::to_string(lines + 1) + ",hit three\n\n");
   EXPECT_TRUE(item.FullyScanned());
 
   StringWriter none;
   FolderResult("/", "d", 0).WriteHitLines(matcher, criteria, none, "\t");
-  EXPECT_EQ(none.text, "");
+  EXPECT_EQ(none.Text(), "");
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "content_scanner.h"
 #include "regex_matcher.h"
 #include "result_item.h"
 #include "results_export.h"
 #include "search_criteria.h"
+#include "test_files.h"
 
 namespace {
 
@@ -91,16 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
 class ExportContentsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = QFile::encodeName(dir_.path()).toStdString() + "/";
+    folder_ = tree_.Root();
     // A hit in the first 50,000-byte chunk and one far behind it.
     std::string text = "needle, first\n";
     for (int i = 0; i < 2000; ++i) text += "filler line without the word we look for\n";
     text += "last needle\n";
-    QFile file(dir_.path() + QStringLiteral("/big.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), qint64(text.size()));
-    file.close();
+    tree_.File("big.txt", text);
     lastLine_ = 2002;
 
     criteria_.containingEnabled = true;
@@ -112,12 +110,12 @@ class ExportContentsTest : public testing::Test {
   // The item as a search leaves it: scanned up to the chunk of its first hit.
   FileResult SearchedItem() {
     FileResult item(folder_, "big.txt", 0, kStamp);
-    std::vector<char> work(51'500), read(51'500);
-    item.ScanContents(matcher_, work.data(), read.data(), 51'500, &criteria_, true);
+    std::vector<char> work(kScanBufferSize), read(kScanBufferSize);
+    item.ScanContents(matcher_, work.data(), read.data(), kScanBufferSize, &criteria_, true);
     return item;
   }
 
-  QTemporaryDir dir_;
+  TempTree tree_;
   std::string folder_;
   int lastLine_ = 0;
   SearchCriteria criteria_{false};

@@ -3,14 +3,8 @@
 // and two-phase searches, stopping, and the document-side start and close.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +29,7 @@
 #include "search_engine.h"
 #include "search_notifier.h"
 #include "settings_sandbox.h"
+#include "test_files.h"
 
 namespace {
 
@@ -124,33 +119,8 @@ class Recorder : public SearchNotifier, public ResultSink {
   std::vector<Event> events_;
 };
 
-// A folder tree in a temporary folder; paths are relative to its root.
-class Tree {
- public:
-  Tree() { EXPECT_TRUE(dir_.isValid()); }
-  std::string Root() const { return QFile::encodeName(dir_.path()).toStdString() + "/"; }
-  QString RootText() const { return dir_.path() + QLatin1Char('/'); }
-
-  void Folder(const std::string& path) { ASSERT_TRUE(QDir().mkpath(QFile::decodeName((Root() + path).c_str()))); }
-  void File(const std::string& path, const std::string& bytes) {
-    QFile file(QFile::decodeName((Root() + path).c_str()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-  }
-  void Link(const std::string& path, const std::string& target) {
-    ASSERT_EQ(::symlink(target.c_str(), (Root() + path).c_str()), 0);
-  }
-  void SetTime(const std::string& path, std::int64_t unixSeconds) {
-    const timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (Root() + path).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-  }
-
- private:
-  QTemporaryDir dir_;
-};
-
 // Criteria over the tree, prepared the way a search prepares them.
-SearchCriteria Prepared(const Tree& tree, const char* pattern, const char* containing = nullptr) {
+SearchCriteria Prepared(const TempTree& tree, const char* pattern, const char* containing = nullptr) {
   SearchCriteria criteria(false);
   criteria.LookInList = {tree.RootText()};
   criteria.namePattern = QString::fromUtf8(pattern);
@@ -187,7 +157,7 @@ struct ResultCase {
 class EngineResultsTest : public testing::TestWithParam<ResultCase> {};
 
 TEST_P(EngineResultsTest, FoldersAreResultsOnlyInNameOnlySearches) {
-  Tree tree;
+  TempTree tree;
   tree.Folder("docs.txt/inner");
   tree.Folder("misc");
   tree.File("readme.txt", "alpha\n");
@@ -221,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"docs.txt/inner/deep.txt"}}));
 
 TEST(SearchEngineTest, WalksAFoldersOwnEntriesBeforeItsSubfoldersDepthFirst) {
-  Tree tree;
+  TempTree tree;
   for (const char* folder : {"s1/t", "s2/t", "s3"}) tree.Folder(folder);
   for (const char* file : {"r1", "r2", "r3", "s1/a", "s1/t/b", "s2/c", "s2/t/d", "s3/e"}) tree.File(file, "x");
   SearchCriteria criteria = Prepared(tree, "");
@@ -250,7 +220,7 @@ TEST(SearchEngineTest, WalksAFoldersOwnEntriesBeforeItsSubfoldersDepthFirst) {
 class EngineOrderTest : public testing::TestWithParam<bool> {};
 
 TEST_P(EngineOrderTest, ContentResultsArriveInWalkOrder) {
-  Tree tree;
+  TempTree tree;
   for (int folder = 0; folder < 8; ++folder) {
     const std::string name = "f" + std::to_string(folder);
     tree.Folder(name + "/deeper");
@@ -281,7 +251,7 @@ TEST_P(EngineOrderTest, ContentResultsArriveInWalkOrder) {
 INSTANTIATE_TEST_SUITE_P(OneAndTwoPhases, EngineOrderTest, testing::Bool());
 
 TEST(SearchEngineTest, WithoutSubfoldersOnlyTheFolderItselfIsSearched) {
-  Tree tree;
+  TempTree tree;
   tree.Folder("sub");
   tree.File("top.txt", "x");
   tree.File("sub/low.txt", "x");
@@ -303,7 +273,7 @@ struct SizeCase {
 class EngineSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(EngineSizeTest, BoundsOfTenKilobytesAreInclusive) {
-  Tree tree;
+  TempTree tree;
   tree.File("below", std::string(10'239, 'x'));
   tree.File("exact", std::string(10'240, 'x'));
   tree.File("above", std::string(10'241, 'x'));
@@ -330,7 +300,7 @@ class EngineDateTest : public testing::TestWithParam<DateCase> {};
 
 TEST_P(EngineDateTest, BoundsAreInclusiveInLocalTime) {
   const QDateTime stamp(QDate(2021, 6, 15), QTime(12, 34, 56), Qt::LocalTime);
-  Tree tree;
+  TempTree tree;
   tree.File("dated.txt", "x");
   tree.SetTime("dated.txt", stamp.toSecsSinceEpoch());
   SearchCriteria criteria = Prepared(tree, "dated");
@@ -359,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EngineDateTest,
 // --- links ---------------------------------------------------------------
 
 TEST(SearchEngineTest, LinksAreListedAsTheirTargetsAndLinkedFoldersAreNeverWalked) {
-  Tree tree;
+  TempTree tree;
   tree.Folder("a/b");
   tree.File("a/b/data.txt", std::string(3000, 'x'));
   tree.Link("a/b/loop", "../..");   // back to the root: a loop
@@ -392,7 +362,7 @@ TEST(SearchEngineTest, LinksAreListedAsTheirTargetsAndLinkedFoldersAreNeverWalke
 }
 
 TEST(SearchEngineTest, ContentsOfALinkedFileAreSearched) {
-  Tree tree;
+  TempTree tree;
   tree.Folder("real");
   tree.File("real/data.txt", "needle\n");
   tree.Link("alias.txt", "real/data.txt");
@@ -442,7 +412,7 @@ TEST(FolderReaderTest, FindsThePseudoFileSystemsOfAMountTable) {
 // --- notices -------------------------------------------------------------
 
 TEST(SearchEngineTest, OnePhaseSearchListsDuringTheWalkWithoutProgress) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "needle\n");
   tree.File("b.txt", "hay\n");
   SearchCriteria criteria = Prepared(tree, "", "needle");
@@ -463,7 +433,7 @@ TEST(SearchEngineTest, OnePhaseSearchListsDuringTheWalkWithoutProgress) {
 
 TEST(SearchEngineTest, ContentResultsCarryTheFilesSizeAndDate) {
   for (const bool onePhase : {true, false}) {
-    Tree tree;
+    TempTree tree;
     tree.File("a.txt", std::string(3000, 'x') + "\nneedle\n");
     tree.SetTime("a.txt", 1'600'000'000);
     SearchCriteria criteria = Prepared(tree, "", "needle");
@@ -481,7 +451,7 @@ TEST(SearchEngineTest, ContentResultsCarryTheFilesSizeAndDate) {
 }
 
 TEST(SearchEngineTest, TwoPhaseSearchListsNothingBeforeItsProgressStarts) {
-  Tree tree;
+  TempTree tree;
   tree.Folder("sub");
   tree.File("a.txt", "needle\n");
   tree.File("sub/b.txt", "needle\n");
@@ -508,7 +478,7 @@ TEST(SearchEngineTest, TwoPhaseSearchListsNothingBeforeItsProgressStarts) {
 }
 
 TEST(SearchEngineTest, BigCandidatesShowProgressInMegabytesAtOnce) {
-  Tree tree;
+  TempTree tree;
   // 2,100,000 bytes each: over the 2,000,000-byte mark, so their progress and
   // status are posted whatever the time since the last ones.
   tree.File("one.bin", std::string(2'100'000, 'x'));
@@ -530,7 +500,7 @@ TEST(SearchEngineTest, BigCandidatesShowProgressInMegabytesAtOnce) {
 }
 
 TEST(SearchEngineTest, StopDuringPhaseTwoEndsWithFullProgressAndNoFinish) {
-  Tree tree;
+  TempTree tree;
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) tree.File(name, "needle\n");
   SearchCriteria criteria = Prepared(tree, "", "needle");
   Recorder recorder(tree.Root());
@@ -545,7 +515,7 @@ TEST(SearchEngineTest, StopDuringPhaseTwoEndsWithFullProgressAndNoFinish) {
 }
 
 TEST(SearchEngineTest, StopDuringTheWalkEndsAfterTheCurrentEntry) {
-  Tree tree;
+  TempTree tree;
   tree.Folder("sub");
   for (const char* name : {"a", "b", "c", "sub/d", "sub/e"}) tree.File(name, "x");
   SearchCriteria criteria = Prepared(tree, "");
@@ -557,7 +527,7 @@ TEST(SearchEngineTest, StopDuringTheWalkEndsAfterTheCurrentEntry) {
 }
 
 TEST(SearchEngineTest, WithoutANotifierNothingIsPostedButEverythingIsDelivered) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "needle\n");
   SearchCriteria criteria = Prepared(tree, "", "needle");
   Recorder recorder(tree.Root());
@@ -567,7 +537,7 @@ TEST(SearchEngineTest, WithoutANotifierNothingIsPostedButEverythingIsDelivered) 
 }
 
 TEST(SearchEngineTest, AnInvalidContainingExpressionEndsTheRunAtOnce) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "needle\n");
   SearchCriteria criteria = Prepared(tree, "");
   criteria.containingEnabled = true;
@@ -592,7 +562,7 @@ struct FailureCase {
 class EngineFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(EngineFailureTest, IsShownAndTheRunEnds) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "x");
   SearchCriteria criteria = Prepared(tree, "");
   Recorder recorder(tree.Root());
@@ -634,7 +604,7 @@ class HoldingRecorder : public Recorder {
 class SearchControllerTest : public SettingsSandboxTest {};
 
 TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "needle\n");
   tree.File("b.txt", "hay\n");
   SearchCriteria edited(false);
@@ -663,7 +633,7 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
 }
 
 TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "x");
   SearchCriteria edited(false);
   edited.SetLookIn(tree.RootText());
@@ -702,7 +672,7 @@ TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
 // was compiled anyway, and a search by name then refused to start without a
 // word.
 TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch) {
-  Tree tree;
+  TempTree tree;
   tree.File("a.txt", "x");
   SearchCriteria edited(false);
   edited.SetLookIn(tree.RootText());
