@@ -37,6 +37,7 @@ function(suite_add_program name)
   target_link_libraries(${core} PUBLIC ${ARG_CORE_LIBS} PRIVATE ${ARG_CORE_PRIVATE_LIBS})
   suite_warnings(${core})
   suite_version_header(${core} "${ARG_TITLE}" "${ARG_VERSION}")
+  suite_moc_follows_globs(${core} ${core_sources})
 
   file(GLOB ui_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp" "${dir}/ui/*.h")
   list(FILTER ui_sources EXCLUDE REGEX "/main\\.cpp$")
@@ -44,6 +45,7 @@ function(suite_add_program name)
   target_include_directories(${name}_ui PUBLIC "${dir}/ui")
   target_link_libraries(${name}_ui PUBLIC ${core} ${ARG_UI_LIBS})
   suite_warnings(${name}_ui)
+  suite_moc_follows_globs(${name}_ui ${ui_sources})
 
   add_executable(${name} ui/main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_ui)
@@ -68,4 +70,17 @@ function(suite_add_program name)
     set(SUITE_PROGRAM_CORE ${core})
     add_subdirectory(tests)
   endif()
+endfunction()
+
+# suite_moc_follows_globs(TARGET SOURCES...): with Ninja, CMake's moc step
+# is not rerun when a glob brings in a new header, so a new Q_OBJECT class
+# links without its vtable until the build folder is wiped. The moc step does
+# depend on every file the folder's CMake code read, so the target's source
+# list is written (only when it changes) as a comment-only file and read back.
+function(suite_moc_follows_globs target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.cmake")
+  list(TRANSFORM ARGN PREPEND "# ")
+  list(JOIN ARGN "\n" content)
+  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${content}\n" @ONLY)
+  include("${list_file}")
 endfunction()
