@@ -9,7 +9,8 @@
 #   - every tests/gui/*.cpp is a QtTest program <name>_<stem> of its own,
 #     linked with the window library (or GUI_LIBS), run offscreen.
 #   Both see <NAME>_BIN (the built program, built before them) and, when a
-#   tests/fixtures folder exists, <NAME>_FIXTURES; DEFINES adds more.
+#   tests/fixtures folder exists, <NAME>_FIXTURES; when the program has a data
+#   folder, <NAME>_DATA (its source folder); DEFINES adds more.
 #   - every tests/helpers/*.cpp is a small program the tests start (a stand-in
 #     service), built into build/tests/<stem> with Qt Core (and HELPER_LIBS);
 #     the tests see its path as <STEM>_BIN.
@@ -40,6 +41,9 @@ function(suite_add_tests)
   set(defines ${upper}_BIN="$<TARGET_FILE:${name}>" ${ARG_DEFINES})
   if(IS_DIRECTORY "${dir}/fixtures")
     list(APPEND defines ${upper}_FIXTURES="${dir}/fixtures")
+  endif()
+  if(SUITE_PROGRAM_DATA)
+    list(APPEND defines ${upper}_DATA="${SUITE_PROGRAM_DATA}")
   endif()
   set(depends ${name})
   file(GLOB helper_sources CONFIGURE_DEPENDS "${dir}/helpers/*.cpp")
