@@ -281,22 +281,28 @@ QString DecodeText(const QByteArray& bytes) {
 
 }  // namespace
 
-TemplateText ReadPreviewTemplate(const QString& path) {
-  TemplateText result;
+bool ReadConfigLines(const QString& path, QStringList* lines, PreviewFault* fault) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    result.fault = {53, QStringLiteral("File not found")};
-    return result;
+    if (fault) *fault = {53, QStringLiteral("File not found")};
+    return false;
   }
   QString text = DecodeText(file.readAll());
-  // Lines end at CR LF, LF or CR; they are joined with CR LF and the break
-  // after the last line is not part of the template.
   text.replace(kCrLf, QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
   if (text.endsWith(u'\n')) text.chop(1);
-  text.replace(QStringLiteral("\n"), kCrLf);
+  *lines = text.isEmpty() ? QStringList() : text.split(u'\n');
+  return true;
+}
+
+TemplateText ReadPreviewTemplate(const QString& path) {
+  TemplateText result;
+  QStringList lines;
+  if (!ReadConfigLines(path, &lines, &result.fault)) return result;
+  // The lines are joined with CR LF; the break after the last line is not
+  // part of the template.
   result.ok = true;
-  result.text = text;
+  result.text = lines.join(kCrLf);
   return result;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct PreviewFault {
   int number = 0;  // run-time error number in the manner of the error report
@@ -40,7 +41,13 @@ PreviewPage RenderPreview(const QString& post, const QString& page_template);
 // RenderPreview apart from the template.
 PreviewPage ConvertPostMarkup(const QString& post);
 
-// Reads a template file the way the preview and the post wizard do: line by
+// Reads a configuration text file as its lines: UTF-8 when valid and
+// Windows-1252 otherwise, a line ending at CR LF, LF or CR, no empty line made
+// of the final line break. A missing or unreadable file gives false with
+// error 53 "File not found".
+bool ReadConfigLines(const QString& path, QStringList* lines, PreviewFault* fault);
+
+// Reads a template file the way the preview does: line by
 // line (CR LF, LF or CR), UTF-8 when valid and Windows-1252 otherwise, the
 // lines joined with CR LF and no line break after the last one.
 // A missing or unreadable file gives error 53 "File not found" and ok false.
