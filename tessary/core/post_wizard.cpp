@@ -4,9 +4,11 @@
 
 #include "preview_renderer.h"
 
+namespace tessary {
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineBreak = QStringLiteral("\r\n");
 
 WizardFault TypeMismatch() { return {13, QStringLiteral("Type mismatch")}; }
 
@@ -111,7 +113,7 @@ QString BuildWizardTemplate(const QStringList& lines) {
   for (const QString& line : lines) {
     if (!line.startsWith(u'#')) kept.append(line);
   }
-  return kept.join(kCrLf);
+  return kept.join(kLineBreak);
 }
 
 WizardFiles LoadWizardFiles(const QString& tags_path, const QString& template_path) {
@@ -262,3 +264,5 @@ void AutoEntry::Advance(bool skipped) {
   ++current_;
   if (skipped) ++skipped_;
 }
+
+}  // namespace tessary

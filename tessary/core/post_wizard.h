@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessary {
+
 struct WizardFault {
   int number = 0;  // run-time error number in the manner of the error report
   QString description;
@@ -119,3 +121,5 @@ class AutoEntry {
   int current_ = 0;
   int skipped_ = 0;
 };
+
+}  // namespace tessary

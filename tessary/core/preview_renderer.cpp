@@ -4,9 +4,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+namespace tessary {
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineBreak = QStringLiteral("\r\n");
 
 // The passes are written with the 1-based positions users of the mark-up know
 // ("the 5th character of the inner text"); these helpers keep that arithmetic
@@ -197,7 +199,7 @@ bool Lists(QString& text, PreviewPage* error) {
       continue;
     }
     const QString block = Mid(text, p, end - p);
-    QString items = "<ul>" + Mid(block, Mid(block, 7, 2) == kCrLf ? 9 : 7);
+    QString items = "<ul>" + Mid(block, Mid(block, 7, 2) == kLineBreak ? 9 : 7);
     int q = 1;
     while (true) {
       q = Find(items, QStringLiteral("[*]"), q);
@@ -205,7 +207,7 @@ bool Lists(QString& text, PreviewPage* error) {
       ReplaceAt(items, q, 3, QStringLiteral("<li>"));
       // An item ends at the next line break; an item with none after it in
       // its list (a list typed on one line) cannot be closed.
-      const int line_end = Find(items, kCrLf, q);
+      const int line_end = Find(items, kLineBreak, q);
       if (line_end == 0) {
         *error = Fail(5, "Invalid procedure call or argument");
         return false;
@@ -239,7 +241,7 @@ PreviewPage ConvertPostMarkup(const QString& post) {
   for (const QString& tag : {QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("u")}) {
     PairedTag(text, tag, "<" + tag + ">", "</" + tag + ">");
   }
-  text.replace(kCrLf, QStringLiteral("<br />"));
+  text.replace(kLineBreak, QStringLiteral("<br />"));
   result.ok = true;
   result.html = text;
   return result;
@@ -288,7 +290,7 @@ bool ReadConfigLines(const QString& path, QStringList* lines, PreviewFault* faul
     return false;
   }
   QString text = DecodeText(file.readAll());
-  text.replace(kCrLf, QStringLiteral("\n"));
+  text.replace(kLineBreak, QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
   if (text.endsWith(u'\n')) text.chop(1);
   *lines = text.isEmpty() ? QStringList() : text.split(u'\n');
@@ -302,13 +304,13 @@ TemplateText ReadPreviewTemplate(const QString& path) {
   // The lines are joined with CR LF; the break after the last line is not
   // part of the template.
   result.ok = true;
-  result.text = lines.join(kCrLf);
+  result.text = lines.join(kLineBreak);
   return result;
 }
 
 bool WritePreviewPage(const QString& path, const QString& html, PreviewFault* fault) {
   QString text = html;
-  text.replace(kCrLf, QStringLiteral("\n"));
+  text.replace(kLineBreak, QStringLiteral("\n"));
   text.append(u'\n');
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
@@ -317,3 +319,5 @@ bool WritePreviewPage(const QString& path, const QString& html, PreviewFault* fa
   }
   return true;
 }
+
+}  // namespace tessary

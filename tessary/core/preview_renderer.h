@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tessary {
+
 struct PreviewFault {
   int number = 0;  // run-time error number in the manner of the error report
   QString description;
@@ -62,3 +64,5 @@ TemplateText ReadPreviewTemplate(const QString& path);
 // and one line break after the page. Written beside and renamed over the old
 // file, so a failed write never leaves half a page.
 bool WritePreviewPage(const QString& path, const QString& html, PreviewFault* fault);
+
+}  // namespace tessary

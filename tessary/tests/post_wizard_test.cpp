@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace tessary;
+
 WizardField MakeField(const char* placeholder, const char* caption, bool multi = false, bool www = false,
                       int auto_mode = 0, int derive = 0, const char* source = "0") {
   WizardField f;

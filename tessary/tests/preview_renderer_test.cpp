@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace tessary;
+
 const char kQuoteOpen[] =
     "<!--QuoteBegin--></div><table border='0' align='center' width='95%' cellpadding='3' cellspacing='1'><tr><td>"
     "<b>QUOTE</b> </td></tr><tr><td id='QUOTE'><!--QuoteEBegin-->";
