@@ -2,60 +2,38 @@
 
 #include <cmath>
 
-#include "preview_renderer.h"
+#include "text_file.h"
 
 namespace tessary {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-
-WizardFault TypeMismatch() { return {13, QStringLiteral("Type mismatch")}; }
+ErrorInfo TypeMismatch() { return {kErrTypeMismatch, ErrorDescription(kErrTypeMismatch)}; }
 
 // A boolean part as the runtime converts it: "True"/"False" in any letter case,
 // or a number (non-zero is true).
-bool ReadBoolean(const QString& part, bool* value, WizardFault* fault) {
+bool ReadBoolean(const QString& part) {
   const QString t = part.trimmed();
-  if (t.compare(u"true", Qt::CaseInsensitive) == 0) {
-    *value = true;
-    return true;
-  }
-  if (t.compare(u"false", Qt::CaseInsensitive) == 0) {
-    *value = false;
-    return true;
-  }
+  if (t.compare(u"true", Qt::CaseInsensitive) == 0) return true;
+  if (t.compare(u"false", Qt::CaseInsensitive) == 0) return false;
   bool ok = false;
   const double number = t.toDouble(&ok);
-  if (!ok) {
-    *fault = TypeMismatch();
-    return false;
-  }
-  *value = number != 0.0;
-  return true;
+  if (!ok) throw TessaryError(kErrTypeMismatch);
+  return number != 0.0;
 }
 
 // A whole 16-bit number: optional blanks and sign, digits, nothing else.
-bool ReadWholeNumber(const QString& part, int* value, WizardFault* fault) {
+int ReadWholeNumber(const QString& part) {
   const QString t = part.trimmed();
-  int i = (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) ? 1 : 0;
-  if (i == t.size()) {
-    *fault = TypeMismatch();
-    return false;
-  }
+  qsizetype i = (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) ? 1 : 0;
+  if (i == t.size()) throw TessaryError(kErrTypeMismatch);
   for (; i < t.size(); ++i) {
-    if (t[i] < u'0' || t[i] > u'9') {
-      *fault = TypeMismatch();
-      return false;
-    }
+    if (t[i] < u'0' || t[i] > u'9') throw TessaryError(kErrTypeMismatch);
   }
   bool ok = false;
   const long long v = t.toLongLong(&ok);
-  if (!ok || v < -32768 || v > 32767) {
-    *fault = {6, QStringLiteral("Overflow")};
-    return false;
-  }
-  *value = static_cast<int>(v);
-  return true;
+  if (!ok || v < -32768 || v > 32767) throw TessaryError(kErrOverflow);
+  return static_cast<int>(v);
 }
 
 // The source part is a number; a fraction is rounded as the runtime does.
@@ -86,26 +64,23 @@ constexpr int kMaxDeriveDepth = 64;
 
 }  // namespace
 
-bool ParseWizardFields(const QStringList& lines, std::vector<WizardField>* fields, WizardFault* fault) {
-  fields->clear();
+std::vector<WizardField> ParseWizardFields(const QStringList& lines) {
+  std::vector<WizardField> fields;
   for (const QString& line : lines) {
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const QStringList parts = line.split(u'|');
-    if (parts.size() < 7) {
-      *fault = {9, QStringLiteral("Subscript out of range")};
-      return false;
-    }
+    if (parts.size() < 7) throw TessaryError(kErrSubscript);
     WizardField field;
     field.placeholder = parts[0];
     field.caption = parts[1];
-    if (!ReadBoolean(parts[2], &field.multi_line, fault) || !ReadBoolean(parts[3], &field.www_expansion, fault) ||
-        !ReadWholeNumber(parts[4], &field.auto_mode, fault) || !ReadWholeNumber(parts[5], &field.derive_mode, fault)) {
-      return false;
-    }
+    field.multi_line = ReadBoolean(parts[2]);
+    field.www_expansion = ReadBoolean(parts[3]);
+    field.auto_mode = ReadWholeNumber(parts[4]);
+    field.derive_mode = ReadWholeNumber(parts[5]);
     field.source = parts[6];
-    fields->push_back(field);
+    fields.push_back(field);
   }
-  return true;
+  return fields;
 }
 
 QString BuildWizardTemplate(const QStringList& lines) {
@@ -113,24 +88,13 @@ QString BuildWizardTemplate(const QStringList& lines) {
   for (const QString& line : lines) {
     if (!line.startsWith(u'#')) kept.append(line);
   }
-  return kept.join(kLineBreak);
+  return kept.join(QStringLiteral("\r\n"));
 }
 
 WizardFiles LoadWizardFiles(const QString& tags_path, const QString& template_path) {
   WizardFiles files;
-  QStringList lines;
-  PreviewFault read_fault;
-  if (!ReadConfigLines(tags_path, &lines, &read_fault)) {
-    files.fault = {read_fault.number, read_fault.description};
-    return files;
-  }
-  if (!ParseWizardFields(lines, &files.fields, &files.fault)) return files;
-  if (!ReadConfigLines(template_path, &lines, &read_fault)) {
-    files.fault = {read_fault.number, read_fault.description};
-    return files;
-  }
-  files.page_template = BuildWizardTemplate(lines);
-  files.ok = true;
+  files.fields = ParseWizardFields(ReadTextLines(tags_path));
+  files.page_template = BuildWizardTemplate(ReadTextLines(template_path));
   return files;
 }
 
@@ -160,17 +124,17 @@ std::optional<QString> DeriveSiteRoot(const QString& address) {
 PostWizardForm::PostWizardForm(std::vector<WizardField> fields, QString page_template)
     : fields_(std::move(fields)), texts_(fields_.size()), template_(std::move(page_template)) {}
 
-void PostWizardForm::SetText(int i, const QString& text, std::vector<WizardFault>* faults) {
+void PostWizardForm::SetText(int i, const QString& text, std::vector<ErrorInfo>* faults) {
   SetTextAt(i, text, 0, faults);
 }
 
-void PostWizardForm::SetTextAt(int i, const QString& text, int depth, std::vector<WizardFault>* faults) {
+void PostWizardForm::SetTextAt(int i, const QString& text, int depth, std::vector<ErrorInfo>* faults) {
   if (i < 0 || i >= FieldCount() || texts_[static_cast<size_t>(i)] == text) return;
   texts_[static_cast<size_t>(i)] = text;
   ApplyTypingRules(i, depth, faults);
 }
 
-void PostWizardForm::ApplyTypingRules(int i, int depth, std::vector<WizardFault>* faults) {
+void PostWizardForm::ApplyTypingRules(int i, int depth, std::vector<ErrorInfo>* faults) {
   if (depth > kMaxDeriveDepth) return;
   const WizardField& field = fields_[static_cast<size_t>(i)];
   QString& text = texts_[static_cast<size_t>(i)];
@@ -214,7 +178,7 @@ QString PostWizardForm::Create() const {
   return post;
 }
 
-AutoEntry::Step AutoEntry::Tick(PostWizardForm& form, AutoEntryHost& host, std::vector<WizardFault>* field_faults) {
+AutoEntry::Step AutoEntry::Tick(PostWizardForm& form, AutoEntryHost& host, std::vector<ErrorInfo>* field_faults) {
   if (current_ < form.FieldCount()) {
     const WizardField& field = form.Field(current_);
     // Steps are counted over the fields that auto entry asks for: k is the

@@ -14,12 +14,9 @@
 #include <optional>
 #include <vector>
 
-namespace tessary {
+#include "error_report.h"
 
-struct WizardFault {
-  int number = 0;  // run-time error number in the manner of the error report
-  QString description;
-};
+namespace tessary {
 
 // One line of "Postwiz_Tags.txt": placeholder|caption|multi-line|www|auto|derive|source.
 struct WizardField {
@@ -32,23 +29,22 @@ struct WizardField {
   QString source;       // 1-based number of the source field; read when a field is typed into
 };
 
-// Field lines: empty lines and lines starting with "#" are skipped; a line with
-// fewer than seven parts, a part 3 or 4 that is no boolean or a part 5 or 6
-// that is no whole number is an error and stops the reading.
-bool ParseWizardFields(const QStringList& lines, std::vector<WizardField>* fields, WizardFault* fault);
+// Field lines: empty lines and lines starting with "#" are skipped. A line with
+// fewer than seven parts (error 9), a part 3 or 4 that is no boolean or a part
+// 5 or 6 that is no whole number (13, or 6 beyond 16 bits) throws TessaryError.
+std::vector<WizardField> ParseWizardFields(const QStringList& lines);
 
 // Template lines: every line not starting with "#" (empty ones included),
 // joined with CR LF, no break after the last kept line.
 QString BuildWizardTemplate(const QStringList& lines);
 
 struct WizardFiles {
-  bool ok = false;
   std::vector<WizardField> fields;
   QString page_template;
-  WizardFault fault;
 };
 
-// Reads both files, the fields first. A missing file is error 53.
+// Reads both files, the fields first. Throws TessaryError (53 for a missing
+// file, the errors of ParseWizardFields).
 WizardFiles LoadWizardFiles(const QString& tags_path, const QString& template_path);
 
 // The site name of an address for a field whose current text is `current`:
@@ -74,15 +70,15 @@ class PostWizardForm {
   // runs nothing, as a text box reports no change then. Faults raised by the
   // rules (a source that is not a number) are appended to `faults`, one per
   // field whose rules stopped.
-  void SetText(int i, const QString& text, std::vector<WizardFault>* faults);
+  void SetText(int i, const QString& text, std::vector<ErrorInfo>* faults);
 
   // The template with every field's placeholder replaced, field by field in
   // order, by its text.
   QString Create() const;
 
  private:
-  void SetTextAt(int i, const QString& text, int depth, std::vector<WizardFault>* faults);
-  void ApplyTypingRules(int i, int depth, std::vector<WizardFault>* faults);
+  void SetTextAt(int i, const QString& text, int depth, std::vector<ErrorInfo>* faults);
+  void ApplyTypingRules(int i, int depth, std::vector<ErrorInfo>* faults);
 
   std::vector<WizardField> fields_;
   std::vector<QString> texts_;
@@ -110,7 +106,7 @@ class AutoEntry {
     Finished,  // every field was handled: the caller ends auto entry and runs Create
   };
 
-  Step Tick(PostWizardForm& form, AutoEntryHost& host, std::vector<WizardFault>* field_faults);
+  Step Tick(PostWizardForm& form, AutoEntryHost& host, std::vector<ErrorInfo>* field_faults);
 
   int CurrentField() const { return current_; }
   int SkippedCount() const { return skipped_; }

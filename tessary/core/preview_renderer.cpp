@@ -1,8 +1,7 @@
 #include "preview_renderer.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include "error_report.h"
+#include "text_file.h"
 
 namespace tessary {
 
@@ -32,36 +31,19 @@ void ReplaceFirstFrom(QString& text, const QString& what, int p, const QString& 
   if (at > 0) ReplaceAt(text, at, static_cast<int>(what.size()), with);
 }
 
-PreviewPage Fail(int number, const char* description) {
-  PreviewPage page;
-  page.fault = {number, QString::fromLatin1(description)};
-  return page;
-}
-
 // Reads a size value as the whole number it must be: optional blanks and sign,
 // digits, nothing else, within 16 bits.
-bool ReadSizeValue(const QString& value, int* n, PreviewPage* error) {
+int ReadSizeValue(const QString& value) {
   const QString trimmed = value.trimmed();
-  int i = 0;
-  if (i < trimmed.size() && (trimmed[i] == u'-' || trimmed[i] == u'+')) ++i;
-  if (i == trimmed.size()) {
-    *error = Fail(13, "Type mismatch");
-    return false;
-  }
-  for (int k = i; k < trimmed.size(); ++k) {
-    if (trimmed[k] < u'0' || trimmed[k] > u'9') {
-      *error = Fail(13, "Type mismatch");
-      return false;
-    }
+  qsizetype i = (!trimmed.isEmpty() && (trimmed[0] == u'-' || trimmed[0] == u'+')) ? 1 : 0;
+  if (i == trimmed.size()) throw TessaryError(kErrTypeMismatch);
+  for (; i < trimmed.size(); ++i) {
+    if (trimmed[i] < u'0' || trimmed[i] > u'9') throw TessaryError(kErrTypeMismatch);
   }
   bool ok = false;
   const long long v = trimmed.toLongLong(&ok);
-  if (!ok || v < -32768 || v > 32767) {
-    *error = Fail(6, "Overflow");
-    return false;
-  }
-  *n = static_cast<int>(v);
-  return true;
+  if (!ok || v < -32768 || v > 32767) throw TessaryError(kErrOverflow);
+  return static_cast<int>(v);
 }
 
 void FoldUpperCaseTags(QString& text) {
@@ -74,7 +56,7 @@ void FoldUpperCaseTags(QString& text) {
   }
 }
 
-bool StyledSpans(QString& text, PreviewPage* error) {
+void StyledSpans(QString& text) {
   for (const QString& tag : {QStringLiteral("font"), QStringLiteral("size"), QStringLiteral("color")}) {
     const QString open = "[" + tag + "=";
     const QString close = "[/" + tag + "]";
@@ -97,9 +79,7 @@ bool StyledSpans(QString& text, PreviewPage* error) {
       } else if (tag == u"color") {
         style = "color:" + value;
       } else {
-        int n = 0;
-        if (!ReadSizeValue(value, &n, error)) return false;
-        n += 7;
+        int n = ReadSizeValue(value) + 7;
         if (n > 30) n = 30;
         style = QStringLiteral("font-size:%1pt;line-height:100%").arg(n);
       }
@@ -107,7 +87,6 @@ bool StyledSpans(QString& text, PreviewPage* error) {
       ReplaceFirstFrom(text, close, p, QStringLiteral("</span>"));
     }
   }
-  return true;
 }
 
 void Links(QString& text) {
@@ -187,7 +166,7 @@ void PairedTag(QString& text, const QString& tag, const QString& opening, const 
   }
 }
 
-bool Lists(QString& text, PreviewPage* error) {
+void Lists(QString& text) {
   int p = 1;
   while (true) {
     const int at = Find(text, QStringLiteral("[list]"), p);
@@ -208,25 +187,20 @@ bool Lists(QString& text, PreviewPage* error) {
       // An item ends at the next line break; an item with none after it in
       // its list (a list typed on one line) cannot be closed.
       const int line_end = Find(items, kLineBreak, q);
-      if (line_end == 0) {
-        *error = Fail(5, "Invalid procedure call or argument");
-        return false;
-      }
+      if (line_end == 0) throw TessaryError(kErrInvalidCall);
       ReplaceAt(items, line_end, 2, QStringLiteral("</li>"));
     }
     ReplaceAt(text, p, static_cast<int>(block.size()), items);
     ReplaceFirstFrom(text, QStringLiteral("[/list]"), p, QStringLiteral("</ul>"));
   }
-  return true;
 }
 
 }  // namespace
 
-PreviewPage ConvertPostMarkup(const QString& post) {
+QString ConvertPostMarkup(const QString& post) {
   QString text = post;
-  PreviewPage result;
   FoldUpperCaseTags(text);
-  if (!StyledSpans(text, &result)) return result;
+  StyledSpans(text);
   Links(text);
   Images(text);
   PairedTag(text, QStringLiteral("quote"),
@@ -237,87 +211,24 @@ PreviewPage ConvertPostMarkup(const QString& post) {
             QStringLiteral("<!--c1--></div><table border='0' align='center' width='95%' cellpadding='3' "
                            "cellspacing='1'><tr><td><b>CODE</b> </td></tr><tr><td id='CODE'><!--ec1-->"),
             QStringLiteral("<!--c2--></td></tr></table><div class='postcolor'><!--ec2-->"));
-  if (!Lists(text, &result)) return result;
+  Lists(text);
   for (const QString& tag : {QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("u")}) {
     PairedTag(text, tag, "<" + tag + ">", "</" + tag + ">");
   }
   text.replace(kLineBreak, QStringLiteral("<br />"));
-  result.ok = true;
-  result.html = text;
-  return result;
-}
-
-PreviewPage RenderPreview(const QString& post, const QString& page_template) {
-  if (page_template.isEmpty()) return Fail(62, "Input past end of file");
-  PreviewPage converted = ConvertPostMarkup(post);
-  if (!converted.ok) return converted;
-  QString page = page_template;
-  page.replace(QStringLiteral("[post]"), converted.html);
-  converted.html = page;
-  return converted;
-}
-
-namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString DecodeText(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) {
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return text;
-  }
-  text.clear();
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-  }
   return text;
 }
 
-}  // namespace
-
-bool ReadConfigLines(const QString& path, QStringList* lines, PreviewFault* fault) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (fault) *fault = {53, QStringLiteral("File not found")};
-    return false;
-  }
-  QString text = DecodeText(file.readAll());
-  text.replace(kLineBreak, QStringLiteral("\n"));
-  text.replace(u'\r', u'\n');
-  if (text.endsWith(u'\n')) text.chop(1);
-  *lines = text.isEmpty() ? QStringList() : text.split(u'\n');
-  return true;
+QString RenderPreview(const QString& post, const QString& page_template) {
+  if (page_template.isEmpty()) throw TessaryError(kErrInputPastEnd);
+  const QString converted = ConvertPostMarkup(post);
+  QString page = page_template;
+  page.replace(QStringLiteral("[post]"), converted);
+  return page;
 }
 
-TemplateText ReadPreviewTemplate(const QString& path) {
-  TemplateText result;
-  QStringList lines;
-  if (!ReadConfigLines(path, &lines, &result.fault)) return result;
-  // The lines are joined with CR LF; the break after the last line is not
-  // part of the template.
-  result.ok = true;
-  result.text = lines.join(kLineBreak);
-  return result;
-}
+QString ReadPreviewTemplate(const QString& path) { return ReadTextLines(path).join(kLineBreak); }
 
-bool WritePreviewPage(const QString& path, const QString& html, PreviewFault* fault) {
-  QString text = html;
-  text.replace(kLineBreak, QStringLiteral("\n"));
-  text.append(u'\n');
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-    if (fault) *fault = {75, QStringLiteral("Path/File access error")};
-    return false;
-  }
-  return true;
-}
+void WritePreviewPage(const QString& path, const QString& html) { WriteTextFile(path, html); }
 
 }  // namespace tessary

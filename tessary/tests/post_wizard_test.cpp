@@ -12,6 +12,17 @@ namespace {
 
 using namespace tessary;
 
+// The run-time error number a call throws; 0 when it returns.
+template <typename Call>
+int ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const TessaryError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
 WizardField MakeField(const char* placeholder, const char* caption, bool multi = false, bool www = false,
                       int auto_mode = 0, int derive = 0, const char* source = "0") {
   WizardField f;
@@ -27,15 +38,13 @@ WizardField MakeField(const char* placeholder, const char* caption, bool multi =
 
 // ---- the field file ----
 
-TEST(WizardFieldFile, ReadsTheSevenPartsAndSkipsCommentsAndEmptyLines) {
+TEST(TessaryWizardFieldFile, ReadsTheSevenPartsAndSkipsCommentsAndEmptyLines) {
   const QStringList lines = {QStringLiteral("# fields"),
                              QString(),
                              QStringLiteral("{URL}|Address|False|True|1|0|0"),
                              QStringLiteral("{NAME}|Site name|false|FALSE|0|1|1|ignored extra"),
                              QStringLiteral("{BODY}|Text|True|False|2|0|0")};
-  std::vector<WizardField> fields;
-  WizardFault fault;
-  ASSERT_TRUE(ParseWizardFields(lines, &fields, &fault));
+  const std::vector<WizardField> fields = ParseWizardFields(lines);
   ASSERT_EQ(fields.size(), 3u);
   EXPECT_EQ(fields[0].placeholder, QStringLiteral("{URL}"));
   EXPECT_EQ(fields[0].caption, QStringLiteral("Address"));
@@ -55,16 +64,13 @@ struct BadLine {
   int number;
 };
 
-class WizardFieldFileError : public testing::TestWithParam<BadLine> {};
+class TessaryWizardFieldFileError : public testing::TestWithParam<BadLine> {};
 
-TEST_P(WizardFieldFileError, StopsTheReading) {
+TEST_P(TessaryWizardFieldFileError, StopsTheReading) {
   const BadLine& c = GetParam();
-  std::vector<WizardField> fields;
-  WizardFault fault;
-  EXPECT_FALSE(ParseWizardFields({QStringLiteral("{A}|A|False|False|0|0|0"), QString::fromUtf8(c.line)}, &fields,
-                                 &fault))
+  EXPECT_EQ(ErrorOf([&] { ParseWizardFields({QStringLiteral("{A}|A|False|False|0|0|0"), QString::fromUtf8(c.line)}); }),
+            c.number)
       << c.label;
-  EXPECT_EQ(fault.number, c.number) << c.label;
 }
 
 const BadLine kBadLines[] = {
@@ -76,16 +82,16 @@ const BadLine kBadLines[] = {
     {"derive mode a fraction", "{B}|B|False|False|0|1.5|0", 13},
 };
 
-INSTANTIATE_TEST_SUITE_P(Wizard, WizardFieldFileError, testing::ValuesIn(kBadLines));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryWizardFieldFileError, testing::ValuesIn(kBadLines));
 
-TEST(WizardTemplateFile, KeepsEveryLineButCommentsJoinedWithCrLf) {
+TEST(TessaryWizardTemplateFile, KeepsEveryLineButCommentsJoinedWithCrLf) {
   EXPECT_EQ(BuildWizardTemplate({QStringLiteral("# header"), QStringLiteral("[b]{T}[/b]"), QString(),
                                  QStringLiteral("#also skipped"), QStringLiteral("{BODY}")}),
             QStringLiteral("[b]{T}[/b]\r\n\r\n{BODY}"));
   EXPECT_EQ(BuildWizardTemplate({QStringLiteral("# only a comment")}), QString());
 }
 
-TEST(WizardFiles, LoadFromRealFiles) {
+TEST(TessaryWizardFiles, LoadFromRealFiles) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString tags = dir.filePath(QStringLiteral("Postwiz_Tags.txt"));
@@ -95,22 +101,17 @@ TEST(WizardFiles, LoadFromRealFiles) {
   t.write("# name|caption|multi|www|auto|derive|source\r\n{T}|Title|False|False|1|0|0\r\n");
   t.close();
 
-  WizardFiles files = LoadWizardFiles(tags, templ);
-  EXPECT_FALSE(files.ok);
-  EXPECT_EQ(files.fault.number, 53) << "the template is missing";
+  EXPECT_EQ(ErrorOf([&] { LoadWizardFiles(tags, templ); }), kErrFileNotFound) << "the template is missing";
 
   QFile p(templ);
   ASSERT_TRUE(p.open(QIODevice::WriteOnly));
   p.write("#comment\nTitle: {T}\n\nend\n");
   p.close();
-  files = LoadWizardFiles(tags, templ);
-  ASSERT_TRUE(files.ok) << files.fault.description.toStdString();
+  const WizardFiles files = LoadWizardFiles(tags, templ);
   ASSERT_EQ(files.fields.size(), 1u);
   EXPECT_EQ(files.page_template, QStringLiteral("Title: {T}\r\n\r\nend"));
 
-  files = LoadWizardFiles(dir.filePath(QStringLiteral("gone.txt")), templ);
-  EXPECT_FALSE(files.ok);
-  EXPECT_EQ(files.fault.number, 53);
+  EXPECT_EQ(ErrorOf([&] { LoadWizardFiles(dir.filePath(QStringLiteral("gone.txt")), templ); }), kErrFileNotFound);
 }
 
 // ---- derivations ----
@@ -121,9 +122,9 @@ struct DeriveCase {
   const char* root;
 };
 
-class Derivation : public testing::TestWithParam<DeriveCase> {};
+class TessaryDerivation : public testing::TestWithParam<DeriveCase> {};
 
-TEST_P(Derivation, SiteNameAndRoot) {
+TEST_P(TessaryDerivation, SiteNameAndRoot) {
   const DeriveCase& c = GetParam();
   const auto name = DeriveSiteName(QString::fromUtf8(c.address), QStringLiteral("kept"));
   const auto root = DeriveSiteRoot(QString::fromUtf8(c.address));
@@ -149,7 +150,7 @@ const DeriveCase kDeriveCases[] = {
     {"www.example.com/", nullptr, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Wizard, Derivation, testing::ValuesIn(kDeriveCases));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryDerivation, testing::ValuesIn(kDeriveCases));
 
 // ---- the form ----
 
@@ -161,16 +162,16 @@ PostWizardForm SiteForm() {
                         QStringLiteral("[url={ROOT}]{NAME}[/url]\r\n{BODY}\r\n{URL}"));
 }
 
-TEST(WizardForm, AddressFeedsSiteNameAndRoot) {
+TEST(TessaryWizardForm, AddressFeedsSiteNameAndRoot) {
   PostWizardForm form = SiteForm();
-  std::vector<WizardFault> faults;
+  std::vector<ErrorInfo> faults;
   form.SetText(0, QStringLiteral("http://www.example.com/path"), &faults);
   EXPECT_TRUE(faults.empty());
   EXPECT_EQ(form.Text(1), QStringLiteral("Example"));
   EXPECT_EQ(form.Text(2), QStringLiteral("http://www.example.com"));
 }
 
-TEST(WizardForm, WwwExpandsAndOneLineFieldsDropLineBreaks) {
+TEST(TessaryWizardForm, WwwExpandsAndOneLineFieldsDropLineBreaks) {
   PostWizardForm form = SiteForm();
   form.SetText(0, QStringLiteral("ww"), nullptr);
   EXPECT_EQ(form.Text(0), QStringLiteral("ww"));
@@ -182,7 +183,7 @@ TEST(WizardForm, WwwExpandsAndOneLineFieldsDropLineBreaks) {
   EXPECT_EQ(form.Text(3), QStringLiteral("two\r\nlines"));
 }
 
-TEST(WizardForm, AddressWithoutHttpDerivesNothing) {
+TEST(TessaryWizardForm, AddressWithoutHttpDerivesNothing) {
   PostWizardForm form = SiteForm();
   form.SetText(1, QStringLiteral("Mine"), nullptr);
   form.SetText(0, QStringLiteral("ftp://example.com/x"), nullptr);
@@ -190,16 +191,16 @@ TEST(WizardForm, AddressWithoutHttpDerivesNothing) {
   EXPECT_EQ(form.Text(2), QString());
 }
 
-TEST(WizardForm, SourceThatIsNotANumberFailsWhenTyping) {
+TEST(TessaryWizardForm, SourceThatIsNotANumberFailsWhenTyping) {
   PostWizardForm form({MakeField("{A}", "A"), MakeField("{B}", "B", false, false, 0, 1, "first")}, QString());
-  std::vector<WizardFault> faults;
+  std::vector<ErrorInfo> faults;
   form.SetText(0, QStringLiteral("http://www.example.com/"), &faults);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].number, 13);
   EXPECT_EQ(form.Text(1), QString());
 }
 
-TEST(WizardForm, FieldsFeedingEachOtherEnd) {
+TEST(TessaryWizardForm, FieldsFeedingEachOtherEnd) {
   PostWizardForm form({MakeField("{A}", "A", false, false, 0, 2, "2"), MakeField("{B}", "B", false, false, 0, 2, "1")},
                       QString());
   form.SetText(0, QStringLiteral("http://a.example/x"), nullptr);
@@ -207,7 +208,7 @@ TEST(WizardForm, FieldsFeedingEachOtherEnd) {
   EXPECT_EQ(form.Text(0), QString()) << "the root of a root without a slash is empty";
 }
 
-TEST(WizardForm, CreateReplacesPlaceholdersInOrder) {
+TEST(TessaryWizardForm, CreateReplacesPlaceholdersInOrder) {
   PostWizardForm form({MakeField("{A}", "A", true), MakeField("{B}", "B"), MakeField("", "Empty")},
                       QStringLiteral("<{A}|{B}|{A}>"));
   form.SetText(0, QStringLiteral("x{B}"), nullptr);
@@ -242,7 +243,7 @@ class StandInHost : public AutoEntryHost {
   std::deque<QString> answers;
 };
 
-TEST(AutoEntrySequence, ClipboardSkipAndInputThenFinished) {
+TEST(TessaryAutoEntrySequence, ClipboardSkipAndInputThenFinished) {
   PostWizardForm form({MakeField("{A}", "Title", false, false, 1), MakeField("{B}", "Skipped", false, false, 0),
                        MakeField("{C}", "Body", true, false, 2)},
                       QStringLiteral("{A}/{B}/{C}"));
@@ -275,7 +276,7 @@ TEST(AutoEntrySequence, ClipboardSkipAndInputThenFinished) {
   EXPECT_EQ(entry.SkippedCount(), 0);
 }
 
-TEST(AutoEntrySequence, CancelledInputLeavesTheFieldAndClearsTheClipboard) {
+TEST(TessaryAutoEntrySequence, CancelledInputLeavesTheFieldAndClearsTheClipboard) {
   PostWizardForm form({MakeField("{A}", "A", false, false, 2)}, QStringLiteral("[{A}]"));
   StandInHost host;
   host.clipboard = QStringLiteral("left over");
@@ -285,7 +286,7 @@ TEST(AutoEntrySequence, CancelledInputLeavesTheFieldAndClearsTheClipboard) {
   EXPECT_TRUE(host.clipboard.isEmpty());
 }
 
-TEST(AutoEntrySequence, CopiedAddressDerivesItsFields) {
+TEST(TessaryAutoEntrySequence, CopiedAddressDerivesItsFields) {
   PostWizardForm form = SiteForm();
   StandInHost host;
   host.answers = {QStringLiteral("Text")};

@@ -6,11 +6,23 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "error_report.h"
 #include "preview_renderer.h"
 
 namespace {
 
 using namespace tessary;
+
+// The run-time error number a call throws; 0 when it returns.
+template <typename Call>
+int ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const TessaryError& e) {
+    return e.number();
+  }
+  return 0;
+}
 
 const char kQuoteOpen[] =
     "<!--QuoteBegin--></div><table border='0' align='center' width='95%' cellpadding='3' cellspacing='1'><tr><td>"
@@ -27,13 +39,13 @@ struct MarkupCase {
   std::string expected;
 };
 
-class MarkupConversion : public testing::TestWithParam<MarkupCase> {};
+class TessaryPreviewMarkupConversion : public testing::TestWithParam<MarkupCase> {};
 
-TEST_P(MarkupConversion, GivesThePage) {
+TEST_P(TessaryPreviewMarkupConversion, GivesThePage) {
   const MarkupCase& c = GetParam();
-  const PreviewPage page = ConvertPostMarkup(QString::fromUtf8(c.post));
-  ASSERT_TRUE(page.ok) << c.label << ": " << page.fault.description.toStdString();
-  EXPECT_EQ(page.html.toStdString(), c.expected) << c.label;
+  QString html;
+  ASSERT_EQ(ErrorOf([&] { html = ConvertPostMarkup(QString::fromUtf8(c.post)); }), 0) << c.label;
+  EXPECT_EQ(html.toStdString(), c.expected) << c.label;
 }
 
 const MarkupCase kMarkupCases[] = {
@@ -74,7 +86,7 @@ const MarkupCase kMarkupCases[] = {
     {"tags inside a link text", "[url=http://a][b]x[/b][/url]", "<a href='http://a' target='_blank'><b>x</b></a>"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Renderer, MarkupConversion, testing::ValuesIn(kMarkupCases));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryPreviewMarkupConversion, testing::ValuesIn(kMarkupCases));
 
 struct FailureCase {
   const char* label;
@@ -82,15 +94,12 @@ struct FailureCase {
   int number;
 };
 
-class MarkupFailure : public testing::TestWithParam<FailureCase> {};
+class TessaryPreviewMarkupFailure : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(MarkupFailure, StopsWithTheError) {
+TEST_P(TessaryPreviewMarkupFailure, StopsWithTheError) {
   const FailureCase& c = GetParam();
-  const PreviewPage page = RenderPreview(QString::fromUtf8(c.post), QStringLiteral("[post]"));
-  EXPECT_FALSE(page.ok) << c.label;
-  EXPECT_TRUE(page.html.isEmpty()) << c.label;
-  EXPECT_EQ(page.fault.number, c.number) << c.label;
-  EXPECT_FALSE(page.fault.description.isEmpty()) << c.label;
+  EXPECT_EQ(ErrorOf([&] { RenderPreview(QString::fromUtf8(c.post), QStringLiteral("[post]")); }), c.number)
+      << c.label;
 }
 
 const FailureCase kFailureCases[] = {
@@ -102,28 +111,22 @@ const FailureCase kFailureCases[] = {
     {"last item without a break", "[list]\r\n[*]a\r\n[*]b[/list]", 5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Renderer, MarkupFailure, testing::ValuesIn(kFailureCases));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryPreviewMarkupFailure, testing::ValuesIn(kFailureCases));
 
-TEST(PreviewTemplate, EveryPostTokenIsReplaced) {
-  const PreviewPage page = RenderPreview(QStringLiteral("[b]hi[/b]"),
-                                         QStringLiteral("<p>[post]</p>\r\n<div>[post]</div>"));
-  ASSERT_TRUE(page.ok);
-  EXPECT_EQ(page.html, QStringLiteral("<p><b>hi</b></p>\r\n<div><b>hi</b></div>"));
+TEST(TessaryPreviewTemplate, EveryPostTokenIsReplaced) {
+  EXPECT_EQ(RenderPreview(QStringLiteral("[b]hi[/b]"), QStringLiteral("<p>[post]</p>\r\n<div>[post]</div>")),
+            QStringLiteral("<p><b>hi</b></p>\r\n<div><b>hi</b></div>"));
 }
 
-TEST(PreviewTemplate, PostTextIsNotRescannedForTheToken) {
-  const PreviewPage page = RenderPreview(QStringLiteral("say [post]"), QStringLiteral("[post]"));
-  ASSERT_TRUE(page.ok);
-  EXPECT_EQ(page.html, QStringLiteral("say [post]"));
+TEST(TessaryPreviewTemplate, PostTextIsNotRescannedForTheToken) {
+  EXPECT_EQ(RenderPreview(QStringLiteral("say [post]"), QStringLiteral("[post]")), QStringLiteral("say [post]"));
 }
 
-TEST(PreviewTemplate, EmptyTemplateIsAnError) {
-  const PreviewPage page = RenderPreview(QStringLiteral("hello"), QString());
-  EXPECT_FALSE(page.ok);
-  EXPECT_NE(page.fault.number, 0);
+TEST(TessaryPreviewTemplate, EmptyTemplateIsAnError) {
+  EXPECT_EQ(ErrorOf([] { RenderPreview(QStringLiteral("hello"), QString()); }), kErrInputPastEnd);
 }
 
-TEST(PreviewTemplate, FileIsReadAsLinesJoinedWithCrLf) {
+TEST(TessaryPreviewTemplate, FileIsReadAsLinesJoinedWithCrLf) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("Preview_Template.txt"));
@@ -132,46 +135,39 @@ TEST(PreviewTemplate, FileIsReadAsLinesJoinedWithCrLf) {
   // LF, CR LF and CR line ends, a Windows-1252 e acute, a final break.
   file.write("<html>\n<body>\r\n[post]\r</body> \xe9\n");
   file.close();
-  const TemplateText text = ReadPreviewTemplate(path);
-  ASSERT_TRUE(text.ok);
-  EXPECT_EQ(text.text, QString::fromUtf8("<html>\r\n<body>\r\n[post]\r\n</body> \xc3\xa9"));
+  EXPECT_EQ(ReadPreviewTemplate(path), QString::fromUtf8("<html>\r\n<body>\r\n[post]\r\n</body> \xc3\xa9"));
 }
 
-TEST(PreviewTemplate, MissingFileIsFileNotFound) {
+TEST(TessaryPreviewTemplate, MissingFileIsFileNotFound) {
   QTemporaryDir dir;
-  const TemplateText text = ReadPreviewTemplate(dir.filePath(QStringLiteral("none.txt")));
-  EXPECT_FALSE(text.ok);
-  EXPECT_EQ(text.fault.number, 53);
+  EXPECT_EQ(ErrorOf([&] { ReadPreviewTemplate(dir.filePath(QStringLiteral("none.txt"))); }), kErrFileNotFound);
 }
 
-TEST(PreviewTemplate, EmptyFileRendersNothing) {
+TEST(TessaryPreviewTemplate, EmptyFileRendersNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Preview_Template.txt"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
-  const TemplateText text = ReadPreviewTemplate(path);
-  ASSERT_TRUE(text.ok);
-  EXPECT_FALSE(RenderPreview(QStringLiteral("hello"), text.text).ok);
+  EXPECT_EQ(ErrorOf([&] { RenderPreview(QStringLiteral("hello"), ReadPreviewTemplate(path)); }), kErrInputPastEnd);
 }
 
-TEST(PreviewPageFile, IsUtf8WithLfAndOneFinalBreak) {
+TEST(TessaryPreviewPageFile, IsUtf8WithLfAndOneFinalBreak) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("preview.html"));
   QFile old(path);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("an older, longer page that must be replaced entirely");
   old.close();
-  ASSERT_TRUE(WritePreviewPage(path, QString::fromUtf8("<p>caf\xc3\xa9</p>\r\n<p>x</p>"), nullptr));
+  WritePreviewPage(path, QString::fromUtf8("<p>caf\xc3\xa9</p>\r\n<p>x</p>"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("<p>caf\xc3\xa9</p>\n<p>x</p>\n"));
 }
 
-TEST(PreviewPageFile, UnwritableFolderIsAnError) {
-  PreviewFault fault;
-  EXPECT_FALSE(WritePreviewPage(QStringLiteral("/nonexistent-folder/preview.html"), QStringLiteral("x"), &fault));
-  EXPECT_NE(fault.number, 0);
+TEST(TessaryPreviewPageFile, UnwritableFolderIsAnError) {
+  EXPECT_NE(ErrorOf([] { WritePreviewPage(QStringLiteral("/nonexistent-folder/preview.html"), QStringLiteral("x")); }),
+            0);
 }
 
 }  // namespace
