@@ -24,6 +24,7 @@
 #include "program_icon.h"
 #include "prompts.h"
 #include "settings_store.h"
+#include "tag_list.h"
 #include "text_file.h"
 
 namespace tessary {
@@ -136,7 +137,7 @@ void frmMain::BuildControls() {
   cmdUnderlined->setAccessibleName(QStringLiteral("Underline"));
 
   auto make_list = [this](const QStringList& items) {
-    auto* list = new QComboBox(picContainer);
+    auto* list = new TagList(picContainer);
     list->setFont(ControlFont());
     list->addItems(items);
     list->setAccessibleName(items.first());
