@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 
 #include <climits>
@@ -17,6 +18,7 @@
 #include "criteria_page_tools.h"
 #include "multiple_folders_dlg.h"
 #include "ole_date.h"
+#include "options_page.h"
 #include "recent_list.h"
 #include "search_criteria.h"
 
@@ -82,7 +84,10 @@ double ParseCriteriaDate(const QString& typed) {
   return kInvalidOleDate;
 }
 
-CAdvancedSearch::CAdvancedSearch() : CSearchPropertyPage(QStringLiteral("Avancé"), 207, 81) {
+CAdvancedSearch::CAdvancedSearch()
+    : CSearchPropertyPage(QStringLiteral("Avancé"), 207, 81),
+      fileNameWizardState_(MakeFileNameWizardState()),
+      containingWizardState_(MakeContainingTextWizardState()) {
   auto* fileLabel = Place(new QLabel(QStringLiteral("&Fichier :")), 0, 4, 5, 32, 8);
   fileName_ = Place(new CRecentCombo(RecentFileNames(), CRecentCombo::Kind::Texts), 1011, 72, 4, 79, 104);
   fileNameWizard_ = Place(new QPushButton(QStringLiteral("Assistant...")), 1066, 154, 4, 51, 13);
@@ -110,9 +115,9 @@ CAdvancedSearch::CAdvancedSearch() : CSearchPropertyPage(QStringLiteral("Avancé
                          static_cast<QWidget*>(lookIn_)}) {
     FitComboHeight(combo);
   }
-  fileLabel->setBuddy(fileName_);
-  containingLabel->setBuddy(containing_);
-  lookInLabel->setBuddy(lookIn_);
+  SetBuddy(fileLabel, fileName_);
+  SetBuddy(containingLabel, containing_);
+  SetBuddy(lookInLabel, lookIn_);
   sizeLabel->setBuddy(minSwitch_);
   modifiedLabel->setBuddy(afterSwitch_);
   containingSwitch_->setAccessibleName(QStringLiteral("Contenant"));
@@ -142,9 +147,6 @@ CAdvancedSearch::CAdvancedSearch() : CSearchPropertyPage(QStringLiteral("Avancé
   connect(multiple_, &QPushButton::clicked, this, &CAdvancedSearch::BrowseMultiple);
   connect(fileNameWizard_, &QPushButton::clicked, this, &CAdvancedSearch::RunFileNameWizard);
   connect(containingWizard_, &QPushButton::clicked, this, &CAdvancedSearch::RunContainingWizard);
-  // The expression wizards are not part of this build yet.
-  fileNameWizard_->setEnabled(false);
-  containingWizard_->setEnabled(false);
 
   FinishTemplate({{1066, "X"}, {1049, "X"}, {1029, "X"}, {1118, "X"}, {1024, "X"},
                   {1011, "CX"}, {1058, "CX"}, {1057, "CX"}});
@@ -233,6 +235,38 @@ void CAdvancedSearch::BrowseMultiple() {
   Exchange(false);
 }
 
-void CAdvancedSearch::RunFileNameWizard() {}
+// The options as the Options page shows them now, so a choice made there a
+// moment ago counts before the sheet has been saved.
+static bool NamesAreDos(const CSearchPropertyPage* page) {
+  const COptionsTab* options = page->Sheet() ? page->Sheet()->OptionsPage() : nullptr;
+  return options ? options->DosExpression()->isChecked() : page->Criteria().AutoConvertToDos;
+}
 
-void CAdvancedSearch::RunContainingWizard() {}
+static bool ContentsAreRegExp(const CSearchPropertyPage* page) {
+  const COptionsTab* options = page->Sheet() ? page->Sheet()->OptionsPage() : nullptr;
+  return options ? options->ContentsAsRegExp()->isChecked() : page->Criteria().TreatContentsAsRegExp;
+}
+
+void CAdvancedSearch::RunFileNameWizard() {
+  if (NamesAreDos(this)) {
+    CriteriaMessage(this, criteria_text::kRegexForNames, MessageKind::Information);
+    return;
+  }
+  if (!Exchange(true)) return;
+  if (!RunExpressionWizard(this, fileNameWizardState_)) return;
+  Criteria().namePattern = fileNameWizardState_.Expression();
+  Exchange(false);
+}
+
+void CAdvancedSearch::RunContainingWizard() {
+  if (!ContentsAreRegExp(this)) {
+    CriteriaMessage(this, criteria_text::kRegexForContents, MessageKind::Information);
+    return;
+  }
+  if (!Exchange(true)) return;
+  if (!RunExpressionWizard(this, containingWizardState_)) return;
+  SearchCriteria& criteria = Criteria();
+  criteria.containingText = containingWizardState_.Expression();
+  if (!criteria.containingText.isEmpty()) criteria.containingEnabled = true;
+  Exchange(false);
+}

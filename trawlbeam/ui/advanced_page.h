@@ -4,6 +4,7 @@
 #pragma once
 
 #include "criteria_sheet.h"
+#include "expr_wizard.h"
 
 class CRecentCombo;
 class QCheckBox;
@@ -61,6 +62,10 @@ class CAdvancedSearch : public CSearchPropertyPage {
   QLineEdit* afterDate_;
   QCheckBox* beforeSwitch_;
   QLineEdit* beforeDate_;
+  // Kept for the life of the page, so a wizard opened again shows the
+  // elements entered before.
+  ExprWizardState fileNameWizardState_;
+  ExprWizardState containingWizardState_;
 };
 
 // The text a date edit shows: the date alone in the user's short date

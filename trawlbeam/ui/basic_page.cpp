@@ -26,9 +26,9 @@ CBasicSearch::CBasicSearch() : CSearchPropertyPage(QStringLiteral("Basic"), 207,
                          static_cast<QWidget*>(lookIn_)}) {
     FitComboHeight(combo);
   }
-  fileLabel->setBuddy(fileName_);
-  containingLabel->setBuddy(containing_);
-  lookInLabel->setBuddy(lookIn_);
+  SetBuddy(fileLabel, fileName_);
+  SetBuddy(containingLabel, containing_);
+  SetBuddy(lookInLabel, lookIn_);
   containingSwitch_->setAccessibleName(QStringLiteral("Contenant"));
   for (QPushButton* button : {wizard_, browse_}) button->setAutoDefault(true);
 

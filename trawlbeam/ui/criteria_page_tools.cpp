@@ -1,7 +1,9 @@
 #include "criteria_page_tools.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "criteria_combo.h"
 #include "criteria_sheet.h"
@@ -37,4 +39,11 @@ void FitComboHeight(QWidget* combo) {
   QRect rect = combo->geometry();
   rect.setHeight(combo->sizeHint().height());
   combo->setGeometry(rect);
+}
+
+void SetBuddy(QLabel* label, QWidget* field) {
+  label->setBuddy(field);
+  QString name = label->text();
+  name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  field->setAccessibleName(name);
 }

@@ -23,5 +23,10 @@ bool BrowseLookInFolder(CSearchPropertyPage* page);
 // and blanks removed, the root folder kept.
 QString BrowseStartFolder(const QString& lookInText);
 
+// Makes label the buddy of field and gives field the label's text (without
+// its mnemonic) as its accessible name; a combo box otherwise announces its
+// current text instead.
+void SetBuddy(class QLabel* label, QWidget* field);
+
 // A combo box keeps the top of its template rectangle and its own height.
 void FitComboHeight(QWidget* combo);

@@ -57,8 +57,8 @@ CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* pa
   cancel_ = new QPushButton(QStringLiteral("Annuler"));
   place(cancel_, 2, 301, 112, 44, 14);
   ok_->setDefault(true);
-  recentLabel->setBuddy(recent_);
-  linesLabel->setBuddy(lines_);
+  SetBuddy(recentLabel, recent_);
+  SetBuddy(linesLabel, lines_);
 
   // A one-pane status bar with no text along the bottom edge gives the
   // dialog its sizing grip.
