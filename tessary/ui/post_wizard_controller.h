@@ -39,6 +39,7 @@ class PostWizardController : public QObject {
   bool AutoEntryRunning() const { return news_ != nullptr; }
   frmNews* AutoEntryWindow() const { return news_; }
   QTimer* tmrAuto() { return &timer_; }
+  const AutoEntry& Sequence() const { return auto_entry_; }
 
  private:
   // The wizard files, or nothing after reporting the error as "News_Load".

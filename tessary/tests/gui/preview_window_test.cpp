@@ -150,12 +150,10 @@ class PreviewWindowTest : public QObject {
     QTest::qWait(200);
     QVERIFY(!server.ConnectionArrived(100));
     QVERIFY(window.Browser().RefusedRequests() >= 1);
-    const QVariant loaded = window.Browser().document()->resource(
-        QTextDocument::ImageResource, QUrl::fromLocalFile(local_image));
-    QVERIFY2(loaded.isValid() || window.Browser().loadResource(QTextDocument::ImageResource,
-                                                               QUrl(QStringLiteral("local.png")))
-                                     .isValid(),
-             "the local image loads");
+    // The local image was loaded into the page: its cached resource is an image.
+    const QVariant loaded =
+        window.Browser().document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("local.png")));
+    QVERIFY(loaded.isValid());
   }
 
   void clickedLinkOpensInTheDefaultBrowser() {

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtTest>
 
 #include "error_report.h"
 #include "line_breaks.h"
@@ -19,6 +20,17 @@
 #include "settings.h"
 
 namespace tessary {
+
+// Scripted prompts whose input box can stay open for a while, running the
+// event loop as a real modal box does.
+class WaitingPrompts : public ScriptedPrompts {
+ public:
+  QString InputBox(QWidget* parent, const QString& prompt, const QString& title, const QString& preset) override {
+    if (input_open_ms > 0) QTest::qWait(input_open_ms);
+    return ScriptedPrompts::InputBox(parent, prompt, title, preset);
+  }
+  int input_open_ms = 0;
+};
 
 class StandInPostWindow : public QWidget, public PostWindow {
  public:
@@ -69,7 +81,7 @@ class StandInPostWindow : public QWidget, public PostWindow {
 
   QPlainTextEdit& Text() { return text_; }
   PreviewBrowser& Browser() { return browser_; }
-  ScriptedPrompts& Scripted() { return prompts_; }
+  WaitingPrompts& Scripted() { return prompts_; }
   void RunCloseHandler() {
     if (close_handler_) close_handler_();
   }
@@ -82,7 +94,7 @@ class StandInPostWindow : public QWidget, public PostWindow {
 
  private:
   QString folder_;
-  ScriptedPrompts prompts_;
+  WaitingPrompts prompts_;
   QStackedWidget stack_;
   QPlainTextEdit text_;
   PreviewBrowser browser_;
