@@ -24,12 +24,16 @@ constexpr int kDropProbeBelow = 10;
 constexpr int kDropMarkWidth = 20;
 constexpr int kDropMarkThickness = 2;
 
+}  // namespace
+
 void SetWizardButtonTexts(QWizard* wizard) {
   wizard->setButtonText(QWizard::BackButton, QStringLiteral("< &Précédent"));
   wizard->setButtonText(QWizard::NextButton, QStringLiteral("&Suivant >"));
   wizard->setButtonText(QWizard::FinishButton, QStringLiteral("&Terminer"));
   wizard->setButtonText(QWizard::CancelButton, QStringLiteral("Annuler"));
 }
+
+namespace {
 
 }  // namespace
 

@@ -52,6 +52,10 @@ QString MainPageNote();     // the note under the list of the main page
 // Finish; state then holds the final elements and flag.
 bool RunExpressionWizard(QWidget* parent, ExprWizardState& state);
 
+// Helpers both wizards use.
+// The French captions of the wizard buttons ("&Terminer" is the one the
+// search wizard's texts name).
+void SetWizardButtonTexts(QWizard* wizard);
 // Makes wizard show Next or Finish again after the current page's nextId()
 // changed.
 void RefreshWizardButtons(QWizard* wizard);
