@@ -11,12 +11,12 @@
 
 #include <memory>
 
+#include "frm_news.h"
 #include "post_wizard.h"
 
 namespace tessary {
 
 class PostWindow;
-class frmNews;
 
 class PostWizardController : public QObject {
   Q_OBJECT
