@@ -286,6 +286,8 @@ class TessaryMainWindow : public QObject {
     WriteFile(f.Path(QStringLiteral("Config/Menu_Insert.txt")),
               "# comment\nTo&day|dt:yyyy-MM-dd\n-\nTwo lines|first\\nsecond\n");
     WriteFile(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Forum|http://forum.example/\n");
+    // Without its tags file the post wizard and its Advanced items stay hidden.
+    QVERIFY(QFile::remove(f.Path(QStringLiteral("Config/Postwiz_Tags.txt"))));
     frmMain& w = f.Open();
     QVERIFY(w.mnuInsert->menuAction()->isVisible());
     QCOMPARE(w.mnuInsertUser.size(), 3);
