@@ -111,7 +111,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   if (geometry.HasPosition()) move(geometry.x, geometry.y);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The search windows go with the frame's children; what they signal on
+  // the way out must not reach a frame that is half gone.
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (CChildFrame* search : findChildren<CChildFrame*>()) disconnect(&search->Doc(), nullptr, this, nullptr);
+}
 
 QAction* CMainFrame::MakeAction(int command, const QString& caption, const QString& prompt,
                                 const QKeySequence& key) {

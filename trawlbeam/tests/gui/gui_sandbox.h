@@ -25,11 +25,17 @@ inline void PointSettingsAt(const QString& dir) {
   settings::SetSettingsFormat(QSettings::NativeFormat);
 }
 
-// Answers every prompt without a modal loop and records what was asked.
-class RecordingPrompter : public CPrompter {
+// Answers every prompt without a modal loop and records what was asked;
+// the engine's messages (shown on this thread) are recorded too.
+class RecordingPrompter : public CPrompter, public MessageSink {
  public:
-  RecordingPrompter() : previous_(SetPrompter(this)) {}
-  ~RecordingPrompter() override { SetPrompter(previous_); }
+  RecordingPrompter() : previous_(SetPrompter(this)), previousSink_(SetMessageSink(this)) {}
+  ~RecordingPrompter() override {
+    SetPrompter(previous_);
+    SetMessageSink(previousSink_);
+  }
+
+  void Show(const QString& text, MessageKind kind) override { Message(nullptr, text, kind, nullptr); }
 
   void Message(QWidget*, const QString& text, MessageKind, const QString* caption) override {
     messages.append(text);
@@ -76,6 +82,7 @@ class RecordingPrompter : public CPrompter {
 
  private:
   CPrompter* previous_;
+  MessageSink* previousSink_;
 };
 
 // Writes a file (and its folders) below root.
