@@ -1,17 +1,95 @@
-# Test helpers shared by the four programs' test folders.
+# Test suites of the programs.
 #
-# suite_gtest(NAME [OWN_MAIN] SOURCES... LIBS ... [ENV ...] [DEPENDS ...]): one
-#   GoogleTest executable whose cases are discovered into CTest. OWN_MAIN: the
-#   sources bring their own main() (for example to create a QCoreApplication).
-# suite_qtest(NAME SOURCE LIBS ... [ENV ...] [DEPENDS ...]): one QtTest executable
-#   run as one CTest test on the offscreen platform.
+# suite_add_tests([LIBS ...] [GUI_LIBS ...] [HELPER_LIBS ...] [DEFINES ...] [ENV ...])
+#   Called from a program's tests/CMakeLists.txt (the program is the one
+#   suite_add_program() added). Globbed, so a new test file needs no edit:
+#   - every tests/*.cpp goes into one GoogleTest program <name>_tests, linked
+#     with the core library (or LIBS); when a tests/test_main.cpp exists it
+#     brings main(), else GoogleTest's is used;
+#   - every tests/gui/*.cpp is a QtTest program <name>_<stem> of its own,
+#     linked with the window library (or GUI_LIBS), run offscreen.
+#   Both see <NAME>_BIN (the built program, built before them) and, when a
+#   tests/fixtures folder exists, <NAME>_FIXTURES; when the program has a data
+#   folder, <NAME>_DATA (its source folder); DEFINES adds more.
+#   - every tests/helpers/*.cpp is a small program the tests start (a stand-in
+#     service), built into build/tests/<stem> with Qt Core (and HELPER_LIBS);
+#     the tests see its path as <STEM>_BIN.
+#
+# suite_gtest(NAME [OWN_MAIN] SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
+# suite_qtest(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
+#   One GoogleTest program (cases discovered into CTest) or one QtTest program
+#   (one CTest test), for a test folder that needs something else.
 include(GoogleTest)
 
 set(SUITE_TEST_ENV "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=qt.qpa.*=false")
 
+function(suite_add_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS;GUI_LIBS;HELPER_LIBS;DEFINES;ENV" ${ARGN})
+  set(name ${SUITE_PROGRAM_NAME})
+  if(NOT name)
+    message(FATAL_ERROR "suite_add_tests() belongs in the tests folder of a suite_add_program() program")
+  endif()
+  string(TOUPPER ${name} upper)
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT ARG_LIBS)
+    set(ARG_LIBS ${SUITE_PROGRAM_CORE})
+  endif()
+  if(NOT ARG_GUI_LIBS)
+    set(ARG_GUI_LIBS ${name}_ui)
+  endif()
+
+  set(defines ${upper}_BIN="$<TARGET_FILE:${name}>" ${ARG_DEFINES})
+  if(IS_DIRECTORY "${dir}/fixtures")
+    list(APPEND defines ${upper}_FIXTURES="${dir}/fixtures")
+  endif()
+  if(SUITE_PROGRAM_DATA)
+    list(APPEND defines ${upper}_DATA="${SUITE_PROGRAM_DATA}")
+  endif()
+  set(depends ${name})
+  file(GLOB helper_sources CONFIGURE_DEPENDS "${dir}/helpers/*.cpp")
+  foreach(src ${helper_sources})
+    get_filename_component(stem "${src}" NAME_WE)
+    string(TOUPPER ${stem} stem_upper)
+    add_executable(${stem} ${src})
+    target_link_libraries(${stem} PRIVATE Qt6::Core ${ARG_HELPER_LIBS})
+    set_target_properties(${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    suite_warnings(${stem})
+    list(APPEND depends ${stem})
+    list(APPEND defines ${stem_upper}_BIN="$<TARGET_FILE:${stem}>")
+  endforeach()
+
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  if(sources)
+    set(own_main)
+    if(EXISTS "${dir}/test_main.cpp")
+      set(own_main OWN_MAIN)
+    endif()
+    suite_gtest(${name}_tests ${own_main}
+      SOURCES ${sources}
+      LIBS ${ARG_LIBS}
+      ENV ${ARG_ENV}
+      DEPENDS ${depends}
+      DEFINES ${defines})
+  endif()
+
+  file(GLOB gui_sources CONFIGURE_DEPENDS "${dir}/gui/*.cpp")
+  foreach(src ${gui_sources})
+    get_filename_component(stem "${src}" NAME_WE)
+    suite_qtest(${name}_${stem}
+      SOURCES ${src}
+      LIBS ${ARG_GUI_LIBS}
+      ENV ${ARG_ENV}
+      DEPENDS ${depends}
+      DEFINES ${defines})
+    # Shared test helpers (fakes, temporary trees) sit in tests/.
+    target_include_directories(${name}_${stem} PRIVATE "${dir}")
+  endforeach()
+endfunction()
+
 function(suite_gtest name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;ENV;DEPENDS;DEFINES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  suite_moc_follows_globs(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

@@ -25,19 +25,36 @@ TBatchController::~TBatchController() { TerminateBatch(); }
 void TBatchController::AddPath(const QString& path) {
   const QFileInfo info(path);
   if (info.isFile()) {
-    Items.push_back(TBatchItem{path, fsPending});
+    Items.push_back(TBatchItem{path, fsPending, {}});
     return;
   }
   if (!info.isDir()) return;
+  for (const QString& file : ScanFolder(path, ScanRecursively)) Items.push_back(TBatchItem{file, fsPending, {}});
+}
+
+QStringList TBatchController::ScanFolder(const QString& folder, bool recursive, const std::atomic<bool>* stop) {
+  QStringList found;
   // Symbolic links to folders are not followed, so a link cycle cannot make
   // the scan endless.
-  QDirIterator files(path, QDir::Files | QDir::Hidden,
-                     ScanRecursively ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+  QDirIterator files(folder, QDir::Files | QDir::Hidden,
+                     recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
   const TKnownImageFormats& formats = TKnownImageFormats::Instance();
   while (files.hasNext()) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
     const QString file = files.next();
-    if (formats.IsKnownExtension(path_rules::Extension(file))) Items.push_back(TBatchItem{file, fsPending});
+    if (formats.IsKnownExtension(path_rules::Extension(file))) found.push_back(file);
   }
+  return found;
+}
+
+void TBatchController::SetKeepCreatedDate(bool value) {
+  KeepCreatedDate = value;
+  if (thread_ != nullptr) thread_->KeepCreatedDate = value;
+}
+
+void TBatchController::SetKeepModifiedDate(bool value) {
+  KeepModifiedDate = value;
+  if (thread_ != nullptr) thread_->KeepModifiedDate = value;
 }
 
 void TBatchController::AddPaths(const QStringList& paths) {
@@ -63,7 +80,10 @@ bool TBatchController::StartBatch(std::unique_ptr<TImageTool> tool) {
   FailedCount = 0;
   SkippedCount = 0;
   CountAtStart = static_cast<int>(Items.size());
-  for (TBatchItem& item : Items) item.State = fsPending;
+  for (TBatchItem& item : Items) {
+    item.State = fsPending;
+    item.ErrorMessage.clear();
+  }
   if (view_ != nullptr) view_->BatchStarting();
 
   auto* thread = new TImageProcessorThread(tool.release(), true);
@@ -146,6 +166,7 @@ void TBatchController::HandleFileProcessed(TImageProcessorThread& thread) {
       break;
     case prFailed:
       ++FailedCount;
+      if (CurrentIndex >= 0 && CurrentIndex < count) Items[static_cast<size_t>(CurrentIndex)].ErrorMessage = thread.ErrorMessage;
       SetItemState(CurrentIndex, fsFailed);
       break;
     default: SetItemState(CurrentIndex, fsSkipped); break;

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@ enum TFileState : int { fsPending = 0, fsDone = 1, fsFailed = 2, fsSkipped = 3 }
 struct TBatchItem {
   QString Path;
   int State = fsPending;
+  // Why the file failed (state fsFailed); empty otherwise.
+  QString ErrorMessage;
 };
 
 class TBatchController {
@@ -44,6 +47,13 @@ class TBatchController {
   bool KeepCreatedDate = false;
   bool KeepModifiedDate = false;
 
+  // The window's option toggles, applied at once: a running batch copies
+  // the date options of the next files from here.
+  void SetScanRecursively(bool value) { ScanRecursively = value; }
+  void SetShowFinishedMessage(bool value) { ShowFinishedMessage = value; }
+  void SetKeepCreatedDate(bool value);
+  void SetKeepModifiedDate(bool value);
+
   std::vector<TBatchItem> Items;
   int CurrentIndex = -1;
   int CountAtStart = 0;
@@ -56,6 +66,10 @@ class TBatchController {
   // subfolders when ScanRecursively is on; anything else is ignored.
   void AddPath(const QString& path);
   void AddPaths(const QStringList& paths);
+  // The files a folder scan finds, in the order the file system lists them;
+  // the scan AddPath does, for callers that run it elsewhere (the window
+  // scans on a worker thread). `stop` is polled between entries.
+  static QStringList ScanFolder(const QString& folder, bool recursive, const std::atomic<bool>* stop = nullptr);
 
   bool Processing() const { return thread_ != nullptr; }
   // Starts a batch over Items with `tool`, which the thread owns. False

@@ -55,8 +55,10 @@ class TImageProcessorThread : public QThread {
   TEvent OnNextFile;
   TEvent OnTargetFileExists;
   TEvent OnFileProcessed;
-  bool KeepCreatedDate = false;
-  bool KeepModifiedDate = false;
+  // The owner may change these while the batch runs; they apply from the
+  // next file on.
+  std::atomic<bool> KeepCreatedDate{false};
+  std::atomic<bool> KeepModifiedDate{false};
   QString SourceFile;
   QString TargetFile;
   bool IgnoreErrors = false;

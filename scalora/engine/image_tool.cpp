@@ -9,6 +9,7 @@
 
 #include "image_error.h"
 #include "image_resampler.h"
+#include "translation_hook.h"
 
 namespace {
 
@@ -76,9 +77,23 @@ int TImageTool::GetTargetHeight() const {
   return RoundSide(source * (TargetHeight / 100.0));
 }
 
+QString GetImageFitDisplayName(int fit) {
+  switch (fit) {
+    case fitStretch: return TranslateText("uimagetools.sfitstretch", "Stretch");
+    case fitWidth: return TranslateText("uimagetools.sfitwidth", "Width");
+    case fitHeight: return TranslateText("uimagetools.sfitheight", "Height");
+    case fitInside: return TranslateText("uimagetools.sfitinside", "Inside");
+    case fitOutside: return TranslateText("uimagetools.sfitoutside", "Outside");
+    case fitInsideAndPad: return TranslateText("uimagetools.sfitinsideandpad", "Inside and Pad");
+    case fitOutsideAndCrop: return TranslateText("uimagetools.sfitoutsideandcrop", "Outside and Crop");
+    default: return QString();
+  }
+}
+
 TFitResult TImageTool::CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale) {
   if (fit < fitStretch || fit > fitOutsideAndCrop) {
-    throw EImageError(QStringLiteral("Unknown image fit (%1)").arg(fit));
+    throw EImageError(
+        FormatText(TranslateText("uimagetools.sunknownimagefit", "Unknown image fit (%d)"), {QString::number(fit)}));
   }
   const int32_t sw = std::max(1, sourceSize.width);
   const int32_t sh = std::max(1, sourceSize.height);

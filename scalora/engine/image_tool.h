@@ -35,6 +35,10 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// The translated display name of a fitting method ("Stretch", ...); empty
+// for a value that is not a method.
+QString GetImageFitDisplayName(int fit);
+
 struct TFitResult {
   TSize canvasSize;
   TRect sourceRect;

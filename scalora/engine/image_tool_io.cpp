@@ -26,7 +26,8 @@ void TImageTool::LoadFromFile(const QString& fileName) {
   FileName = fileName;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw EImageError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    throw EImageError(FormatText(TranslateText("uimagetools.scannotopenfile", "Cannot open file \"%s\": %s"),
+                                 {fileName, file.errorString()}));
   }
   const TKnownImageFormats& formats = TKnownImageFormats::Instance();
   const int tag = formats.FindForFile(fileName, file);
@@ -42,7 +43,7 @@ void TImageTool::LoadFromFile(const QString& fileName) {
 }
 
 void TImageTool::SaveToFile(const QString& targetName) {
-  if (Image() == nullptr) throw EImageError(QStringLiteral("No image to save"));
+  if (Image() == nullptr) throw EImageError(TranslateText("uimagetools.snoimagetosave", "No image to save"));
   const int tag = OutputFormat != imgNone ? OutputFormat : SourceFormat;
   const std::unique_ptr<TGraphic> graphic = TKnownImageFormats::Instance().CreateGraphic(tag);
   if (!graphic) ThrowNoClass(tag);
@@ -50,7 +51,8 @@ void TImageTool::SaveToFile(const QString& targetName) {
 
   QSaveFile file(targetName);
   if (!file.open(QIODevice::WriteOnly)) {
-    throw EImageError(QStringLiteral("Cannot create file \"%1\": %2").arg(targetName, file.errorString()));
+    throw EImageError(FormatText(TranslateText("uimagetools.scannotcreatefile", "Cannot create file \"%s\": %s"),
+                                 {targetName, file.errorString()}));
   }
   try {
     graphic->Encode(*Image(), file);
@@ -60,7 +62,8 @@ void TImageTool::SaveToFile(const QString& targetName) {
     throw;
   }
   if (!file.commit()) {
-    throw EImageError(QStringLiteral("Cannot write file \"%1\": %2").arg(targetName, file.errorString()));
+    throw EImageError(FormatText(TranslateText("uimagetools.scannotwritefile", "Cannot write file \"%s\": %s"),
+                                 {targetName, file.errorString()}));
   }
 }
 

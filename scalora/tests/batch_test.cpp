@@ -141,6 +141,10 @@ TEST_F(BatchTest, CorruptSecondFileAsksAndYesContinues) {
   EXPECT_EQ(prompter_.shown[1].text,
             QStringLiteral("Finished processing images.\n\n2 file(s) processed.\n1 file(s) failed!"));
   EXPECT_EQ(States(), (std::vector<int>{fsDone, fsFailed, fsDone}));
+  // The failed item keeps the message the prompt showed, for the list's tooltip.
+  EXPECT_TRUE(controller_.Items[0].ErrorMessage.isEmpty());
+  EXPECT_FALSE(controller_.Items[1].ErrorMessage.isEmpty());
+  EXPECT_TRUE(prompt.text.contains(controller_.Items[1].ErrorMessage));
   EXPECT_EQ(view_.progress, (std::vector<int>{33, 66, 100}));
   EXPECT_EQ(view_.started, 1);
   EXPECT_EQ(view_.finished, 1);

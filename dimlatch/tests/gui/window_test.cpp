@@ -134,4 +134,4 @@ class FrmMainTest : public QObject {
 };
 
 QTEST_MAIN(FrmMainTest)
-#include "frm_main_test.moc"
+#include "window_test.moc"

@@ -1,0 +1,89 @@
+# suite_add_program: the one recipe every program of the suite is built with.
+#
+# A program is three targets made from globbed folders, so a new source file
+# needs no edit here:
+#   <name>_<core>  static library from <core>/*.cpp, no widgets (engine, core)
+#   <name>_ui      static library from ui/*.cpp except ui/main.cpp, the window
+#                  code, linked by the program and by the widget tests
+#   <name>         the program, ui/main.cpp, in build/bin/
+#
+# suite_add_program(NAME
+#   TITLE Title                  display name, also the version header's name
+#   VERSION text                 goes into <name>_version.h (NAME_VERSION)
+#   CORE folder                  the widget-free library's folder and suffix
+#   CORE_LIBS libs...            linked PUBLIC by the core library
+#   CORE_PRIVATE_LIBS libs...    linked PRIVATE by the core library
+#   UI_LIBS libs...              linked PUBLIC by the window library
+#   [DATA folder]                copied beside the program and installed with it
+#   [INSTALL_DESTINATION dir])   default: <libdir>/<name>, where the data goes too
+#
+# Add a line such as target_link_libraries(<name>_ui PUBLIC Some::Lib) after
+# the call for anything more. The program's tests/ folder is added when the
+# tests are built; it holds one suite_add_tests() call.
+function(suite_add_program name)
+  cmake_parse_arguments(ARG "" "TITLE;VERSION;CORE;DATA;INSTALL_DESTINATION"
+                        "CORE_LIBS;CORE_PRIVATE_LIBS;UI_LIBS" ${ARGN})
+  foreach(required TITLE VERSION CORE)
+    if(NOT ARG_${required})
+      message(FATAL_ERROR "suite_add_program(${name}): ${required} is missing")
+    endif()
+  endforeach()
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(core ${name}_${ARG_CORE})
+
+  file(GLOB core_sources CONFIGURE_DEPENDS "${dir}/${ARG_CORE}/*.cpp" "${dir}/${ARG_CORE}/*.h")
+  add_library(${core} STATIC ${core_sources})
+  target_include_directories(${core} PUBLIC "${dir}/${ARG_CORE}")
+  target_link_libraries(${core} PUBLIC ${ARG_CORE_LIBS} PRIVATE ${ARG_CORE_PRIVATE_LIBS})
+  suite_warnings(${core})
+  suite_version_header(${core} "${ARG_TITLE}" "${ARG_VERSION}")
+  suite_moc_follows_globs(${core} ${core_sources})
+
+  file(GLOB ui_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp" "${dir}/ui/*.h")
+  list(FILTER ui_sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name}_ui STATIC ${ui_sources})
+  target_include_directories(${name}_ui PUBLIC "${dir}/ui")
+  target_link_libraries(${name}_ui PUBLIC ${core} ${ARG_UI_LIBS})
+  suite_warnings(${name}_ui)
+  suite_moc_follows_globs(${name}_ui ${ui_sources})
+
+  add_executable(${name} ui/main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_ui)
+  suite_warnings(${name})
+
+  if(ARG_INSTALL_DESTINATION)
+    set(destination "${ARG_INSTALL_DESTINATION}")
+  else()
+    set(destination "${CMAKE_INSTALL_LIBDIR}/${name}")
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION "${destination}")
+  if(ARG_DATA)
+    # The data folders live beside the program, as in an unpacked install.
+    suite_copy_data(${name}_data "${dir}/${ARG_DATA}" "${CMAKE_BINARY_DIR}/bin")
+    add_dependencies(${name} ${name}_data)
+    install(DIRECTORY "${ARG_DATA}/" DESTINATION "${destination}" PATTERN ".keep" EXCLUDE)
+  endif()
+
+  if(SUITE_BUILD_TESTS AND EXISTS "${dir}/tests/CMakeLists.txt")
+    # Seen by suite_add_tests() in the tests folder.
+    set(SUITE_PROGRAM_NAME ${name})
+    set(SUITE_PROGRAM_CORE ${core})
+    if(ARG_DATA)
+      set(SUITE_PROGRAM_DATA "${dir}/${ARG_DATA}")
+    endif()
+    add_subdirectory(tests)
+  endif()
+endfunction()
+
+# suite_moc_follows_globs(TARGET SOURCES...): with Ninja, CMake's moc step
+# is not rerun when a glob brings in a new header, so a new Q_OBJECT class
+# links without its vtable until the build folder is wiped. The moc step does
+# depend on every file the folder's CMake code read, so the target's source
+# list is written (only when it changes) as a comment-only file and read back.
+function(suite_moc_follows_globs target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.cmake")
+  list(TRANSFORM ARGN PREPEND "# ")
+  list(JOIN ARGN "\n" content)
+  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${content}\n" @ONLY)
+  include("${list_file}")
+endfunction()
