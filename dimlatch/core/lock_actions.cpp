@@ -19,30 +19,31 @@ void WaitForInputToSettle() {
   }
 }
 
-void LockActions::LockDesktop() { platform_.LockSession(); }
+RequestResult LockActions::LockDesktop() { return platform_.LockSession(); }
 
-void LockActions::ActivateScreensaver() {
+RequestResult LockActions::ActivateScreensaver() {
   WaitForInputToSettle();
-  platform_.StartScreenSaver();
+  return platform_.StartScreenSaver();
 }
 
-void LockActions::MonitorStandby() {
+RequestResult LockActions::MonitorStandby() {
   WaitForInputToSettle();
-  platform_.SetMonitorPower(MonitorPower::Standby);
+  return platform_.SetMonitorPower(MonitorPower::Standby);
 }
 
-void LockActions::MonitorOff() {
+RequestResult LockActions::MonitorOff() {
   WaitForInputToSettle();
-  platform_.SetMonitorPower(MonitorPower::Off);
+  return platform_.SetMonitorPower(MonitorPower::Off);
 }
 
-void LockActions::Run(Action action) {
+RequestResult LockActions::Run(Action action) {
   switch (action) {
-    case Action::LockDesktop: LockDesktop(); break;
-    case Action::ActivateScreensaver: ActivateScreensaver(); break;
-    case Action::MonitorStandby: MonitorStandby(); break;
-    case Action::MonitorOff: MonitorOff(); break;
+    case Action::LockDesktop: return LockDesktop();
+    case Action::ActivateScreensaver: return ActivateScreensaver();
+    case Action::MonitorStandby: return MonitorStandby();
+    case Action::MonitorOff: return MonitorOff();
   }
+  return RequestResult::Refused(QStringLiteral("unknown action"));
 }
 
 void LockActions::RunAll(const std::vector<Action>& actions) {

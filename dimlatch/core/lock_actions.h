@@ -21,12 +21,13 @@ class LockActions {
  public:
   explicit LockActions(DesktopPlatform& platform) : platform_(platform) {}
 
-  void LockDesktop();
-  void ActivateScreensaver();
-  void MonitorStandby();
-  void MonitorOff();
+  RequestResult LockDesktop();
+  RequestResult ActivateScreensaver();
+  RequestResult MonitorStandby();
+  RequestResult MonitorOff();
 
-  void Run(Action action);
+  RequestResult Run(Action action);
+  // Runs every action in order, whatever each one's result.
   void RunAll(const std::vector<Action>& actions);
 
  private:

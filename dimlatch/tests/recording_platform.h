@@ -1,11 +1,15 @@
-// A desktop that records every request with the monotonic time it arrived.
+// A desktop that records every request with the monotonic time it arrived,
+// and messages that are recorded instead of shown.
 #pragma once
 
+#include <QString>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop_platform.h"
+#include "user_messages.h"
 
 namespace dimlatch {
 
@@ -16,10 +20,10 @@ class RecordingPlatform : public DesktopPlatform {
     std::chrono::steady_clock::time_point when;
   };
 
-  void LockSession() override { Record("lock"); }
-  void StartScreenSaver() override { Record("saver"); }
-  void SetMonitorPower(MonitorPower power) override {
-    Record(power == MonitorPower::Standby ? "standby" : "off");
+  RequestResult LockSession() override { return Record("lock"); }
+  RequestResult StartScreenSaver() override { return Record("saver"); }
+  RequestResult SetMonitorPower(MonitorPower power) override {
+    return Record(power == MonitorPower::Standby ? "standby" : "off");
   }
 
   std::vector<std::string> Names() const {
@@ -29,9 +33,25 @@ class RecordingPlatform : public DesktopPlatform {
   }
 
   std::vector<Call> calls;
+  std::set<std::string> refused;  // requests that no service accepts
 
  private:
-  void Record(const char* what) { calls.push_back({what, std::chrono::steady_clock::now()}); }
+  RequestResult Record(const char* what) {
+    calls.push_back({what, std::chrono::steady_clock::now()});
+    if (refused.count(what) != 0) return RequestResult::Refused(QStringLiteral("nobody answered ") + what);
+    return RequestResult::Accepted();
+  }
+};
+
+class RecordingMessages : public UserMessages {
+ public:
+  struct Message {
+    QString title;
+    QString text;
+  };
+  void Information(const QString& title, const QString& text) override { shown.push_back({title, text}); }
+
+  std::vector<Message> shown;
 };
 
 }  // namespace dimlatch

@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -26,10 +25,11 @@ constexpr int kCaptionPaddingPx = 10;
 
 }  // namespace
 
-FrmMain::FrmMain(LockActions& actions, QWidget* parent)
+FrmMain::FrmMain(LockActions& actions, UserMessages& messages, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      actions_(actions) {
+      actions_(actions),
+      messages_(messages) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Dimlatch"));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -116,6 +116,6 @@ void FrmMain::RunAndFinish(std::initializer_list<Action> sequence) {
   emit finished();
 }
 
-void FrmMain::ShowHelp() { QMessageBox::information(this, QStringLiteral("Help"), kHelpText); }
+void FrmMain::ShowHelp() { messages_.Information(QStringLiteral("Help"), kHelpText); }
 
 }  // namespace dimlatch

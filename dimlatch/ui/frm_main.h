@@ -1,12 +1,14 @@
 // The panel: four buttons stacked in a small fixed window, and a popup menu
 // that only a right click on the window's free surface opens. Every button and
 // combined menu item runs its actions and then reports finished(); the caller
-// ends the program.
+// ends the program. Results of the actions are not shown: the panel stays as
+// quiet as it always was.
 #pragma once
 
 #include <QWidget>
 
 #include "lock_actions.h"
+#include "user_messages.h"
 
 class QMenu;
 class QPushButton;
@@ -17,7 +19,7 @@ class FrmMain : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmMain(LockActions& actions, QWidget* parent = nullptr);
+  FrmMain(LockActions& actions, UserMessages& messages, QWidget* parent = nullptr);
 
   QPushButton* cmdLockDesktop() const { return cmdLockDesktop_; }
   QPushButton* cmdActivateScreensaver() const { return cmdActivateScreensaver_; }
@@ -40,6 +42,7 @@ class FrmMain : public QWidget {
   void ShowHelp();
 
   LockActions& actions_;
+  UserMessages& messages_;
   double scale_ = 1.0;
   QPushButton* cmdLockDesktop_ = nullptr;
   QPushButton* cmdActivateScreensaver_ = nullptr;

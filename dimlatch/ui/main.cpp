@@ -1,34 +1,50 @@
 // Start-up: without arguments the panel is shown; with arguments no window is
-// created at all. The options are checked, then run in order, and the program
-// ends: status 0 after the actions, 2 after an unrecognised option.
+// created at all: the options are checked, then run in order, and the program
+// ends with the status the command-line runner gives (0 done, 1 a request no
+// desktop service accepted, 2 an unrecognised option).
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 
-#include "command_line.h"
+#include "command_line_runner.h"
 #include "frm_main.h"
 #include "linux_desktop_platform.h"
 #include "lock_actions.h"
+#include "message_boxes.h"
 
 namespace {
-
-constexpr int kExitUnknownOption = 2;
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-int ShowUnknownOption(int argc, char* argv[], const QString& message) {
-  if (HasDisplay()) {
-    QApplication app(argc, argv);
-    QMessageBox::information(nullptr, QStringLiteral("Help"), message);
-  } else {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  }
-  return kExitUnknownOption;
+void WriteError(const QString& text) {
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
 }
+
+// The help for an unknown option: a message box when there is a display to
+// show it on, else stderr. The box needs a widget application, which is only
+// created for it.
+class CommandLineMessages : public dimlatch::UserMessages {
+ public:
+  CommandLineMessages(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  void Information(const QString& title, const QString& text) override {
+    if (!HasDisplay()) {
+      WriteError(text);
+      return;
+    }
+    QApplication app(argc_, argv_);
+    dimlatch::MessageBoxes().Information(title, text);
+  }
+
+ private:
+  int& argc_;
+  char** argv_;
+};
 
 }  // namespace
 
@@ -42,15 +58,18 @@ int main(int argc, char* argv[]) {
   dimlatch::LockActions actions(platform);
 
   if (!raw_text.isEmpty()) {
-    const dimlatch::ParsedCommandLine parsed = dimlatch::ParseCommandLine(raw_text);
-    if (!parsed.error_message.isEmpty()) return ShowUnknownOption(argc, argv, parsed.error_message);
-    QCoreApplication app(argc, argv);  // event processing for the waits, no display needed
-    actions.RunAll(parsed.actions);
-    return 0;
+    // The actions need an event loop for their waits, but no display; an
+    // unknown option runs nothing and brings its own application for the box.
+    std::optional<QCoreApplication> app;
+    if (dimlatch::ParseCommandLine(raw_text).error_message.isEmpty()) app.emplace(argc, argv);
+    CommandLineMessages messages(argc, argv);
+    return dimlatch::RunCommandLine(raw_text, actions, messages, WriteError);
   }
 
   QApplication app(argc, argv);
-  dimlatch::FrmMain window(actions);
+  dimlatch::MessageBoxes messages;
+  dimlatch::FrmMain window(actions, messages);
+  messages.SetParent(&window);
   QObject::connect(&window, &dimlatch::FrmMain::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   window.show();
   window.CentreOnScreen();

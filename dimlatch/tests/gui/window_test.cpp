@@ -1,10 +1,8 @@
 // The panel with real clicks on the offscreen platform, against a desktop
 // that only records requests.
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include "frm_main.h"
@@ -19,12 +17,14 @@ class FrmMainTest : public QObject {
   void init() {
     platform_ = std::make_unique<RecordingPlatform>();
     actions_ = std::make_unique<LockActions>(*platform_);
-    window_ = std::make_unique<FrmMain>(*actions_);
+    messages_ = std::make_unique<RecordingMessages>();
+    window_ = std::make_unique<FrmMain>(*actions_, *messages_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
   void cleanup() {
     window_.reset();
+    messages_.reset();
     actions_.reset();
     platform_.reset();
   }
@@ -71,31 +71,25 @@ class FrmMainTest : public QObject {
 
   void helpShowsTheTextAndKeepsTheWindowOpen() {
     QSignalSpy finished(window_.get(), &FrmMain::finished);
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    // The box opens once the menu has closed; answer it as soon as it is there.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->accept();
-        poll.stop();
-      }
-    });
-    poll.start(20);
     QAction* help = window_->findChild<QAction*>(QStringLiteral("mnuHelp"));
     QVERIFY(help);
     help->trigger();
-    QTRY_COMPARE(title, QStringLiteral("Help"));
-    QCOMPARE(text, kHelpText);
-    QCOMPARE(icon, QMessageBox::Information);
+    QTRY_COMPARE(messages_->shown.size(), std::size_t{1});
+    QCOMPARE(messages_->shown[0].title, QStringLiteral("Help"));
+    QCOMPARE(messages_->shown[0].text, kHelpText);
     QVERIFY(window_->isVisible());
     QVERIFY(window_->isEnabled());
     QCOMPARE(finished.count(), 0);
     QVERIFY(platform_->calls.empty());
+  }
+
+  // The panel stays silent when no desktop service accepted the request.
+  void refusedRequestStillEndsQuietly() {
+    platform_->refused = {"lock"};
+    QSignalSpy finished(window_.get(), &FrmMain::finished);
+    QTest::mouseClick(window_->cmdLockDesktop(), Qt::LeftButton);
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(messages_->shown.empty());
   }
 
   void buttonsAndCombinedItems_data() {
@@ -130,6 +124,7 @@ class FrmMainTest : public QObject {
  private:
   std::unique_ptr<RecordingPlatform> platform_;
   std::unique_ptr<LockActions> actions_;
+  std::unique_ptr<RecordingMessages> messages_;
   std::unique_ptr<FrmMain> window_;
 };
 

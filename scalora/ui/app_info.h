@@ -1,0 +1,35 @@
+// The program's version, release date and the maker's addresses, kept in
+// this one file. The version numbers come from the build (scalora_version.h).
+#pragma once
+
+#include <QString>
+
+#include "scalora_version.h"
+
+namespace app_info {
+
+inline constexpr int kVersionMajor = SCALORA_VERSION_MAJOR;
+inline constexpr int kVersionMinor = SCALORA_VERSION_MINOR;
+inline constexpr int kVersionRelease = SCALORA_VERSION_RELEASE;
+inline constexpr int kVersionBuild = SCALORA_VERSION_BUILD;
+
+inline constexpr int kReleaseYear = 2026;
+inline constexpr int kReleaseMonth = 12;
+inline constexpr int kReleaseDay = 14;
+
+inline constexpr char kAuthor[] = "Quillmoor";
+inline constexpr char kWebSite[] = "https://www.quillmoor.example/";
+inline constexpr char kSupportMail[] = "support@quillmoor.example";
+inline constexpr char kHelpPage[] = "https://www.quillmoor.example/scalora/help/";
+inline constexpr char kFittingMethodsPage[] = "https://www.quillmoor.example/scalora/help/fitting-methods/";
+inline constexpr char kForumPage[] = "https://forum.quillmoor.example/scalora/";
+inline constexpr char kHowToTranslatePage[] = "https://www.quillmoor.example/scalora/translate/";
+
+// major.minor, then ".release" when release or build is not 0, then
+// ".build Beta" when build is not 0.
+QString VersionText(int major, int minor, int release, int build);
+inline QString VersionText() { return VersionText(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild); }
+// The release date as YYYY-MM-DD.
+QString ReleaseDateText();
+
+}  // namespace app_info
