@@ -159,7 +159,6 @@ void frmMain::BuildControls() {
   wizard_label->setFont(ControlFont(true));
   SetSkinRole(wizard_label, QStringLiteral("SkinHeaderF"));
   lblHeaders.append(nullptr);  // element 1 is the editor header, made below
-  lblHeaders[1] = nullptr;
   Line1 = new SkinLine(picContainer);
   SetSkinRole(Line1, QStringLiteral("SkinOutline"));
   cmdNewsManual = make_button(QStringLiteral("Form"), tag_role, QStringLiteral("Post generator (manual)"));

@@ -334,6 +334,34 @@ class TessaryMainWindow : public QObject {
     QVERIFY(w.mnuEdit->menuAction()->isEnabled());
   }
 
+  void layoutFollowsTheWindowSize() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    for (const QSize size : {QSize(640, 420), QSize(900, 700)}) {
+      w.resize(size);
+      QApplication::processEvents();
+      const int cw = w.picContainer->width();
+      const int ch = w.picContainer->height();
+      QCOMPARE(w.txtPost->width(), cw - 12);
+      QCOMPARE(w.txtPost->height(), ch - 154);
+      QCOMPARE(w.WebBrowser->geometry(), w.txtPost->geometry());
+      QCOMPARE(w.shpButtons->geometry().bottom(), ch - 2);
+      QCOMPARE(w.cmdCopy->geometry().right() + 1, cw / 2 - 4);
+      QCOMPARE(w.cmdPreview->x(), w.cmdCopy->geometry().right() + 1 + 4);
+      QCOMPARE(w.cmdCopy->y(), w.shpButtons->y() + 5);
+    }
+  }
+
+  void f1AndTheContextMenu() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QTest::keyClick(w.cmdBold, Qt::Key_F1);
+    QCOMPARE(f.prompts.opened, QStringList{f.Path(QStringLiteral("Read Me.html"))});
+    emit w.txtPost->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(w.mnuEdit->isVisible());
+    w.mnuEdit->hide();
+  }
+
   void accessibleNamesAndBuddies() {
     MainFixture f;
     frmMain& w = f.Open();
