@@ -187,8 +187,12 @@ class ShellTest : public QObject {
     QCOMPARE(frame.Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Créé un nouvalle recherche"));
     QCOMPARE(frame.Action(ID_FILE_NEW)->toolTip(), QStringLiteral("New"));
     QCOMPARE(frame.Action(ID_EDIT_DELETE)->shortcut(), QKeySequence(Qt::Key_Delete));
-    // The search window fills the main window.
+    // The search window fills the main window and is listed in "&Fenêtre".
     QVERIFY(frame.MdiArea()->activeSubWindow()->isMaximized());
+    QMenu* windows = frame.CurrentMenus().at(5);
+    emit windows->aboutToShow();
+    QVERIFY(windows->actions().last()->text().endsWith(search->Doc().Title()));
+    QVERIFY(windows->actions().last()->isChecked());
     frame.ExecuteCommand(ID_FILE_CLOSE);
     QTRY_VERIFY(frame.Searches().isEmpty());
     QCOMPARE(titles(), QStringList({"&Fichier", "&Affichage", "&Aide"}));
