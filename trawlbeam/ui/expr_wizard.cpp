@@ -112,6 +112,7 @@ ExprElementEditor::ExprElementEditor(QWidget* parent, const QString& namePrefix)
   kind_->setObjectName(namePrefix + QStringLiteral("Kind"));
   text_ = new QLineEdit(parent);
   text_->setObjectName(namePrefix + QStringLiteral("Text"));
+  text_->setMinimumWidth(100);
   occursLabel_ = new QLabel(QStringLiteral("apparaissant"), parent);
   occurrence_ = new QComboBox(parent);
   occurrence_->addItems(ExprOccurrenceCaptions());
@@ -332,11 +333,15 @@ CExprWizMain::CExprWizMain(CExprWizSheet* sheet) : QWizardPage(sheet), sheet_(sh
   auto* group = new QGroupBox(QStringLiteral("Suivi de"), this);
   auto* groupLayout = new QGridLayout(group);
   followed_ = new ExprElementEditor(group, QStringLiteral("followed"));
-  PlaceEditor(groupLayout, 0, followed_);
-  groupLayout->setColumnStretch(2, 1);
+  groupLayout->addWidget(followed_->kindBox(), 0, 0);
+  groupLayout->addWidget(followed_->textEdit(), 0, 1);
+  groupLayout->addWidget(followed_->occursLabel(), 0, 2);
+  groupLayout->addWidget(followed_->occurrenceBox(), 0, 3);
+  groupLayout->setColumnStretch(1, 1);
   list_ = new ExprElementList(group);
   list_->setAccessibleName(QStringLiteral("Suivi de"));
-  groupLayout->addWidget(list_, 1, 1, 2, 3);
+  list_->setMinimumWidth(140 + 100 + 120 + 4);
+  groupLayout->addWidget(list_, 1, 0, 1, 4);
   auto* buttons = new QVBoxLayout;
   add_ = new QPushButton(QStringLiteral("&Ajouter"), group);
   modify_ = new QPushButton(QStringLiteral("&Modifier"), group);
@@ -350,7 +355,7 @@ CExprWizMain::CExprWizMain(CExprWizSheet* sheet) : QWizardPage(sheet), sheet_(sh
   buttons->addStretch();
   groupLayout->addLayout(buttons, 1, 4);
   groupLayout->addWidget(new QLabel(QStringLiteral("Glisser & Déposer pour réorganiser les élements"), group), 2,
-                         4);
+                         0, 1, 5);
   layout->addWidget(group, 1);
 
   auto* bottom = new QGridLayout;
@@ -528,7 +533,7 @@ bool CExprWizSpecial::validatePage() {
 CExprWizSheet::CExprWizSheet(QWidget* parent, const ExprWizardState& state) : QWizard(parent), state_(state) {
   setWindowTitle(QStringLiteral("Filename Expression Wizard"));
   setWizardStyle(QWizard::ClassicStyle);
-  setOption(QWizard::NoBackButtonOnStartPage, false);
+  setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only
   SetWizardButtonTexts(this);
   intro_ = new CExprWizIntro(this);
   main_ = new CExprWizMain(this);

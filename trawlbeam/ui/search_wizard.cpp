@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -40,6 +41,22 @@ QVBoxLayout* PictureLayout(QWizardPage* page, QStyle::StandardPixmap picture) {
   return column;
 }
 
+// "Exemples :" and a two-column table of example and meaning.
+QWidget* Examples(QWidget* parent, const std::vector<std::pair<QString, QString>>& rows) {
+  auto* box = new QWidget(parent);
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Exemples :"), box), 0, 0, 1, 2);
+  int row = 1;
+  for (const auto& [example, meaning] : rows) {
+    grid->addWidget(new QLabel(example, box), row, 0, Qt::AlignTop);
+    grid->addWidget(WrappedLabel(meaning, box), row, 1);
+    ++row;
+  }
+  grid->setColumnStretch(1, 1);
+  return box;
+}
+
 RefillComboBox* HistoryCombo(QWidget* parent, RecentList& (*history)(), bool withFixed) {
   auto* box = new RefillComboBox(parent);
   box->setEditable(true);
@@ -54,10 +71,13 @@ RefillComboBox* HistoryCombo(QWidget* parent, RecentList& (*history)(), bool wit
   return box;
 }
 
-// How a drive shows in the list: its mount point, "/" for the root.
+// How a drive shows in the list: its mount point ("/" for the root), after
+// the volume's label when it has one ("CLE_USB (/media/cle)").
 QString DriveCaption(const QString& root) {
-  if (root.size() > 1 && root.endsWith(u'/')) return root.chopped(1);
-  return root;
+  const QString mountPoint = root.size() > 1 && root.endsWith(u'/') ? root.chopped(1) : root;
+  const QString label = QStorageInfo(root).displayName();
+  if (label.isEmpty() || label == mountPoint || label == root) return mountPoint;
+  return QStringLiteral("%1 (%2)").arg(label, mountPoint);
 }
 
 }  // namespace
@@ -104,12 +124,11 @@ CSearchWizFilename::CSearchWizFilename(CSearchWiz* sheet) : QWizardPage(sheet), 
       QStringLiteral("Entrez le nom entier ou une partie du nom. Le nom est comparé sans tenir compte du "
                      "dossier du fichier."),
       this));
-  column->addWidget(WrappedLabel(
-      QStringLiteral("Exemples :\n"
-                     "MonDoc\ttrouve tous les fichiers dont le nom contient « MonDoc »\n"
-                     "Mon.*Doc\ttrouve les noms qui contiennent « Mon » suivi plus loin de « Doc »\n"
-                     "^MonDoc\ttrouve les noms qui commencent par « MonDoc »"),
-      this));
+  column->addWidget(
+      Examples(this, {{QStringLiteral("MonDoc"), QStringLiteral("trouve les noms qui contiennent « MonDoc »")},
+                      {QStringLiteral("Mon.*Doc"),
+                       QStringLiteral("trouve les noms qui contiennent « Mon » suivi plus loin de « Doc »")},
+                      {QStringLiteral("^MonDoc"), QStringLiteral("trouve les noms qui commencent par « MonDoc »")}}));
   column->addStretch();
 }
 
@@ -147,11 +166,9 @@ CSearchWizContents::CSearchWizContents(CSearchWiz* sheet) : QWizardPage(sheet), 
   text_->setAccessibleName(question->text());
   column->addWidget(question);
   column->addWidget(text_);
-  column->addWidget(WrappedLabel(
-      QStringLiteral("Exemples :\n"
-                     "facture\ttrouve les fichiers dont une ligne contient « facture »\n"
-                     "^Total\ttrouve les fichiers dont une ligne commence par « Total »"),
-      this));
+  column->addWidget(Examples(
+      this, {{QStringLiteral("facture"), QStringLiteral("trouve les fichiers dont une ligne contient « facture »")},
+             {QStringLiteral("^Total"), QStringLiteral("trouve les fichiers dont une ligne commence par « Total »")}}));
   column->addWidget(WrappedLabel(
       QStringLiteral("Rechercher dans le contenu prend plus de temps : chaque fichier dont le nom convient "
                      "est lu en entier."),
@@ -331,6 +348,7 @@ void CSearchWizLocation::cleanupPage() { save(); }
 CSearchWiz::CSearchWiz(QWidget* parent, const SearchWizardState& state) : QWizard(parent), state_(state) {
   setWindowTitle(QStringLiteral("SearchWiz"));
   setWizardStyle(QWizard::ClassicStyle);
+  setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only
   SetWizardButtonTexts(this);
   filename_ = new CSearchWizFilename(this);
   contents_ = new CSearchWizContents(this);
@@ -339,4 +357,6 @@ CSearchWiz::CSearchWiz(QWidget* parent, const SearchWizardState& state) : QWizar
   setPage(kContentsPage, contents_);
   setPage(kLocationPage, location_);
   setStartId(kFilenamePage);
+  // Room for the wrapped hints of every page.
+  setMinimumSize(620, 460);
 }

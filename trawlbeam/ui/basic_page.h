@@ -1,0 +1,41 @@
+// The "Basic" criteria page: file name, containing text, one look-in text
+// and the subfolders switch, with the search wizard.
+#pragma once
+
+#include "criteria_sheet.h"
+
+class CRecentCombo;
+class QCheckBox;
+class QPushButton;
+
+class CBasicSearch : public CSearchPropertyPage {
+  Q_OBJECT
+
+ public:
+  CBasicSearch();
+
+  bool Exchange(bool save) override;
+
+  CRecentCombo* FileName() const { return fileName_; }
+  QCheckBox* ContainingSwitch() const { return containingSwitch_; }
+  CRecentCombo* Containing() const { return containing_; }
+  CRecentCombo* LookIn() const { return lookIn_; }
+  QPushButton* WizardButton() const { return wizard_; }
+  QPushButton* BrowseButton() const { return browse_; }
+  QCheckBox* Subfolders() const { return subfolders_; }
+
+ private:
+  void Browse();
+  void RunWizard();
+
+  CRecentCombo* fileName_;
+  QCheckBox* containingSwitch_;
+  CRecentCombo* containing_;
+  QPushButton* wizard_;
+  CRecentCombo* lookIn_;
+  QPushButton* browse_;
+  QCheckBox* subfolders_;
+  // The search wizard starts the search when it finishes, until the user
+  // unticks that option.
+  bool startAutomatically_ = true;
+};

@@ -1,0 +1,65 @@
+// "Dossiers multiples": edits the look-in folders one per line, with the
+// recent folders to pick from and the folder browser. Resizable: the list
+// of lines grows with the dialog.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include "layout_dialog_units.h"
+
+class CRecentCombo;
+class GeometryLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+
+class CMultipleFoldersDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CMultipleFoldersDlg(const QStringList& folders, QWidget* parent = nullptr);
+
+  // Runs the dialog modally (through the test hook when one is set);
+  // true on OK.
+  bool Run();
+
+  // After OK: the lines taken, in order, without repeats (ignoring case);
+  // the default folder alone when there were none.
+  QStringList Folders() const { return folders_; }
+
+  CRecentCombo* Recent() const { return recent_; }
+  QPushButton* AddButton() const { return add_; }
+  QPlainTextEdit* Lines() const { return lines_; }
+  QPushButton* BrowseButton() const { return browse_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
+  QStatusBar* StatusBar() const { return statusBar_; }
+  GeometryLayout* Geometry() const { return geometry_; }
+
+  // The lines of a text as OK takes them.
+  static QStringList TakeLines(const QString& text);
+
+  // Lets tests drive the modal dialog: the hook is called instead of the
+  // modal loop and returns the dialog's result.
+  using RunHook = int (*)(CMultipleFoldersDlg& dialog);
+  static RunHook SetRunHook(RunHook hook);
+
+  void accept() override;
+
+ private:
+  void AddRecent();
+  void Browse();
+  void AppendLine(const QString& line);
+
+  DialogUnits units_;
+  CRecentCombo* recent_;
+  QPushButton* add_;
+  QPlainTextEdit* lines_;
+  QPushButton* browse_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+  QStatusBar* statusBar_;
+  GeometryLayout* geometry_;
+  QStringList folders_;
+};

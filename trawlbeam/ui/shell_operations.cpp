@@ -1,0 +1,301 @@
+#include "shell_operations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDrag>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+
+#include <QDateTime>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "message_sink.h"
+#include "shell_operations_platform.h"
+
+namespace {
+
+// From this many files on, trashing shows its progress.
+constexpr int kProgressFromFiles = 20;
+
+class MessageBoxPrompter : public ShellPrompter {
+ public:
+  bool Confirm(QWidget* parent, const QString& title, const QString& text) override {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+  }
+};
+
+ShellPrompter*& InstalledPrompter() {
+  static ShellPrompter* prompter = nullptr;
+  return prompter;
+}
+
+ShellPrompter& Prompter() {
+  static MessageBoxPrompter boxes;
+  return InstalledPrompter() ? *InstalledPrompter() : boxes;
+}
+
+OpenWithProvider*& InstalledProvider() {
+  static OpenWithProvider* provider = nullptr;
+  return provider;
+}
+
+// The text shown for a path; undecodable bytes show as replacement marks.
+QString ShownPath(const QByteArray& path) { return QString::fromUtf8(path); }
+
+// The folder part of a path with its trailing "/" ("/" for a file at the root).
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArray();
+  return path.left(slash == 0 ? 1 : slash + 1);
+}
+
+QByteArray NameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+bool Exists(const QByteArray& path) {
+  struct stat info;
+  return ::lstat(path.constData(), &info) == 0;
+}
+
+// Replaces the printf-style markers of a fixed text in order.
+QString FormatProblem(const QString& file, const QString& step, int code) {
+  QString text = QString::fromLatin1(shell_text::kProblemFormat);
+  text.replace(text.indexOf(QLatin1String("%s")), 2, file);
+  text.replace(text.indexOf(QLatin1String("%s")), 2, step);
+  text.replace(text.indexOf(QLatin1String("%x")), 2, QString::number(code, 16));
+  return text;
+}
+
+// Moves a file whose name is not valid UTF-8 into the home trash by its raw
+// bytes (Qt's trash takes text names, which would not name this file). The
+// home trash is used only when it is on the file's own file system, where
+// a rename moves the file; otherwise the file stays and is reported.
+bool TrashRawPath(const QByteArray& path) {
+  const QByteArray trash =
+      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/Trash";
+  const QByteArray filesDir = trash + "/files";
+  const QByteArray infoDir = trash + "/info";
+  for (const QByteArray& dir : {trash, filesDir, infoDir}) ::mkdir(dir.constData(), 0700);
+  struct stat file;
+  struct stat target;
+  if (::lstat(path.constData(), &file) != 0 || ::stat(filesDir.constData(), &target) != 0) return false;
+  if (file.st_dev != target.st_dev) return false;
+
+  const QByteArray name = NameOf(path);
+  for (int attempt = 1; attempt < 1000; ++attempt) {
+    const QByteArray trashName = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
+    // The info file is created first and exclusively: it reserves the name.
+    const QByteArray infoPath = infoDir + '/' + trashName + ".trashinfo";
+    const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const QByteArray info = "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n";
+    const bool written = ::write(fd, info.constData(), std::size_t(info.size())) == info.size();
+    ::close(fd);
+    if (written && ::rename(path.constData(), (filesDir + '/' + trashName).constData()) == 0) return true;
+    ::unlink(infoPath.constData());
+    return false;
+  }
+  return false;
+}
+
+void ShowFolder(const QByteArray& path) {
+  const QByteArray folder = FolderOf(path);
+  QString error;
+  if (!LaunchDefaultOpener(folder, folder, &error))
+    ShowMessage(QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
+                MessageKind::Error);
+}
+
+}  // namespace
+
+ShellPrompter* SetShellPrompter(ShellPrompter* prompter) {
+  ShellPrompter* previous = InstalledPrompter();
+  InstalledPrompter() = prompter;
+  return previous;
+}
+
+OpenWithProvider& DesktopOpenWithProvider() { return PlatformOpenWithProvider(); }
+
+OpenWithProvider& CurrentOpenWithProvider() {
+  return InstalledProvider() ? *InstalledProvider() : DesktopOpenWithProvider();
+}
+
+OpenWithProvider* SetOpenWithProvider(OpenWithProvider* provider) {
+  OpenWithProvider* previous = InstalledProvider();
+  InstalledProvider() = provider;
+  return previous;
+}
+
+QByteArray FileUri(const QByteArray& path) { return QByteArrayLiteral("file://") + path.toPercentEncoding("/"); }
+
+bool OpenFile(QWidget*, const QByteArray& path) {
+  QString error;
+  if (LaunchDefaultOpener(path, FolderOf(path), &error)) return true;
+  ShowMessage(QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error), MessageKind::Error);
+  return false;
+}
+
+void ExploreFiles(const FilePaths& paths) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  for (const QByteArray& path : paths) {
+    if (!bus.isConnected()) {
+      ShowFolder(path);
+      continue;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QString::fromLatin1(FileUri(path))} << QString();
+    // Asynchronous: a file manager that is being started by the bus must
+    // not freeze the window; when none answers, the folder opens instead.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [path](QDBusPendingCallWatcher* done) {
+      if (done->isError()) ShowFolder(path);
+      done->deleteLater();
+    });
+  }
+}
+
+QMimeData* MakeFileListMimeData(const FilePaths& paths) {
+  QByteArray uriList;
+  QByteArray gnome = QByteArrayLiteral("copy");
+  for (const QByteArray& path : paths) {
+    const QByteArray uri = FileUri(path);
+    uriList += uri + "\r\n";
+    gnome += '\n' + uri;
+  }
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/uri-list"), uriList);
+  data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+  return data;
+}
+
+void CopyFilesToClipboard(const FilePaths& paths) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QGuiApplication::clipboard()->setMimeData(MakeFileListMimeData(paths));
+  QApplication::restoreOverrideCursor();
+}
+
+Qt::DropAction DragFiles(QWidget* source, const FilePaths& paths) {
+  if (paths.empty()) return Qt::IgnoreAction;
+  auto* drag = new QDrag(source);
+  drag->setMimeData(MakeFileListMimeData(paths));
+  return drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+int TrashFiles(QWidget* owner, const FilePaths& paths) {
+  if (paths.empty()) return 0;
+  const QString question =
+      paths.size() == 1
+          ? QStringLiteral("Voulez-vous vraiment placer « %1 » dans la corbeille ?").arg(ShownPath(paths.front()))
+          : QStringLiteral("Voulez-vous vraiment placer ces %1 fichiers dans la corbeille ?").arg(paths.size());
+  if (!Prompter().Confirm(owner, QStringLiteral("Confirmer la suppression"), question)) return 0;
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::unique_ptr<QProgressDialog> progress;
+  if (paths.size() >= std::size_t(kProgressFromFiles)) {
+    progress = std::make_unique<QProgressDialog>(QStringLiteral("Placement des fichiers dans la corbeille..."),
+                                                 QStringLiteral("Annuler"), 0, int(paths.size()), owner);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+  }
+  int trashed = 0;
+  QStringList failed;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (progress) {
+      progress->setValue(int(i));
+      if (progress->wasCanceled()) break;
+    }
+    const QByteArray& path = paths[i];
+    const QString name = QFile::decodeName(path);
+    // A name that does not survive the conversion to text goes to the
+    // trash by its bytes.
+    const bool moved = QFile::encodeName(name) == path ? QFile::moveToTrash(name) : TrashRawPath(path);
+    if (!moved) {
+      failed.append(ShownPath(path));
+      continue;
+    }
+    ++trashed;
+  }
+  progress.reset();
+  QApplication::restoreOverrideCursor();
+  if (!failed.isEmpty()) {
+    ShowMessage(QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
+                MessageKind::Error);
+  }
+  return trashed;
+}
+
+// --- the context menu ---------------------------------------------------------------
+
+CMultiFileContextMenu::CMultiFileContextMenu(QWidget* owner, const FilePaths& paths)
+    : QObject(owner), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
+  open_ = menu_->addAction(QString::fromLatin1(shell_text::kOpen));
+  menu_->setDefaultAction(open_);
+  explore_ = menu_->addAction(QString::fromLatin1(shell_text::kExplore));
+  if (!paths_.empty()) apps_ = CurrentOpenWithProvider().AppsFor(paths_.front());
+  for (const OpenWithApp& app : apps_)
+    openWith_.push_back(menu_->addAction(app.icon, QString::fromUtf8(shell_text::kOpenWith).arg(app.name)));
+  menu_->addSeparator();
+  copy_ = menu_->addAction(QString::fromLatin1(shell_text::kCopy));
+  delete_ = menu_->addAction(QString::fromLatin1(shell_text::kDelete));
+}
+
+CMultiFileContextMenu::~CMultiFileContextMenu() { delete menu_; }
+
+bool CMultiFileContextMenu::run(QAction* chosen) {
+  if (!chosen) return false;
+  if (chosen == open_) {
+    for (const QByteArray& path : paths_) OpenFile(owner_, path);
+  } else if (chosen == explore_) {
+    ExploreFiles(paths_);
+  } else if (chosen == copy_) {
+    CopyFilesToClipboard(paths_);
+  } else if (chosen == delete_) {
+    TrashFiles(owner_, paths_);
+  } else {
+    for (std::size_t i = 0; i < openWith_.size(); ++i) {
+      if (openWith_[i] != chosen) continue;
+      if (!CurrentOpenWithProvider().Launch(apps_[i].id, paths_))
+        ShowMessage(QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name), MessageKind::Error);
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePaths& paths) {
+  if (paths.empty()) return false;
+  if (paths.size() == 1 && !Exists(paths.front())) {
+    const int code = errno;
+    const QByteArray& path = paths.front();
+    const bool folderGone = !Exists(FolderOf(path));
+    ShowMessage(FormatProblem(ShownPath(NameOf(path)),
+                              QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile),
+                              code),
+                MessageKind::Error);
+    return false;
+  }
+  CMultiFileContextMenu menu(owner, paths);
+  return menu.run(menu.menu()->exec(global_pos));
+}
