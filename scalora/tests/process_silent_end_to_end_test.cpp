@@ -52,14 +52,17 @@ class ProcessSilentTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(ProgramFile(file), "[General]\n" + general));
   }
 
-  int Run(const QStringList& arguments) {
+  // Without any display server, or with the window on the offscreen
+  // platform.
+  int Run(const QStringList& arguments, bool withWindow = false) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    if (withWindow) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.start(program_, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(process.waitForFinished(60000));
     output_ = process.readAllStandardOutput() + process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output_.toStdString();
     return process.exitCode();
@@ -87,6 +90,21 @@ TEST_F(ProcessSilentTest, ConvertsFilesAndFoldersWithTheSavedSettings) {
   EXPECT_EQ(LoadImage(In("sub/out/b_25x50.png")).width, 25);
   EXPECT_FALSE(QDir(In("sub/deeper/out")).exists()) << "the folder scan is not recursive here";
   EXPECT_EQ(QDir(In("sub/out")).entryList(QDir::Files).size(), 1);
+}
+
+// "--process" without "--silent" runs the batch from the window once the
+// folder scan has delivered every file, then quits and saves the settings.
+TEST_F(ProcessSilentTest, ProcessWithTheWindowConvertsAScannedFolderAndQuits) {
+  WriteSettings("TargetWidth=16\nTargetHeight=16\nShowFinishedMessage=0\nScanRecursively=1\nLanguageCode=DEFAULT\n");
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+  WriteImage(In("sub/deeper/c.bmp"), 32, 32, imgBMP);
+
+  EXPECT_EQ(Run({"--process", In("")}, true), 0) << output_.toStdString();
+  EXPECT_EQ(LoadImage(In("Resized/a.png")).width, 16);
+  EXPECT_EQ(LoadImage(In("sub/deeper/Resized/c.bmp")).width, 16);
+  const QByteArray settings = ReadFile(ProgramFile("Settings.ini"));
+  EXPECT_TRUE(settings.contains("ShowFinishedMessage=0")) << settings.toStdString();
+  EXPECT_TRUE(settings.contains("LanguageCode=DEFAULT")) << settings.toStdString();
 }
 
 TEST_F(ProcessSilentTest, RecursiveScanAndOriginalFormatWithAWindowsStylePattern) {

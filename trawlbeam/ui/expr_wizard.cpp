@@ -533,7 +533,7 @@ bool CExprWizSpecial::validatePage() {
 CExprWizSheet::CExprWizSheet(QWidget* parent, const ExprWizardState& state) : QWizard(parent), state_(state) {
   setWindowTitle(QStringLiteral("Filename Expression Wizard"));
   setWizardStyle(QWizard::ClassicStyle);
-  setOption(QWizard::NoBackButtonOnStartPage, false);
+  setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only
   SetWizardButtonTexts(this);
   intro_ = new CExprWizIntro(this);
   main_ = new CExprWizMain(this);

@@ -344,6 +344,7 @@ void CSearchWizLocation::cleanupPage() { save(); }
 CSearchWiz::CSearchWiz(QWidget* parent, const SearchWizardState& state) : QWizard(parent), state_(state) {
   setWindowTitle(QStringLiteral("SearchWiz"));
   setWizardStyle(QWizard::ClassicStyle);
+  setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only
   SetWizardButtonTexts(this);
   filename_ = new CSearchWizFilename(this);
   contents_ = new CSearchWizContents(this);

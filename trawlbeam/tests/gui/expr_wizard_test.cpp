@@ -192,6 +192,7 @@ class ExprWizardTest : public QObject {
       QCOMPARE(sheet.currentId(), int(CExprWizSheet::kIntroPage));
       QCOMPARE(sheet.introPage()->findChild<QLabel*>("note")->text(), expr_wizard_text::FileNameNote());
       QVERIFY(!sheet.button(QWizard::FinishButton)->isVisible());
+      QVERIFY(!sheet.button(QWizard::BackButton)->isVisible());
       auto* dontShow = sheet.introPage()->findChild<QCheckBox*>("dontShowIntro");
       QVERIFY(!dontShow->isChecked());
       QTest::mouseClick(dontShow, Qt::LeftButton, {}, QPoint(5, dontShow->height() / 2));

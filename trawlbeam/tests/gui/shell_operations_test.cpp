@@ -16,9 +16,13 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "message_sink.h"
+#include "remove_missing.h"
+#include "result_item.h"
+#include "result_set.h"
 #include "shell_operations.h"
 
 namespace {
@@ -121,9 +125,19 @@ class ShellOperationsTest : public QObject {
     const QByteArray a = MakeFile(files, "a.txt");
     const QByteArray b = MakeFile(files, "b.txt");
     const QByteArray c = MakeFile(files, "c.txt");
+    // The results the list shows; what the list drops after a delete is what
+    // RemoveMissing takes out.
+    ResultSet results;
+    const std::string folder = QFile::encodeName(files.path()).toStdString() + '/';
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) results.Add(FileResult(folder, name, 6, 0));
+    std::vector<std::string> rows;
+    for (const QByteArray& path : {a, b, c}) rows.push_back(path.toStdString());
+    std::vector<std::string> dropped;
+    const auto drop = [&](std::string_view path) { dropped.emplace_back(path); };
 
     // "Non": nothing moves.
     QCOMPARE(TrashFiles(nullptr, {a, b}), 0);
+    QCOMPARE(RemoveMissing(results, rows, drop), 0);
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(prompter.questions.first().contains(QLatin1String("ces 2 fichiers")));
     QVERIFY(QFile::exists(QString::fromUtf8(a)) && QFile::exists(QString::fromUtf8(b)));
@@ -139,8 +153,37 @@ class ShellOperationsTest : public QObject {
     QVERIFY(QFile::exists(root_.filePath("data/Trash/files/a.txt")));
     QVERIFY(QFile::exists(root_.filePath("data/Trash/files/b.txt")));
     QVERIFY(QFile::exists(root_.filePath("data/Trash/info/a.txt.trashinfo")));
+    QCOMPARE(RemoveMissing(results, rows, drop), 2);
+    QCOMPARE(dropped, (std::vector<std::string>{a.toStdString(), b.toStdString()}));
+    QCOMPARE(results.Count(), 1);
     QCOMPARE(sink_.messages.size(), 1);
     QVERIFY(sink_.messages.first().contains(QLatin1String("gone.txt")));
+  }
+
+  void trashNameThatIsNotUtf8() {
+    ScopedMessageSink scope(&sink_);
+    AnsweringPrompter prompter;
+    prompter.answer = true;
+    SetShellPrompter(&prompter);
+    QTemporaryDir files(root_.filePath("raw-XXXXXX"));
+    const QByteArray odd = MakeFile(files, QByteArray("r\xe9sum\xe9.txt"));
+    const QByteArray twin = MakeFile(files, QByteArray("r\xe9sum\xe9.txt.keep"));
+    QCOMPARE(TrashFiles(nullptr, {odd}), 1);
+    SetShellPrompter(nullptr);
+    struct stat info;
+    QVERIFY(::lstat(odd.constData(), &info) != 0);
+    const QByteArray trash = QFile::encodeName(root_.filePath("data/Trash"));
+    QVERIFY(::lstat((trash + "/files/r\xe9sum\xe9.txt").constData(), &info) == 0);
+    QFile raw;
+    const int fd = ::open((trash + "/info/r\xe9sum\xe9.txt.trashinfo").constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QVERIFY(raw.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QByteArray text = raw.readAll();
+    QVERIFY2(text.startsWith("[Trash Info]\nPath=" + odd.toPercentEncoding("/") + "\nDeletionDate="), text);
+    QVERIFY(sink_.messages.isEmpty());
+    // QTemporaryDir cannot name these.
+    for (const QByteArray& left : {twin, trash + "/files/r\xe9sum\xe9.txt", trash + "/info/r\xe9sum\xe9.txt.trashinfo"})
+      ::unlink(left.constData());
   }
 
   void trashManyWithProgress() {

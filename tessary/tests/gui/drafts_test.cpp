@@ -1,0 +1,339 @@
+// Drafts, import and export, autosave, closing, the tray, the preferences
+// dialog and the About box, with real files and the prompts answered by the
+// test.
+#include <QTest>
+#include <QTimer>
+
+#include "frm_about.h"
+#include "frm_prefs.h"
+#include "gui_fixture.h"
+#include "settings_store.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+class TessaryDrafts : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void loadDropsLeadingEmptyLinesAndSaveEndsWithOneBreak() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "\r\n\r\nfirst\r\n\r\nlast\r\n");
+    frmMain& w = f.Open();
+    w.mnuFileOpenDraft->trigger();
+    QCOMPARE(w.PostText(), QStringLiteral("first\r\n\r\nlast"));
+    QVERIFY(!w.IsChanged());
+    QVERIFY(!w.mnuFileSaveDraft->isEnabled());
+    QCOMPARE(w.State().sel_start, 0);
+    QTest::keyClicks(w.txtPost, QStringLiteral("x"));
+    QVERIFY(w.IsChanged());
+    w.mnuFileSaveDraft->trigger();
+    QCOMPARE(ReadFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("xfirst\n\nlast\n"));
+    QVERIFY(!w.IsChanged());
+    QVERIFY(!w.tmrDraftAutoSave->isActive());
+  }
+
+  void fileMessages() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.mnuFileOpenDraft->trigger();
+    QVERIFY(!w.mnuFileSaveDraft->isEnabled());  // disabled at start; the handler still refuses
+    w.mnuFileSaveDraft_Click();
+    QCOMPARE(f.prompts.MessageTexts(), (QStringList{QStringLiteral("File not found."), QStringLiteral("Nothing to save.")}));
+    QCOMPARE(f.prompts.asked[0].title, QStringLiteral("File load error"));
+    QCOMPARE(f.prompts.asked[1].title, QStringLiteral("File save error"));
+    QCOMPARE(f.prompts.asked[1].icon, Prompts::Icon::Exclamation);
+  }
+
+  void exportAppendsTxt_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << QStringLiteral("post") << QStringLiteral("post.txt");
+    QTest::newRow("capitals") << QStringLiteral("post.TXT") << QStringLiteral("post.TXT.txt");
+    QTest::newRow("txt") << QStringLiteral("post.txt") << QStringLiteral("post.txt");
+  }
+
+  void exportAppendsTxt() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("hello"));
+    f.prompts.file_answers.enqueue(f.Path(typed));
+    w.mnuFileExport->trigger();
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Export"));
+    QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Plain Text (*.txt)"));
+    QCOMPARE(ReadFile(f.Path(written)), QByteArray("hello\n"));
+  }
+
+  void importLoadsWindows1252Text() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("old.txt")), "caf\xe9\r\n");
+    frmMain& w = f.Open();
+    f.prompts.file_answers.enqueue(f.Path(QStringLiteral("old.txt")));
+    w.mnuFileImport->trigger();
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Import"));
+    QCOMPARE(f.prompts.asked.last().preset, f.Path(QStringLiteral("Drafts")));
+    QCOMPARE(w.PostText(), QStringLiteral("caf\u00e9"));
+  }
+
+  void unwritableFileIsReported() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("keep me"));
+    f.prompts.file_answers.enqueue(f.Path(QStringLiteral("no/such/folder/out.txt")));
+    w.mnuFileExport->trigger();
+    QVERIFY(f.prompts.asked.last().title.endsWith(QStringLiteral("Error 76 in Main.mnuFileExport")));
+    QCOMPARE(w.PostText(), QStringLiteral("keep me"));
+    QVERIFY(w.IsChanged());
+  }
+
+  void newAsksWhenChanged_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("draft_written");
+    QTest::newRow("yes") << int(Prompts::Answer::Yes) << QString() << true;
+    QTest::newRow("no") << int(Prompts::Answer::No) << QString() << false;
+    QTest::newRow("cancel") << int(Prompts::Answer::Cancel) << QStringLiteral("post") << false;
+  }
+
+  void newAsksWhenChanged() {
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+    QFETCH(bool, draft_written);
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("post"));
+    f.prompts.message_answers.enqueue(static_cast<Prompts::Answer>(answer));
+    w.mnuFileNew->trigger();
+    QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Save changes to the current file?"));
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Start New File"));
+    QCOMPARE(f.prompts.asked.last().buttons, Prompts::Buttons::YesNoCancel);
+    QCOMPARE(w.PostText(), text);
+    QCOMPARE(QFileInfo::exists(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), draft_written);
+  }
+
+  void openDraftAsksWhenChanged() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "draft\n");
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("mine"));
+    f.prompts.message_answers.enqueue(Prompts::Answer::No);
+    w.mnuFileOpenDraft->trigger();
+    QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Lose unsaved changes to current file?"));
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Open Draft"));
+    QCOMPARE(w.PostText(), QStringLiteral("mine"));
+    f.prompts.message_answers.enqueue(Prompts::Answer::Yes);
+    w.mnuFileOpenDraft->trigger();
+    QCOMPARE(w.PostText(), QStringLiteral("draft"));
+  }
+
+  void autosaveFiresAfterTheFirstUnsavedEdit() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetAutosaveInterval(200);
+    QVERIFY(!w.lblDraftAutoSave->isVisible());
+    QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
+    QVERIFY(w.tmrDraftAutoSave->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(w.lblDraftAutoSave->isVisible(), 5000);
+    QVERIFY(w.lblDraftAutoSave->text().startsWith(QStringLiteral("Draft autosaved at ")));
+    QCOMPARE(w.lblDraftAutoSave->text().size(), QStringLiteral("Draft autosaved at 00:00").size());
+    QCOMPARE(ReadFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("ab\n"));
+    QVERIFY(!w.IsChanged());
+    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    // Emptying the text switches it off.
+    QTest::keyClick(w.txtPost, Qt::Key_C);
+    QVERIFY(w.tmrDraftAutoSave->isActive());
+    w.mnuEditClearAll->trigger();
+    QVERIFY(!w.tmrDraftAutoSave->isActive());
+  }
+
+  void autosaveOffLeavesTheTimerOff() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nDraftAutosave=0\n");
+    frmMain& w = f.Open();
+    QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
+    QVERIFY(!w.tmrDraftAutoSave->isActive());
+  }
+
+  void closingPrompts() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    WriteFile(f.Path(QStringLiteral("preview.html")), "<p>old</p>");
+    w.SetPostText(QStringLiteral("unsaved"));
+    f.prompts.message_answers.enqueue(Prompts::Answer::Cancel);
+    QVERIFY(!w.close());
+    QCOMPARE(f.prompts.asked.last().text,
+             QStringLiteral("Current post hasn't been copied or saved. Save before exiting?"));
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Save Draft?"));
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))));
+
+    w.resize(700, 450);
+    f.prompts.message_answers.enqueue(Prompts::Answer::Yes);
+    QVERIFY(w.close());
+    QCOMPARE(ReadFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("unsaved\n"));
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("preview.html"))));
+    clsIniFile ini;
+    ini.SetFile(f.Path(QStringLiteral("Config/Preferences.txt")));
+    ini.SetSection(QStringLiteral("Visual"));
+    QCOMPARE(ini.GetValue(QStringLiteral("MainWidth")), QString::number(w.frameGeometry().width() * 15));
+    QCOMPARE(ini.GetValue(QStringLiteral("MainHeight")), QString::number(w.frameGeometry().height() * 15));
+  }
+
+  void savedSizeIsUsedAtStart() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nMainWidth=12000\nMainHeight=7500\n");
+    frmMain& w = f.Open();
+    QCOMPARE(w.frameGeometry().size(), QSize(800, 500));
+  }
+
+  void trayTypeOneHidesAndRestores() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
+    frmMain& w = f.Open();
+    w.showMaximized();
+    QTest::qWait(10);
+    w.showMinimized();
+    QVERIFY(f.tray.visible);
+    QCOMPARE(f.tray.tip, QStringLiteral("Hollowbrook Tessary"));
+    QTRY_VERIFY(!w.isVisible());
+    f.tray.on_double_click();
+    QVERIFY(!f.tray.visible);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.windowState().testFlag(Qt::WindowMaximized));
+  }
+
+  void trayTypeTwoKeepsTheTaskbarAndNoTrayFallsBack() {
+    {
+      MainFixture f;
+      WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=2\n");
+      frmMain& w = f.Open();
+      w.showMinimized();
+      QVERIFY(f.tray.visible);
+      QTest::qWait(20);
+      QVERIFY(w.isVisible());
+      w.showNormal();
+      QVERIFY(!f.tray.visible);
+    }
+    {
+      MainFixture f;
+      f.tray.available = false;
+      WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
+      frmMain& w = f.Open();
+      w.showMinimized();
+      QTest::qWait(20);
+      QVERIFY(!f.tray.visible);
+      QVERIFY(w.isVisible());
+    }
+  }
+
+  void preferencesTestOkCancel() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    TessarySettings settings = w.Settings();
+    ScriptedPrompts prompts;
+    frmPrefs dialog(settings, w.Ini(), prompts);
+    dialog.show();
+    // The option order on screen is 0, 2, 1; the label toggles its box.
+    QCOMPARE(dialog.optMinimize[0]->toolTip(), QStringLiteral("Show in the taskbar only"));
+    QVERIFY(dialog.optMinimize[0]->isChecked());
+    QVERIFY(dialog.chkCopyRemove->isChecked());
+    QVERIFY(!dialog.chkCopyGotoURL->isChecked());
+    auto* label = qobject_cast<QLabel*>(dialog.findChildren<ClickLabel*>().at(3));  // "Open URL #1"
+    QCOMPARE(label->text(), QStringLiteral("Open URL #1"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    QVERIFY(dialog.chkCopyGotoURL->isChecked());
+
+    // Header B: the picker gets the greys and the header colour; Line follows.
+    prompts.colour_answers.enqueue(QColor(255, 0, 0));
+    QTest::mouseClick(dialog.cmdColour[frmPrefs::kHeader][0], Qt::LeftButton);
+    QCOMPARE(prompts.custom_colours_seen.last().size(), 16);
+    QCOMPARE(prompts.custom_colours_seen.last().last(), QColor(240, 240, 240));
+    QCOMPARE(prompts.asked.last().text, QColor(0xD1, 0xDC, 0xEB).name());
+    QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 255);
+    QCOMPARE(dialog.SwatchValue(frmPrefs::kLine).back, 255);
+    // A cancelled picker keeps the colour.
+    QTest::mouseClick(dialog.cmdColour[frmPrefs::kMain][0], Qt::LeftButton);
+    QCOMPARE(dialog.SwatchValue(frmPrefs::kMain).back, 0xF7F2EE);
+
+    // Test recolours the dialog's headers but not its "B" buttons.
+    const QColor b_before = dialog.cmdColour[frmPrefs::kMain][0]->palette().color(QPalette::Button);
+    QTest::mouseClick(dialog.cmdTest, Qt::LeftButton);
+    auto* header = dialog.findChildren<SkinShape*>().first();
+    QCOMPARE(header->fill(), QColor(255, 0, 0));
+    QCOMPARE(dialog.cmdColour[frmPrefs::kMain][0]->palette().color(QPalette::Button), b_before);
+
+    dialog.optMinimize[1]->setChecked(true);
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(settings.prefs.window_minimize_type, 1);
+    QCOMPARE(settings.prefs.copy_goto_url, 1);
+    QCOMPARE(settings.colours.header_b, 255);
+    TessarySettings stored;
+    ReadAllSettings(w.Ini(), stored);
+    QCOMPARE(stored.prefs, settings.prefs);
+    QCOMPARE(stored.colours, settings.colours);
+  }
+
+  void cancelAfterDefaultChangesNothing() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinHeaderB=255\n");
+    frmMain& w = f.Open();
+    const QByteArray file_before = ReadFile(f.Path(QStringLiteral("Config/Preferences.txt")));
+    TessarySettings settings = w.Settings();
+    ScriptedPrompts prompts;
+    frmPrefs dialog(settings, w.Ini(), prompts);
+    QTest::mouseClick(dialog.cmdDefault, Qt::LeftButton);
+    QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 0xEBDCD1);
+    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    QCOMPARE(settings.colours.header_b, 255);
+    QCOMPARE(ReadFile(f.Path(QStringLiteral("Config/Preferences.txt"))), file_before);
+    QCOMPARE(w.shpHeaders[0]->fill(), QColor(255, 0, 0));
+  }
+
+  void okRecoloursTheMainWindowAtOnce() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    f.prompts.colour_answers.enqueue(QColor(0, 0, 255));
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<frmPrefs*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialog->ChooseColour(frmPrefs::kMain, true);
+      dialog->cmdOK->click();
+    });
+    w.mnuFilePrefs->trigger();
+    QCOMPARE(w.Settings().colours.background_b, ColourValue(0xFF0000));
+    QCOMPARE(w.cmdBold->palette().color(QPalette::Button), QColor(0, 0, 255));
+    QCOMPARE(w.picContainer->palette().color(QPalette::Window), QColor(0, 0, 255));
+  }
+
+  void systemColourReferencesFollowThePalette() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=-2147483643\n");
+    frmMain& w = f.Open();
+    QCOMPARE(w.txtPost->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+    f.CloseQuietly();
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=255\n");
+    frmMain& red = f.Open();
+    QCOMPARE(red.txtPost->palette().color(QPalette::Base), QColor(255, 0, 0));
+  }
+
+  void aboutBox() {
+    ScriptedPrompts prompts;
+    frmAbout about(prompts);
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Tessary"));
+    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 0.9 Beta (Build 60)"));
+    QCOMPARE(about.lblEmail->CurrentColour(), QColor(Qt::blue));
+    QTest::mousePress(about.lblEmail, Qt::LeftButton);
+    QCOMPARE(about.lblEmail->CurrentColour(), QColor(Qt::red));
+    QTest::mouseRelease(about.lblEmail, Qt::LeftButton);
+    QCOMPARE(about.lblEmail->CurrentColour(), QColor(Qt::blue));
+    QVERIFY(prompts.opened.last().endsWith(QStringLiteral("?subject=Tessary%20v0.9%20(Build%2060)")));
+    QTest::mouseClick(about.cmdDonate, Qt::LeftButton);
+    QCOMPARE(about.result(), frmAbout::kDonate);
+  }
+};
+
+QTEST_MAIN(TessaryDrafts)
+#include "drafts_test.moc"

@@ -1,0 +1,77 @@
+// Shared set-up for the window tests: a program folder in a temporary
+// directory with the shipped configuration files, scripted prompts, a fake
+// tray, and the main window loaded from them.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "frm_main.h"
+#include "scripted_prompts.h"
+#include "tray.h"
+
+namespace tessary::testing {
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+inline QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void CopyShippedConfig(const QString& folder) {
+  QDir config(QStringLiteral(TESSARY_DATA "/Config"));
+  for (const QString& name : config.entryList(QDir::Files))
+    QFile::copy(config.filePath(name), folder + QStringLiteral("/Config/") + name);
+}
+
+struct MainFixture {
+  QTemporaryDir dir;
+  ScriptedPrompts prompts;
+  FakeTray tray;
+  std::unique_ptr<frmMain> window;
+
+  QString Folder() const { return dir.path(); }
+  QString Path(const QString& relative) const { return dir.path() + u'/' + relative; }
+
+  // with_config: the shipped Config files; extra files may be written
+  // before Open().
+  explicit MainFixture(bool with_config = true) {
+    QDir(dir.path()).mkpath(QStringLiteral("Config"));
+    if (with_config) CopyShippedConfig(dir.path());
+  }
+
+  frmMain& Open(bool show = true) {
+    window = std::make_unique<frmMain>(dir.path(), prompts, tray);
+    window->Load();
+    if (show) {
+      window->show();
+      QApplication::setActiveWindow(window.get());
+      (void)QTest::qWaitForWindowExposed(window.get());
+    }
+    return *window;
+  }
+
+  // Closes the window, answering the closing prompt (if any) with No.
+  void CloseQuietly() {
+    if (!window) return;
+    prompts.message_answers.clear();
+    prompts.message_answers.enqueue(Prompts::Answer::No);
+    window->close();
+    window.reset();
+  }
+
+  ~MainFixture() { CloseQuietly(); }
+};
+
+}  // namespace tessary::testing

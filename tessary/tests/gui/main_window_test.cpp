@@ -1,0 +1,375 @@
+// The editor window with real widgets, keys and files: tag buttons and
+// lists, prompts, the history through the keyboard, Copy Post, the menus
+// from their files, and the start-up errors.
+#include <QMenu>
+#include <QAbstractItemView>
+#include <QMenuBar>
+#include <QTest>
+
+#include "gui_fixture.h"
+#include "line_breaks.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+class TessaryMainWindow : public QObject {
+  Q_OBJECT
+
+  static QString Selected(frmMain& w) {
+    const EditState s = w.State();
+    return s.text.mid(s.sel_start, s.sel_length);
+  }
+
+  static void Select(frmMain& w, int start, int length) {
+    EditState s = w.State();
+    s.sel_start = start;
+    s.sel_length = length;
+    w.ApplyEdit(s);
+  }
+
+ private slots:
+  void startsWithDefaultsAndCreatesFolders() {
+    MainFixture f(false);
+    QDir(f.Folder()).rmdir(QStringLiteral("Config"));
+    frmMain& w = f.Open();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Hollowbrook Tessary 0.9 Beta"));
+    QVERIFY(QFileInfo(f.Path(QStringLiteral("Config"))).isDir());
+    QVERIFY(QFileInfo(f.Path(QStringLiteral("Drafts"))).isDir());
+    QVERIFY(!w.cmdCopy->isEnabled());
+    QVERIFY(!w.cmdPreview->isEnabled());
+    QVERIFY(!w.mnuFileSaveDraft->isEnabled());
+    QVERIFY(!w.mnuFileExport->isEnabled());
+    QVERIFY(!w.mnuInsert->menuAction()->isVisible());
+    QVERIFY(!w.mnuWeb->menuAction()->isVisible());
+    QVERIFY(!w.cmdNewsManual->isVisibleTo(&w));
+    QCOMPARE(w.cmbFont->currentText(), QStringLiteral("Font"));
+    QCOMPARE(w.cmbSize->currentText(), QStringLiteral("Size"));
+    QCOMPARE(w.cmbColor->currentText(), QStringLiteral("Color"));
+    QVERIFY(f.prompts.asked.isEmpty());
+  }
+
+  void brandingAndDisablePrefs_data() {
+    QTest::addColumn<QByteArray>("branding");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("prefs_visible");
+    QTest::newRow("default") << QByteArray() << QStringLiteral("Hollowbrook Tessary 0.9 Beta") << true;
+    QTest::newRow("brand") << QByteArray("Name=Acme Forum\n")
+                           << QStringLiteral("Acme Forum  [Hollowbrook Tessary 0.9 Beta]") << true;
+    QTest::newRow("disabled") << QByteArray("DisablePrefs=true\n") << QStringLiteral("Hollowbrook Tessary 0.9 Beta")
+                              << false;
+    QTest::newRow("false") << QByteArray("DisablePrefs=False\n") << QStringLiteral("Hollowbrook Tessary 0.9 Beta")
+                           << true;
+  }
+
+  void brandingAndDisablePrefs() {
+    QFETCH(QByteArray, branding);
+    QFETCH(QString, caption);
+    QFETCH(bool, prefs_visible);
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Branding]\n" + branding);
+    frmMain& w = f.Open();
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.AppCaption(), caption);
+    QCOMPARE(w.mnuFilePrefs->isVisible(), prefs_visible);
+    QCOMPARE(w.mnuFileAdv->menuAction()->isVisible(), prefs_visible);
+    QCOMPARE(w.mnuFileSepExit->isVisible(), prefs_visible);
+  }
+
+  void invalidSettingIsReportedOnceAndSkipsTheRest() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinHeaderB=blue\n");
+    frmMain& w = f.Open();
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 13 in Main.Load")));
+    QVERIFY(f.prompts.asked[0].text.contains(QStringLiteral("[ Type mismatch ]")));
+    QCOMPARE(f.prompts.asked[0].icon, Prompts::Icon::Critical);
+    const QList<QByteArray> lines =
+        ReadFile(f.Path(QStringLiteral("ErrorLog.txt"))).split('\n');
+    QCOMPARE(lines.size(), 2);  // one line and its line end
+    QVERIFY(lines[0].endsWith(" Error 13 in Main.Load - Type mismatch"));
+    // The steps after the colours did not run: no Insert menu.
+    QVERIFY(!w.mnuInsert->menuAction()->isVisible());
+  }
+
+  void menuLineWithoutBarIsReportedAsMainLoad() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Menu_Insert.txt")), "Good|text\nno bar here\n");
+    f.Open();
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" in Main.Load")));
+  }
+
+  void boldButtonWrapsTheSelection() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QTest::keyClicks(w.txtPost, QStringLiteral("say hello"));
+    Select(w, 4, 5);
+    QTest::mouseClick(w.cmdBold, Qt::LeftButton);
+    QCOMPARE(w.PostText(), QStringLiteral("say [b]hello[/b]"));
+    QCOMPARE(Selected(w), QStringLiteral("hello"));
+    QVERIFY(w.txtPost->hasFocus());
+    // Without a selection the caret sits between the tags.
+    Select(w, 0, 0);
+    QTest::mouseClick(w.cmdQuote, Qt::LeftButton);
+    QCOMPARE(w.PostText(), QStringLiteral("[quote][/quote]say [b]hello[/b]"));
+    QCOMPARE(w.State().sel_start, 7);
+  }
+
+  void listsInsertAndShowTheirHeadingAgain_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("colour") << QStringLiteral("color") << 2 << QStringLiteral("[color=red]word[/color]");
+    QTest::newRow("size") << QStringLiteral("size") << 3 << QStringLiteral("[size=14]word[/size]");
+    QTest::newRow("font") << QStringLiteral("font") << 1 << QStringLiteral("[font=Arial]word[/font]");
+    QTest::newRow("heading") << QStringLiteral("color") << 0 << QStringLiteral("word");
+  }
+
+  void listsInsertAndShowTheirHeadingAgain() {
+    QFETCH(QString, list);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("word"));
+    Select(w, 0, 4);
+    QComboBox* box = list == QLatin1String("color") ? w.cmbColor : list == QLatin1String("size") ? w.cmbSize : w.cmbFont;
+    const QString heading = box->itemText(0);
+    box->setFocus();
+    // Arrow keys on the closed list open it instead of choosing.
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(w.PostText(), QStringLiteral("word"));
+    QVERIFY(box->view()->isVisible());
+    // Choose in the open list as a user would: move, accept.
+    for (int i = 0; i < index; ++i) QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QCOMPARE(w.PostText(), expected);
+    QCOMPARE(box->currentText(), heading);
+  }
+
+  void urlAndListPrompts() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("site"));
+    Select(w, 0, 4);
+    f.prompts.input_answers.enqueue(QStringLiteral("http://x.org"));
+    QTest::mouseClick(w.cmdURL, Qt::LeftButton);
+    QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Enter the URL for the link:"));
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Insert URL"));
+    QCOMPARE(f.prompts.asked.last().preset, QStringLiteral("http://"));
+    QCOMPARE(w.PostText(), QStringLiteral("[url=http://x.org]site[/url]"));
+    QCOMPARE(w.State().sel_start, 22);
+
+    w.SetPostText(QString());
+    f.prompts.input_answers.enqueue(QStringLiteral("one"));
+    f.prompts.input_answers.enqueue(QStringLiteral("two"));
+    f.prompts.input_answers.enqueue(QString());
+    const qsizetype asked_before = f.prompts.asked.size();
+    QTest::mouseClick(w.cmdList, Qt::LeftButton);
+    QCOMPARE(f.prompts.asked.size() - asked_before, 3);
+    QCOMPARE(f.prompts.asked.last().text,
+             QStringLiteral("Enter a list item (enter blank or press cancel to end list)"));
+    QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Insert List"));
+    QCOMPARE(w.PostText(), QStringLiteral("[list]\r\n[*]one\r\n[*]two\r\n[/list]"));
+    QCOMPARE(w.txtPost->toPlainText(), QStringLiteral("[list]\n[*]one\n[*]two\n[/list]"));
+    QCOMPARE(w.PostText().mid(w.State().sel_start), QStringLiteral("[/list]"));
+
+    // Cancel at once: nothing happens.
+    QTest::mouseClick(w.cmdURL, Qt::LeftButton);
+    QTest::mouseClick(w.cmdList, Qt::LeftButton);
+    QCOMPARE(w.PostText(), QStringLiteral("[list]\r\n[*]one\r\n[*]two\r\n[/list]"));
+  }
+
+  void historyThroughTheKeyboard() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.txtPost->setFocus();
+    QTest::keyClick(w.txtPost, Qt::Key_A);
+    QTest::keyClick(w.txtPost, Qt::Key_B);
+    QCOMPARE(w.PostText(), QStringLiteral("ab"));
+    QTest::keyClick(w.txtPost, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QStringLiteral("a"));
+    QTest::keyClick(w.txtPost, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QString());
+    QTest::keyClick(w.txtPost, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QString());
+    QTest::keyClick(w.txtPost, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(w.txtPost, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QStringLiteral("ab"));
+    // No control character was typed by any of these.
+    QVERIFY(!w.PostText().contains(QChar(0x1A)));
+  }
+
+  void ctrlKeysInTheText() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.txtPost->setFocus();
+    QTest::keyClicks(w.txtPost, QStringLiteral("hello world "));
+    QTest::keyClick(w.txtPost, Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QStringLiteral("hello world"));
+    QTest::keyClick(w.txtPost, Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QStringLiteral("hello"));
+    Select(w, 0, 5);
+    QTest::keyClick(w.txtPost, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QStringLiteral("[b]hello[/b]"));
+    // While Ctrl is held nothing is typed.
+    QTest::keyPress(w.txtPost, Qt::Key_Control);
+    QTest::keyClick(w.txtPost, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyRelease(w.txtPost, Qt::Key_Control);
+    QCOMPARE(w.PostText(), QStringLiteral("[b]hello[/b]"));
+  }
+
+  void editMenuUsesTheClipboardInterface() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("one\r\ntwo"));
+    w.txtPost->setFocus();
+    QTest::keyClick(w.txtPost, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.txtPost, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.prompts.clipboard, QStringLiteral("one\ntwo"));
+    QCOMPARE(w.PostText(), QString());
+    QTest::keyClick(w.txtPost, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.PostText(), QStringLiteral("one\r\ntwo"));
+    w.mnuEditClearAll->trigger();
+    QCOMPARE(w.PostText(), QString());
+    QVERIFY(!w.cmdCopy->isEnabled());
+  }
+
+  void copyPost_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prefs");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("one character") << QStringLiteral("x") << QString() << true << QStringLiteral("untouched") << false
+                                   << QString();
+    QTest::newRow("breaks reduced, minimised")
+        << QStringLiteral("a\r\n\r\n\r\n\r\nb") << QString() << false << QStringLiteral("a\n\nb") << true << QString();
+    QTest::newRow("breaks kept, url opened")
+        << QStringLiteral("a\r\n\r\n\r\n\r\nb")
+        << QStringLiteral("CopyRemoveBreaks=0\nCopyMinimize=0\nCopyGotoURL=1\n") << false
+        << QStringLiteral("a\n\n\n\nb") << false << QStringLiteral("https://www.hollowbrook.example/forums/");
+  }
+
+  void copyPost() {
+    QFETCH(QString, text);
+    QFETCH(QString, prefs);
+    QFETCH(bool, error);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, minimised);
+    QFETCH(QString, opened);
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\n" + prefs.toUtf8());
+    f.prompts.clipboard = QStringLiteral("untouched");
+    frmMain& w = f.Open();
+    w.SetPostText(text);
+    QVERIFY(w.IsChanged());
+    w.cmdCopy->setEnabled(true);
+    QTest::mouseClick(w.cmdCopy, Qt::LeftButton);
+    QCOMPARE(f.prompts.clipboard, clipboard);
+    if (error) {
+      QCOMPARE(f.prompts.MessageTexts(), QStringList{QStringLiteral("You must enter a message to post!")});
+      QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Error"));
+      QCOMPARE(f.prompts.asked.last().icon, Prompts::Icon::Exclamation);
+      QVERIFY(w.IsChanged());
+    } else {
+      QVERIFY(!w.IsChanged());
+      QCOMPARE(w.PostText(), ToCrLf(clipboard));
+    }
+    QCOMPARE(w.IsMinimized(), minimised);
+    QCOMPARE(f.prompts.opened.isEmpty() ? QString() : f.prompts.opened.last(), opened);
+  }
+
+  void userMenusFromTheirFiles() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Menu_Insert.txt")),
+              "# comment\nTo&day|dt:yyyy-MM-dd\n-\nTwo lines|first\\nsecond\n");
+    WriteFile(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Forum|http://forum.example/\n");
+    // Without its tags file the post wizard and its Advanced items stay hidden.
+    QVERIFY(QFile::remove(f.Path(QStringLiteral("Config/Postwiz_Tags.txt"))));
+    frmMain& w = f.Open();
+    QVERIFY(w.mnuInsert->menuAction()->isVisible());
+    QCOMPARE(w.mnuInsertUser.size(), 3);
+    QVERIFY(w.mnuInsertUser[1]->isSeparator());
+    QCOMPARE(w.mnuInsertUser[0]->text(), QStringLiteral("To&day"));
+    QVERIFY(w.mnuFileAdvEditInsert->isVisible());
+    QVERIFY(!w.mnuFileAdvEditTags->isVisible());
+    w.mnuInsertUser[0]->trigger();
+    QCOMPARE(w.PostText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    w.SetPostText(QString());
+    w.mnuInsertUser[2]->trigger();
+    QCOMPARE(w.PostText(), QStringLiteral("first\r\nsecond"));
+    w.mnuWebURL[0]->trigger();
+    QCOMPARE(f.prompts.opened, QStringList{QStringLiteral("http://forum.example/")});
+  }
+
+  void wizardIsOfferedWhenBothFilesExist() {
+    MainFixture f;
+    WriteFile(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
+    WriteFile(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "{t}\n");
+    frmMain& w = f.Open();
+    QVERIFY(w.cmdNewsManual->isVisible());
+    QVERIFY(w.cmdNewsAuto->isVisible());
+    QVERIFY(w.lblHeaders[2]->isVisible());
+    QVERIFY(w.mnuFileNews->menuAction()->isVisible());
+    QVERIFY(w.mnuFileAdvEditTemplate->isVisible());
+  }
+
+  void setInterfaceDisablesTogether() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("text"));
+    w.SetInterface(false);
+    QVERIFY(!w.cmdBold->isEnabled());
+    QVERIFY(!w.cmbColor->isEnabled());
+    QVERIFY(!w.mnuFile->menuAction()->isEnabled());
+    QVERIFY(w.cmdCopy->isEnabled());
+    w.SetInterface(false, true);
+    QVERIFY(!w.cmdCopy->isEnabled());
+    QVERIFY(!w.cmdPreview->isEnabled());
+    w.SetInterface(true, true);
+    QVERIFY(w.cmdBold->isEnabled());
+    QVERIFY(w.cmdPreview->isEnabled());
+    QVERIFY(w.mnuEdit->menuAction()->isEnabled());
+  }
+
+  void layoutFollowsTheWindowSize() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    for (const QSize size : {QSize(640, 420), QSize(900, 700)}) {
+      w.resize(size);
+      QApplication::processEvents();
+      const int cw = w.picContainer->width();
+      const int ch = w.picContainer->height();
+      QCOMPARE(w.txtPost->width(), cw - 12);
+      QCOMPARE(w.txtPost->height(), ch - 154);
+      QCOMPARE(w.WebBrowser->geometry(), w.txtPost->geometry());
+      QCOMPARE(w.shpButtons->geometry().bottom(), ch - 2);
+      QCOMPARE(w.cmdCopy->geometry().right() + 1, cw / 2 - 4);
+      QCOMPARE(w.cmdPreview->x(), w.cmdCopy->geometry().right() + 1 + 4);
+      QCOMPARE(w.cmdCopy->y(), w.shpButtons->y() + 5);
+    }
+  }
+
+  void f1AndTheContextMenu() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QTest::keyClick(w.cmdBold, Qt::Key_F1);
+    QCOMPARE(f.prompts.opened, QStringList{f.Path(QStringLiteral("Read Me.html"))});
+    emit w.txtPost->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(w.mnuEdit->isVisible());
+    w.mnuEdit->hide();
+  }
+
+  void accessibleNamesAndBuddies() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    for (QPushButton* b : w.findChildren<QPushButton*>()) QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->text()));
+    for (QComboBox* c : w.findChildren<QComboBox*>()) QVERIFY(!c->accessibleName().isEmpty());
+    QCOMPARE(w.lblHeaders[1]->buddy(), static_cast<QWidget*>(w.txtPost));
+  }
+};
+
+QTEST_MAIN(TessaryMainWindow)
+#include "main_window_test.moc"

@@ -1,0 +1,962 @@
+#include "frm_main.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUrl>
+
+#include "app_info.h"
+#include "error_report.h"
+#include "frm_about.h"
+#include "frm_prefs.h"
+#include "post_wizard_controller.h"
+#include "preview_controller.h"
+#include "line_breaks.h"
+#include "program_folder.h"
+#include "program_icon.h"
+#include "prompts.h"
+#include "settings_store.h"
+#include "tag_list.h"
+#include "text_file.h"
+
+namespace tessary {
+namespace {
+
+// Sizes of the design, in pixels at 96 dpi.
+constexpr int kHeaderHeight = 19;
+constexpr int kRow1Top = 27;
+constexpr int kRow2Top = 55;
+constexpr int kHeader1Top = 84;
+constexpr int kPostTop = 108;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonAreaHeight = 36;
+constexpr int kCopyWidth = 96;
+constexpr int kCopyHeight = 25;
+
+QFont ControlFont(bool bold = false) {
+  QFont font(QStringLiteral("Verdana"));
+  font.setPointSizeF(8.25);
+  font.setBold(bold);
+  return font;
+}
+
+QString EditorText(const QPlainTextEdit* edit) {
+  QString raw = edit->document()->toRawText();
+  raw.replace(QChar::ParagraphSeparator, QChar(u'\n'));
+  raw.replace(QChar::LineSeparator, QChar(u'\n'));
+  return raw;
+}
+
+// Runs a handler body under the error trap: whatever it throws is reported
+// under its label, as every handler of the program does on its way out.
+template <class F>
+void Trap(PostWindow& window, const char* label, F&& body) {
+  try {
+    body();
+  } catch (...) {
+    window.ReportCurrentError(QString::fromLatin1(label));
+  }
+}
+
+}  // namespace
+
+frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QWidget* parent)
+    : QMainWindow(parent), folder_(program_folder), prompts_(prompts), tray_(tray) {
+  setObjectName(QStringLiteral("frmMain"));
+  program_icon_ = ProgramIcon();
+  setWindowIcon(program_icon_);
+  strAppCaption = tessary::AppCaption(QString());
+  setWindowTitle(strAppCaption);
+  BuildControls();
+  BuildMenus();
+  tray_.on_double_click = [this] {
+    if (IsMinimized()) RestoreWindow();
+  };
+  tray_.on_right_click = [this] { OnTrayRightClick(); };
+  // F1 anywhere in the window opens the Read Me.
+  auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help_key->setContext(Qt::WindowShortcut);
+  connect(help_key, &QShortcut::activated, this, [this] { mnuHelpReadMe_Click(); });
+  resize(TwipsToPixels(settings_.main_width), TwipsToPixels(settings_.main_height));
+}
+
+frmMain::~frmMain() {
+  tray_.on_double_click = nullptr;
+  tray_.on_right_click = nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void frmMain::BuildControls() {
+  picContainer = new QWidget(this);
+  picContainer->setObjectName(QStringLiteral("picContainer"));
+  SetSkinRole(picContainer, QStringLiteral("SkinBackground"));
+  setCentralWidget(picContainer);
+
+  auto make_header = [this](const QString& text) {
+    auto* bar = new SkinShape(picContainer);
+    SetSkinRole(bar, QStringLiteral("SkinHeader"));
+    auto* label = new QLabel(text, picContainer);
+    label->setFont(ControlFont(true));
+    SetSkinRole(label, QStringLiteral("SkinHeaderF"));
+    shpHeaders.append(bar);
+    lblHeaders.append(label);
+  };
+  make_header(QStringLiteral("Code Buttons"));
+
+  auto make_button = [this](const QString& text, const QString& role, const QString& tip = {}) {
+    auto* button = new QPushButton(text, picContainer);
+    button->setFont(ControlFont());
+    button->setAccessibleName(text);
+    if (!tip.isEmpty()) button->setToolTip(tip);
+    SetSkinRole(button, role);
+    return button;
+  };
+  const QString tag_role = QStringLiteral("SkinBackgroundB");
+  cmdBold = make_button(QStringLiteral("B"), tag_role);
+  QFont bold = ControlFont(true);
+  cmdBold->setFont(bold);
+  cmdBold->setAccessibleName(QStringLiteral("Bold"));
+  cmdItalic = make_button(QStringLiteral("I"), tag_role);
+  QFont italic = ControlFont();
+  italic.setItalic(true);
+  cmdItalic->setFont(italic);
+  cmdItalic->setAccessibleName(QStringLiteral("Italic"));
+  cmdUnderlined = make_button(QStringLiteral("U"), tag_role);
+  QFont underline = ControlFont();
+  underline.setUnderline(true);
+  cmdUnderlined->setFont(underline);
+  cmdUnderlined->setAccessibleName(QStringLiteral("Underline"));
+
+  auto make_list = [this](const QStringList& items) {
+    auto* list = new TagList(picContainer);
+    list->setFont(ControlFont());
+    list->addItems(items);
+    list->setAccessibleName(items.first());
+    return list;
+  };
+  cmbFont = make_list({QStringLiteral("Font"), QStringLiteral("Arial"), QStringLiteral("Times"),
+                       QStringLiteral("Courier"), QStringLiteral("Impact"), QStringLiteral("Geneva"),
+                       QStringLiteral("Optima")});
+  cmbSize = make_list({QStringLiteral("Size"), QStringLiteral("Small"), QStringLiteral("Large"),
+                       QStringLiteral("Largest")});
+  cmbColor = make_list({QStringLiteral("Color"), QStringLiteral("Blue"), QStringLiteral("Red"),
+                        QStringLiteral("Purple"), QStringLiteral("Orange"), QStringLiteral("Yellow"),
+                        QStringLiteral("Gray"), QStringLiteral("Green")});
+
+  // The wizard's part of the top bar.
+  auto* wizard_label = new QLabel(QStringLiteral("Post Wizard"), picContainer);
+  wizard_label->setFont(ControlFont(true));
+  SetSkinRole(wizard_label, QStringLiteral("SkinHeaderF"));
+  lblHeaders.append(nullptr);  // element 1 is the editor header, made below
+  Line1 = new SkinLine(picContainer);
+  SetSkinRole(Line1, QStringLiteral("SkinOutline"));
+  cmdNewsManual = make_button(QStringLiteral("Form"), tag_role, QStringLiteral("Post generator (manual)"));
+  cmdNewsAuto = make_button(QStringLiteral("Auto"), tag_role, QStringLiteral("Post generator (auto)"));
+
+  cmdURL = make_button(QStringLiteral("URL*"), tag_role);
+  cmdImage = make_button(QStringLiteral("Image"), tag_role);
+  cmdEmail = make_button(QStringLiteral("Email"), tag_role);
+  cmdQuote = make_button(QStringLiteral("Quote"), tag_role);
+  cmdCode = make_button(QStringLiteral("Code"), tag_role);
+  cmdList = make_button(QStringLiteral("List*"), tag_role);
+
+  auto* bar1 = new SkinShape(picContainer);
+  SetSkinRole(bar1, QStringLiteral("SkinHeader"));
+  auto* label1 = new QLabel(QStringLiteral("Post Editor"), picContainer);
+  label1->setFont(ControlFont(true));
+  SetSkinRole(label1, QStringLiteral("SkinHeaderF"));
+  shpHeaders.append(bar1);
+  lblHeaders[1] = label1;
+  lblHeaders.append(wizard_label);  // element 2
+
+  txtPost = new PostTextEdit(picContainer);
+  txtPost->setObjectName(QStringLiteral("txtPost"));
+  QFont post_font(QStringLiteral("Verdana"));
+  post_font.setPointSize(9);
+  txtPost->setFont(post_font);
+  txtPost->setAccessibleName(QStringLiteral("Post Editor"));
+  SetSkinRole(txtPost, QStringLiteral("SkinTextArea"));
+  label1->setBuddy(txtPost);
+  txtPost->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  WebBrowser = new PreviewBrowser(prompts_, picContainer);
+  WebBrowser->hide();
+
+  shpButtons = new SkinShape(picContainer);
+  SetSkinRole(shpButtons, QStringLiteral("SkinButton"));
+  cmdCopy = make_button(QStringLiteral("Copy Post"), QStringLiteral("SkinButtonB"),
+                        QStringLiteral("Copy post to the clipboard"));
+  cmdPreview = make_button(QStringLiteral("Preview Post"), QStringLiteral("SkinButtonB"),
+                           QStringLiteral("Preview post in web browser"));
+  cmdCopy->setEnabled(false);
+  cmdPreview->setEnabled(false);
+  lblDraftAutoSave = new QLabel(QStringLiteral("Draft autosaved at 00:00"), picContainer);
+  lblDraftAutoSave->setFont(ControlFont());
+  SetSkinRole(lblDraftAutoSave, QStringLiteral("SkinBackground"));
+  lblDraftAutoSave->hide();
+
+  tmrDraftAutoSave = new QTimer(this);
+  tmrDraftAutoSave->setInterval(60000);
+  tmrDraftAutoSave->setSingleShot(false);
+
+  // The wizard is offered only when its files exist (Load decides).
+  for (QWidget* w : {static_cast<QWidget*>(lblHeaders[2]), static_cast<QWidget*>(Line1),
+                     static_cast<QWidget*>(cmdNewsManual), static_cast<QWidget*>(cmdNewsAuto)})
+    w->hide();
+
+  // Keyboard order follows the rows.
+  QWidget::setTabOrder(cmdBold, cmdItalic);
+  QWidget::setTabOrder(cmdItalic, cmdUnderlined);
+  QWidget::setTabOrder(cmdUnderlined, cmbFont);
+  QWidget::setTabOrder(cmbFont, cmbSize);
+  QWidget::setTabOrder(cmbSize, cmbColor);
+  QWidget::setTabOrder(cmbColor, cmdNewsManual);
+  QWidget::setTabOrder(cmdNewsManual, cmdNewsAuto);
+  QWidget::setTabOrder(cmdNewsAuto, cmdURL);
+  QWidget::setTabOrder(cmdURL, cmdImage);
+  QWidget::setTabOrder(cmdImage, cmdEmail);
+  QWidget::setTabOrder(cmdEmail, cmdQuote);
+  QWidget::setTabOrder(cmdQuote, cmdCode);
+  QWidget::setTabOrder(cmdCode, cmdList);
+  QWidget::setTabOrder(cmdList, txtPost);
+  QWidget::setTabOrder(txtPost, cmdCopy);
+  QWidget::setTabOrder(cmdCopy, cmdPreview);
+
+  connect(cmdBold, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("b")); });
+  connect(cmdItalic, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("i")); });
+  connect(cmdUnderlined, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("u")); });
+  connect(cmdImage, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("img")); });
+  connect(cmdEmail, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("email")); });
+  connect(cmdQuote, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("quote")); });
+  connect(cmdCode, &QPushButton::clicked, this, [this] { InsertTag(QStringLiteral("code")); });
+  connect(cmdURL, &QPushButton::clicked, this, &frmMain::cmdURL_Click);
+  connect(cmdList, &QPushButton::clicked, this, &frmMain::cmdList_Click);
+  connect(cmbFont, &QComboBox::activated, this, [this] { ListChosen(cmbFont, QStringLiteral("font")); });
+  connect(cmbSize, &QComboBox::activated, this, [this] { ListChosen(cmbSize, QStringLiteral("size")); });
+  connect(cmbColor, &QComboBox::activated, this, [this] { ListChosen(cmbColor, QStringLiteral("color")); });
+  connect(cmdNewsManual, &QPushButton::clicked, this, &frmMain::cmdNewsManual_Click);
+  connect(cmdNewsAuto, &QPushButton::clicked, this, &frmMain::cmdNewsAuto_Click);
+  connect(cmdCopy, &QPushButton::clicked, this, &frmMain::cmdCopy_Click);
+  connect(cmdPreview, &QPushButton::clicked, this, &frmMain::cmdPreview_Click);
+  connect(txtPost, &QPlainTextEdit::textChanged, this, &frmMain::txtPost_Change);
+  connect(txtPost, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { mnuEdit->popup(txtPost->mapToGlobal(at)); });
+  txtPost->on_ctrl_key = [this](int key) { return txtPost_CtrlKey(key); };
+  connect(tmrDraftAutoSave, &QTimer::timeout, this, &frmMain::tmrDraftAutoSave_Timer);
+}
+
+void frmMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  auto add = [this](QMenu* menu, const QString& text, auto handler, const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(text);
+    if (!keys.isEmpty()) action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+
+  mnuFile = bar->addMenu(QStringLiteral("&File"));
+  mnuFileNew = add(mnuFile, QStringLiteral("New"), &frmMain::mnuFileNew_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
+  mnuFileNews = mnuFile->addMenu(QStringLiteral("Post Wizard"));
+  mnuFileNewsManual = add(mnuFileNews, QStringLiteral("Form Entry"), &frmMain::cmdNewsManual_Click);
+  mnuFileNewsAuto = add(mnuFileNews, QStringLiteral("Auto Entry"), &frmMain::cmdNewsAuto_Click);
+  mnuFileNews->menuAction()->setVisible(false);
+  mnuFile->addSeparator();
+  mnuFileOpenDraft = add(mnuFile, QStringLiteral("Open Draft"), &frmMain::mnuFileOpenDraft_Click,
+                         QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuFileSaveDraft = add(mnuFile, QStringLiteral("Save Draft"), &frmMain::mnuFileSaveDraft_Click,
+                         QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuFileSaveDraft->setEnabled(false);
+  mnuFile->addSeparator();
+  mnuFileImport = add(mnuFile, QStringLiteral("Import Text..."), &frmMain::mnuFileImport_Click);
+  mnuFileExport = add(mnuFile, QStringLiteral("Export Text..."), &frmMain::mnuFileExport_Click);
+  mnuFileExport->setEnabled(false);
+  mnuFile->addSeparator();
+  mnuFilePrefs = add(mnuFile, QStringLiteral("Preferences"), &frmMain::mnuFilePrefs_Click);
+  mnuFileAdv = mnuFile->addMenu(QStringLiteral("Advanced"));
+  auto add_edit = [this](const QString& text, const QString& file) {
+    QAction* action = mnuFileAdv->addAction(text);
+    connect(action, &QAction::triggered, this, [this, file] { prompts_.OpenUrl(ProgramPath(folder_, file)); });
+    return action;
+  };
+  mnuFileAdvEditInsert = add_edit(QStringLiteral("Edit Menu_Insert.txt"), kMenuInsertFile);
+  mnuFileAdvEditWeb = add_edit(QStringLiteral("Edit Menu_Web.txt"), kMenuWebFile);
+  mnuFileAdvEditTags = add_edit(QStringLiteral("Edit Postwiz_Tags.txt"), kPostwizTagsFile);
+  mnuFileAdvEditTemplate = add_edit(QStringLiteral("Edit Postwiz_Template.txt"), kPostwizTemplateFile);
+  mnuFileAdvEditPrefs = add_edit(QStringLiteral("Edit Preferences.txt"), kPreferencesFile);
+  mnuFileAdvEditPreview = add_edit(QStringLiteral("Edit Preview_Template.txt"), kPreviewTemplateFile);
+  for (QAction* a : {mnuFileAdvEditInsert, mnuFileAdvEditWeb, mnuFileAdvEditTags, mnuFileAdvEditTemplate})
+    a->setVisible(false);
+  mnuFileSepExit = mnuFile->addSeparator();
+  mnuFileExit = add(mnuFile, QStringLiteral("Exit"), [this] { close(); });
+
+  mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+  mnuEditUndo = add(mnuEdit, QStringLiteral("Undo"), &frmMain::mnuEditUndo_Click, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  mnuEditRedo = add(mnuEdit, QStringLiteral("Redo"), &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
+  mnuEdit->addSeparator();
+  mnuEditCut = add(mnuEdit, QStringLiteral("Cut"), &frmMain::mnuEditCut_Click, QKeySequence(Qt::CTRL | Qt::Key_X));
+  mnuEditCopy = add(mnuEdit, QStringLiteral("Copy"), &frmMain::mnuEditCopy_Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+  mnuEditPaste =
+      add(mnuEdit, QStringLiteral("Paste"), &frmMain::mnuEditPaste_Click, QKeySequence(Qt::CTRL | Qt::Key_V));
+  mnuEdit->addSeparator();
+  mnuEditSelectAll =
+      add(mnuEdit, QStringLiteral("Select All"), &frmMain::mnuEditSelectAll_Click, QKeySequence(Qt::CTRL | Qt::Key_A));
+  mnuEditClearAll =
+      add(mnuEdit, QStringLiteral("Clear All"), &frmMain::mnuEditClearAll_Click, QKeySequence(Qt::CTRL | Qt::Key_D));
+
+  mnuInsert = bar->addMenu(QStringLiteral("Insert"));
+  mnuInsert->menuAction()->setVisible(false);
+  mnuWeb = bar->addMenu(QStringLiteral("Web"));
+  mnuWeb->menuAction()->setVisible(false);
+
+  mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+  add(mnuHelp, QStringLiteral("Read Me"), &frmMain::mnuHelpReadMe_Click);
+  add(mnuHelp, QStringLiteral("Check for Update"), [this] { prompts_.OpenUrl(VersionCheckUrl()); });
+  QMenu* web = mnuHelp->addMenu(QStringLiteral("Hollowbrook on the Web"));
+  add(web, QStringLiteral("Hollowbrook Website"), [this] { prompts_.OpenUrl(kWebSite); });
+  add(web, QStringLiteral("Hollowbrook Forums"), [this] { prompts_.OpenUrl(kForumPage); });
+  add(web, QStringLiteral("Email Hollowbrook"), [this] { prompts_.OpenUrl(SupportMailUrl()); });
+  add(mnuHelp, QStringLiteral("Donate!"), &frmMain::mnuHelpDonate_Click);
+  mnuHelp->addSeparator();
+  add(mnuHelp, QStringLiteral("About..."), &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::LayoutControls() {
+  if (IsMinimized() || !picContainer) return;
+  const int cw = picContainer->width();
+  const int ch = picContainer->height();
+  const int bar_width = cw - 2;
+  shpHeaders[0]->setGeometry(-1, 2, bar_width + 2, kHeaderHeight);
+  lblHeaders[0]->setGeometry(6, 2, 200, kHeaderHeight);
+
+  cmdBold->setGeometry(6, kRow1Top, 29, kButtonHeight);
+  cmdItalic->setGeometry(37, kRow1Top, 29, kButtonHeight);
+  cmdUnderlined->setGeometry(68, kRow1Top, 29, kButtonHeight);
+  cmbFont->setGeometry(103, kRow1Top, 84, kButtonHeight);
+  cmbSize->setGeometry(191, kRow1Top, 78, kButtonHeight);
+  cmbColor->setGeometry(273, kRow1Top, 84, kButtonHeight);
+  Line1->setGeometry(364, 2, 1, kHeaderHeight);
+  lblHeaders[2]->setGeometry(370, 2, 120, kHeaderHeight);
+  cmdNewsManual->setGeometry(370, kRow1Top, 56, kButtonHeight);
+  cmdNewsAuto->setGeometry(430, kRow1Top, 56, kButtonHeight);
+
+  int x = 6;
+  for (QPushButton* b : {cmdURL, cmdImage, cmdEmail, cmdQuote, cmdCode, cmdList}) {
+    b->setGeometry(x, kRow2Top, 56, kButtonHeight);
+    x += 58;
+  }
+
+  shpHeaders[1]->setGeometry(-1, kHeader1Top, bar_width + 2, kHeaderHeight);
+  lblHeaders[1]->setGeometry(6, kHeader1Top, 200, kHeaderHeight);
+
+  const QRect post(6, kPostTop, std::max(0, cw - 12), std::max(0, ch - 154));
+  txtPost->setGeometry(post);
+  WebBrowser->setGeometry(post);
+
+  const int area_top = ch - kButtonAreaHeight - 1;
+  shpButtons->setGeometry(-1, area_top, bar_width + 2, kButtonAreaHeight);
+  const int copy_left = cw / 2 - 4 - kCopyWidth;
+  cmdCopy->setGeometry(copy_left, area_top + 5, kCopyWidth, kCopyHeight);
+  cmdPreview->setGeometry(copy_left + kCopyWidth + 4, area_top + 5, kCopyWidth, kCopyHeight);
+  lblDraftAutoSave->setGeometry(8, area_top + 5, std::max(0, copy_left - 12), kCopyHeight);
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool frmMain::Load() {
+  bool ok = true;
+  Trap(*this, "Main.Load", [&] {
+    ok = false;
+    if (!EnsureProgramSubfolders(folder_)) throw TessaryError(kErrPathFileAccess);
+    ini_.SetFile(ProgramPath(folder_, kPreferencesFile));
+    for (QComboBox* list : {cmbFont, cmbSize, cmbColor}) list->setCurrentIndex(0);
+    tray_tip_ = kProductName;
+    history_ = PostHistory();
+
+    ReadBranding(ini_, settings_);
+    strAppCaption = tessary::AppCaption(settings_.brand_name);
+    setWindowTitle(strAppCaption);
+    if (settings_.disable_prefs) {
+      mnuFilePrefs->setVisible(false);
+      mnuFileAdv->menuAction()->setVisible(false);
+      mnuFileSepExit->setVisible(false);
+    }
+    ReadWindowSize(ini_, settings_);
+    ApplyWindowSize();
+    ReadColours(ini_, settings_);
+    ReadPreferences(ini_, settings_);
+    ApplySkin(this, settings_.colours);
+
+    const bool wizard = QFileInfo::exists(ProgramPath(folder_, kPostwizTemplateFile)) &&
+                        QFileInfo::exists(ProgramPath(folder_, kPostwizTagsFile));
+    for (QWidget* w : {static_cast<QWidget*>(lblHeaders[2]), static_cast<QWidget*>(Line1),
+                       static_cast<QWidget*>(cmdNewsManual), static_cast<QWidget*>(cmdNewsAuto)})
+      w->setVisible(wizard);
+    mnuFileNews->menuAction()->setVisible(wizard);
+    mnuFileAdvEditTags->setVisible(wizard);
+    mnuFileAdvEditTemplate->setVisible(wizard);
+
+    BuildUserMenu(kMenuInsertFile, mnuInsert, mnuInsertUser, insert_entries_, mnuFileAdvEditInsert, false);
+    BuildUserMenu(kMenuWebFile, mnuWeb, mnuWebURL, web_entries_, mnuFileAdvEditWeb, true);
+
+    changed_ = false;
+    previous_state_ = Qt::WindowNoState;
+    ok = true;
+  });
+  return ok;
+}
+
+void frmMain::ApplyWindowSize() {
+  const QSize outer(TwipsToPixels(settings_.main_width), TwipsToPixels(settings_.main_height));
+  const QSize frame = frameGeometry().size() - geometry().size();
+  resize(std::max(outer.width() - frame.width(), 200), std::max(outer.height() - frame.height(), 150));
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+  }
+}
+
+void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& items, QList<MenuEntry>& entries,
+                            QAction* edit_item, bool web) {
+  const QString path = ProgramPath(folder_, file);
+  if (!QFileInfo::exists(path)) return;
+  entries = ReadMenuFile(path);
+  for (int k = 0; k < entries.size(); ++k) {
+    if (k == 0) menu->menuAction()->setVisible(true);
+    QAction* action = nullptr;
+    if (entries[k].separator) {
+      action = menu->addSeparator();
+    } else {
+      action = menu->addAction(entries[k].caption);
+      connect(action, &QAction::triggered, this, [this, k, web] {
+        if (web) {
+          OpenWebEntry(k);
+        } else {
+          InsertUserEntry(k);
+        }
+      });
+    }
+    items.append(action);
+  }
+  edit_item->setVisible(true);
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!size_applied_) {
+    size_applied_ = true;
+    // The frame is known only once the window is shown: fit the outer size.
+    QTimer::singleShot(0, this, [this] {
+      const QSize frame = frameGeometry().size() - geometry().size();
+      if (!frame.isEmpty() && !IsMinimized()) ApplyWindowSize();
+    });
+  }
+}
+
+// ---------------------------------------------------------------- post text
+
+QString frmMain::PostText() const { return ToCrLf(EditorText(txtPost)); }
+
+EditState frmMain::State() const {
+  const QString editor = EditorText(txtPost);
+  const QTextCursor cursor = txtPost->textCursor();
+  EditState state;
+  state.text = ToCrLf(editor);
+  state.sel_start = EditorPosToCrLf(editor, cursor.selectionStart());
+  state.sel_length = EditorPosToCrLf(editor, cursor.selectionEnd()) - state.sel_start;
+  return state;
+}
+
+void frmMain::ApplyEdit(const EditState& after) {
+  const QString old_text = EditorText(txtPost);
+  const QString new_text = ToEditorText(after.text);
+  if (old_text != new_text) {
+    // Replace only the part that differs, as one edit, so the history and
+    // the change bookkeeping see exactly one change.
+    qsizetype prefix = 0;
+    const qsizetype max_prefix = std::min(old_text.size(), new_text.size());
+    while (prefix < max_prefix && old_text.at(prefix) == new_text.at(prefix)) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < old_text.size() - prefix && suffix < new_text.size() - prefix &&
+           old_text.at(old_text.size() - 1 - suffix) == new_text.at(new_text.size() - 1 - suffix))
+      ++suffix;
+    QTextCursor cursor(txtPost->document());
+    cursor.setPosition(static_cast<int>(prefix));
+    cursor.setPosition(static_cast<int>(old_text.size() - suffix), QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.insertText(new_text.mid(prefix, new_text.size() - suffix - prefix));
+    cursor.endEditBlock();
+  }
+  const int start = CrLfPosToEditor(after.text, after.sel_start);
+  const int end = CrLfPosToEditor(after.text, after.sel_start + after.sel_length);
+  QTextCursor cursor = txtPost->textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  txtPost->setTextCursor(cursor);
+}
+
+void frmMain::SetPostText(const QString& crlf_text) {
+  ApplyEdit({crlf_text, static_cast<int>(crlf_text.size()), 0});
+}
+
+void frmMain::ReplaceSelection(const QString& crlf_text) { ApplyEdit(tessary::ReplaceSelection(State(), crlf_text)); }
+
+void frmMain::MoveCaretToEnd() { txtPost->moveCursor(QTextCursor::End); }
+
+void frmMain::SetPostEnabled(bool enable) { txtPost->setEnabled(enable); }
+
+void frmMain::FocusPost() {
+  if (!IsMinimized()) txtPost->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::SetSaveState(bool has_text) {
+  mnuFileSaveDraft->setEnabled(has_text);
+  mnuFileExport->setEnabled(has_text);
+  cmdCopy->setEnabled(has_text);
+  cmdPreview->setEnabled(has_text);
+}
+
+void frmMain::txtPost_Change() {
+  Trap(*this, "Main.txtPost_Change", [&] {
+    const QString text = PostText();
+    history_.Record(text);
+    if (!text.isEmpty()) {
+      changed_ = true;
+      SetSaveState(true);
+      // An already running timer keeps running: the draft is saved a minute
+      // after the first unsaved edit, not after the last one.
+      if (settings_.prefs.draft_autosave == 1 && !tmrDraftAutoSave->isActive()) tmrDraftAutoSave->start();
+    } else {
+      SetSaveState(false);
+      tmrDraftAutoSave->stop();
+    }
+  });
+}
+
+bool frmMain::txtPost_CtrlKey(int key) {
+  bool handled = false;
+  Trap(*this, "Main.txtPost_KeyDown", [&] {
+    switch (key) {
+      case Qt::Key_B: cmdBold->click(); handled = true; break;
+      case Qt::Key_U: cmdUnderlined->click(); handled = true; break;
+      case Qt::Key_I: cmdItalic->click(); handled = true; break;
+      case Qt::Key_Backspace: ApplyEdit(DeletePreviousWord(State())); handled = true; break;
+      default: break;
+    }
+  });
+  return handled;
+}
+
+void frmMain::InsertTag(const QString& tag, const QString& value) {
+  ApplyEdit(tessary::InsertTag(State(), tag, value));
+  FocusPost();
+}
+
+void frmMain::ListChosen(QComboBox* list, const QString& tag) {
+  const int index = list->currentIndex();
+  const QString item = list->currentText();
+  list->setCurrentIndex(0);
+  if (index <= 0) return;
+  if (list == cmbFont) {
+    InsertTag(tag, item);
+  } else if (list == cmbColor) {
+    InsertTag(tag, item.toLower());
+  } else {
+    InsertTag(tag, SizeValue(item));
+  }
+}
+
+void frmMain::cmdURL_Click() {
+  const QString answer = prompts_.InputBox(this, QStringLiteral("Enter the URL for the link:"),
+                                           QStringLiteral("Insert URL"), QStringLiteral("http://"));
+  if (answer.isEmpty()) return;
+  ApplyEdit(InsertUrl(State(), answer));
+  FocusPost();
+}
+
+void frmMain::cmdList_Click() {
+  QStringList items;
+  for (;;) {
+    const QString answer =
+        prompts_.InputBox(this, QStringLiteral("Enter a list item (enter blank or press cancel to end list)"),
+                          QStringLiteral("Insert List"));
+    if (answer.isEmpty()) break;
+    items.append(answer);
+  }
+  if (items.isEmpty()) return;
+  ApplyEdit(InsertList(State(), items));
+  FocusPost();
+}
+
+void frmMain::InsertUserEntry(int index) {
+  if (index < 0 || index >= insert_entries_.size()) return;
+  ApplyEdit(tessary::ReplaceSelection(State(), ExpandInsertValue(insert_entries_[index].value,
+                                                                 QDateTime::currentDateTime())));
+}
+
+void frmMain::OpenWebEntry(int index) {
+  if (index < 0 || index >= web_entries_.size() || web_entries_[index].separator) return;
+  prompts_.OpenUrl(web_entries_[index].value);
+}
+
+// ---------------------------------------------------------------- Edit menu
+
+void frmMain::mnuEditUndo_Click() {
+  const auto text = history_.Undo();
+  if (!text) return;
+  history_.SetSuppress(true);
+  ApplyEdit({*text, static_cast<int>(text->size()), 0});
+  history_.SetSuppress(false);
+}
+
+void frmMain::mnuEditRedo_Click() {
+  const auto text = history_.Redo();
+  if (!text) return;
+  history_.SetSuppress(true);
+  ApplyEdit({*text, static_cast<int>(text->size()), 0});
+  history_.SetSuppress(false);
+}
+
+void frmMain::mnuEditCut_Click() {
+  const EditState s = State();
+  if (s.sel_length == 0) return;
+  prompts_.ClearClipboard();
+  prompts_.SetClipboardText(ToPlatformLineEnds(s.text.mid(s.sel_start, s.sel_length)));
+  ApplyEdit(tessary::ReplaceSelection(s, QString()));
+  FocusPost();
+}
+
+void frmMain::mnuEditCopy_Click() {
+  const EditState s = State();
+  if (s.sel_length == 0) return;
+  prompts_.ClearClipboard();
+  prompts_.SetClipboardText(ToPlatformLineEnds(s.text.mid(s.sel_start, s.sel_length)));
+  FocusPost();
+}
+
+void frmMain::mnuEditPaste_Click() {
+  const QString clip = prompts_.ClipboardText();
+  if (clip.isEmpty()) return;
+  ApplyEdit(tessary::ReplaceSelection(State(), ToCrLf(clip)));
+  FocusPost();
+}
+
+void frmMain::mnuEditSelectAll_Click() {
+  FocusPost();
+  txtPost->selectAll();
+}
+
+void frmMain::mnuEditClearAll_Click() { ApplyEdit({}); }
+
+// ---------------------------------------------------------------- Copy Post
+
+void frmMain::cmdCopy_Click() {
+  Trap(*this, "Main.cmdCopy", [&] {
+    const EditState s = State();
+    if (s.text.size() < 2) {
+      prompts_.MessageBox(this, QStringLiteral("You must enter a message to post!"), QStringLiteral("Error"),
+                          Prompts::Buttons::Ok, Prompts::Icon::Exclamation);
+      return;
+    }
+    if (settings_.prefs.copy_remove_breaks == 1) {
+      const QString reduced = ReduceLineBreaks(s.text);
+      if (reduced != s.text) ApplyEdit({reduced, 0, 0});
+    }
+    prompts_.ClearClipboard();
+    QCoreApplication::processEvents();
+    prompts_.SetClipboardText(ToPlatformLineEnds(PostText()));
+    changed_ = false;
+    if (settings_.prefs.copy_minimize == 1) showMinimized();
+    if (settings_.prefs.copy_goto_url == 1) OpenWebEntry(0);
+  });
+}
+
+// ------------------------------------------------------- preview and wizard
+
+void frmMain::cmdPreview_Click() { ShowPreview(*this); }
+
+void frmMain::cmdNewsManual_Click() { StartPostWizard(*this, false); }
+
+void frmMain::cmdNewsAuto_Click() { StartPostWizard(*this, true); }
+
+void frmMain::ShowPreviewPage(const QString& html_path) {
+  cmdPreview->setText(QStringLiteral("Edit Post"));
+  cmdPreview->setAccessibleName(QStringLiteral("Edit Post"));
+  lblHeaders[1]->setText(QStringLiteral("Post Preview"));
+  lblHeaders[1]->setBuddy(WebBrowser);
+  WebBrowser->ShowPage(html_path);
+  WebBrowser->show();
+  txtPost->hide();
+}
+
+void frmMain::ShowEditorPage() {
+  cmdPreview->setText(QStringLiteral("Preview Post"));
+  cmdPreview->setAccessibleName(QStringLiteral("Preview Post"));
+  lblHeaders[1]->setText(QStringLiteral("Post Editor"));
+  lblHeaders[1]->setBuddy(txtPost);
+  txtPost->show();
+  WebBrowser->hide();
+}
+
+bool frmMain::IsPreviewShowing() const { return cmdPreview->text() == QLatin1String("Edit Post"); }
+
+void frmMain::SetAutoEntryRunning(bool running) {
+  auto_running_ = running;
+  mnuFileNewsAuto->setText(running ? QStringLiteral("Cancel Auto Entry") : QStringLiteral("Auto Entry"));
+  cmdNewsAuto->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Auto"));
+  cmdNewsAuto->setAccessibleName(cmdNewsAuto->text());
+  if (running) cmdNewsAuto->setEnabled(true);
+}
+
+void frmMain::SetInterface(bool enable, bool copy_preview) {
+  for (QWidget* w : {static_cast<QWidget*>(cmdBold), static_cast<QWidget*>(cmdItalic),
+                     static_cast<QWidget*>(cmdUnderlined), static_cast<QWidget*>(cmdURL),
+                     static_cast<QWidget*>(cmdImage), static_cast<QWidget*>(cmdEmail),
+                     static_cast<QWidget*>(cmdQuote), static_cast<QWidget*>(cmdCode), static_cast<QWidget*>(cmdList),
+                     static_cast<QWidget*>(cmbFont), static_cast<QWidget*>(cmbSize), static_cast<QWidget*>(cmbColor),
+                     static_cast<QWidget*>(cmdNewsManual)})
+    w->setEnabled(enable);
+  // While auto entry runs its button is the way to cancel it.
+  cmdNewsAuto->setEnabled(enable || auto_running_);
+  for (QMenu* m : {mnuFile, mnuEdit, mnuInsert, mnuWeb}) m->menuAction()->setEnabled(enable);
+  if (copy_preview) {
+    cmdCopy->setEnabled(enable);
+    cmdPreview->setEnabled(enable);
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+QString frmMain::DraftPath() const { return ProgramPath(folder_, kDraftFile); }
+
+void frmMain::LoadFile(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    prompts_.MessageBox(this, QStringLiteral("File not found."), QStringLiteral("File load error"),
+                        Prompts::Buttons::Ok, Prompts::Icon::Exclamation);
+    return;
+  }
+  const QString text = JoinLoadedLines(ReadTextLines(path));
+  ApplyEdit({});
+  ApplyEdit({text, 0, 0});
+  changed_ = false;
+  mnuFileSaveDraft->setEnabled(false);
+  MoveCaretToEnd();
+  txtPost->moveCursor(QTextCursor::Start);
+  RestoreWindow();
+}
+
+bool frmMain::SaveFile(const QString& path, bool silent) {
+  const QString text = PostText();
+  if (text.isEmpty()) {
+    prompts_.MessageBox(this, QStringLiteral("Nothing to save."), QStringLiteral("File save error"),
+                        Prompts::Buttons::Ok, Prompts::Icon::Exclamation);
+    return false;
+  }
+  mnuFileSaveDraft->setEnabled(false);
+  try {
+    WriteTextFile(path, text);
+  } catch (...) {
+    // Nothing was written: the draft can still be saved again.
+    mnuFileSaveDraft->setEnabled(true);
+    throw;
+  }
+  changed_ = false;
+  if (!silent) RestoreWindow();
+  return true;
+}
+
+void frmMain::mnuFileNew_Click() {
+  Trap(*this, "Main.mnuFileNew", [&] {
+    if (changed_) {
+      const auto answer = prompts_.MessageBox(this, QStringLiteral("Save changes to the current file?"),
+                                              QStringLiteral("Start New File"), Prompts::Buttons::YesNoCancel,
+                                              Prompts::Icon::Question);
+      if (answer == Prompts::Answer::Yes) {
+        SaveFile(DraftPath());
+        ApplyEdit({});
+      } else if (answer == Prompts::Answer::No) {
+        ApplyEdit({});
+      }
+    } else {
+      ApplyEdit({});
+    }
+    RestoreWindow();
+  });
+}
+
+void frmMain::mnuFileOpenDraft_Click() {
+  Trap(*this, "Main.mnuFileOpenDraft", [&] {
+    if (changed_) {
+      const auto answer =
+          prompts_.MessageBox(this, QStringLiteral("Lose unsaved changes to current file?"),
+                              QStringLiteral("Open Draft"), Prompts::Buttons::YesNo, Prompts::Icon::Question);
+      if (answer != Prompts::Answer::Yes) return;
+    }
+    LoadFile(DraftPath());
+  });
+}
+
+void frmMain::mnuFileSaveDraft_Click() {
+  Trap(*this, "Main.mnuFileSaveDraft", [&] {
+    SaveFile(DraftPath());
+    tmrDraftAutoSave->stop();
+  });
+}
+
+void frmMain::mnuFileImport_Click() {
+  Trap(*this, "Main.mnuFileImport", [&] {
+    const QString path =
+        prompts_.OpenFileName(this, QStringLiteral("Import"), ProgramPath(folder_, QStringLiteral("Drafts")),
+                              QStringLiteral("Plain Text (*.txt);;All Files (*.*)"));
+    if (!path.isEmpty()) LoadFile(path);
+  });
+}
+
+void frmMain::mnuFileExport_Click() {
+  Trap(*this, "Main.mnuFileExport", [&] {
+    QString path = prompts_.SaveFileName(this, QStringLiteral("Export"), ProgramPath(folder_, QStringLiteral("Drafts")),
+                                         QStringLiteral("Plain Text (*.txt)"));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QLatin1String(".txt"))) path += QStringLiteral(".txt");
+    SaveFile(path);
+  });
+}
+
+void frmMain::tmrDraftAutoSave_Timer() {
+  Trap(*this, "Main.tmrDraftAutoSave", [&] {
+    tmrDraftAutoSave->stop();
+    if (!SaveFile(DraftPath(), true)) return;
+    changed_ = false;
+    lblDraftAutoSave->setText(QStringLiteral("Draft autosaved at ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    lblDraftAutoSave->show();
+  });
+}
+
+void frmMain::mnuFilePrefs_Click() {
+  RestoreWindow();
+  frmPrefs dialog(settings_, ini_, prompts_, this, [this](const QString& label) { ReportCurrentError(label); });
+  if (dialog.exec() == QDialog::Accepted) ApplySkin(this, settings_.colours);
+}
+
+// ---------------------------------------------------------------- help
+
+void frmMain::mnuHelpReadMe_Click() { prompts_.OpenUrl(ProgramPath(folder_, kReadMeFile)); }
+
+void frmMain::mnuHelpDonate_Click() { prompts_.OpenUrl(DonateUrl()); }
+
+void frmMain::mnuHelpAbout_Click() {
+  frmAbout about(prompts_, this);
+  if (about.exec() == frmAbout::kDonate) mnuHelpDonate_Click();
+}
+
+// ---------------------------------------------------------------- errors
+
+void frmMain::ReportCurrentError(const QString& label) {
+  const ErrorInfo error = ErrorFromException(std::current_exception());
+  const QString program_name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  const auto report = ReportError(label, error, folder_, program_name);
+  if (!report) return;
+  prompts_.MessageBox(this, report->text, report->title, Prompts::Buttons::Ok, Prompts::Icon::Critical);
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- window
+
+bool frmMain::IsMinimized() const { return windowState().testFlag(Qt::WindowMinimized); }
+
+void frmMain::RestoreWindow() {
+  if (IsMinimized() || !isVisible()) {
+    setWindowState(previous_state_);
+    show();
+    raise();
+    activateWindow();
+    tray_.Hide();
+  }
+  if (txtPost->isEnabled()) txtPost->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::OnTrayRightClick() {
+  if (!IsMinimized()) return;
+  raise();
+  activateWindow();
+  mnuFile->popup(QCursor::pos());
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const int type = settings_.prefs.window_minimize_type;
+  if (IsMinimized()) {
+    // Without a tray, minimising to the tray falls back to the taskbar.
+    if (tray_.Available() && (type == 1 || type == 2)) tray_.Show(program_icon_, tray_tip_);
+    if (type == 1 && tray_.Available()) QTimer::singleShot(0, this, [this] {
+        if (IsMinimized()) hide();
+      });
+    if (IsPreviewShowing()) cmdPreview_Click();
+  } else {
+    previous_state_ = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (windowState() == Qt::WindowNoState && type == 2) {
+      tray_.Hide();
+      show();
+    }
+  }
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  LayoutControls();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (closing_done_) {
+    event->accept();
+    return;
+  }
+  bool ok = true;
+  Trap(*this, "Main.Unload", [&] {
+    if (changed_ && !PostText().isEmpty()) {
+      const auto answer = prompts_.MessageBox(
+          this, QStringLiteral("Current post hasn't been copied or saved. Save before exiting?"),
+          QStringLiteral("Save Draft?"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question);
+      if (answer == Prompts::Answer::Cancel) {
+        ok = false;
+        return;
+      }
+      if (answer == Prompts::Answer::Yes) {
+        try {
+          SaveFile(DraftPath(), true);
+        } catch (...) {
+          // The draft was not written: keep the window so nothing is lost.
+          ok = false;
+          throw;
+        }
+        QCoreApplication::processEvents();
+      }
+    }
+    if (!IsMinimized() && ini_.File().size() > 0) {
+      WriteWindowSize(ini_, PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height()));
+    }
+  });
+  if (!ok) {
+    event->ignore();
+    return;
+  }
+  QFile::remove(ProgramPath(folder_, kPreviewPage));
+  if (auto_running_ && close_handler_) close_handler_();
+  tray_.Hide();
+  tmrDraftAutoSave->stop();
+  closing_done_ = true;
+  event->accept();
+}
+
+}  // namespace tessary

@@ -1,0 +1,34 @@
+// The post text box. Its own undo is off and the standard editing shortcuts
+// (Ctrl+Z/Y/X/C/V/A) are left to the window's Edit actions, so only the
+// post's own history acts. While Ctrl is held no character is typed (no
+// control characters end up in the post); Ctrl+B/U/I and Ctrl+Backspace are
+// handed to the window.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+namespace tessary {
+
+class PostTextEdit : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit PostTextEdit(QWidget* parent = nullptr);
+
+  // Ctrl+key handled by the window (B, U, I, Backspace); return true when
+  // it was handled.
+  std::function<bool(int key)> on_ctrl_key;
+
+  bool CtrlFlag() const { return ctrl_flag_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  bool ctrl_flag_ = false;
+};
+
+}  // namespace tessary
