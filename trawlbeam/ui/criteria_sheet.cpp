@@ -37,10 +37,11 @@ void CSearchPropertyPage::FinishTemplate(std::initializer_list<std::pair<int, co
   geometry_->InitDialog();
 }
 
-bool CSearchPropertyPage::FailField(QWidget* field, const QString& message) {
+bool CSearchPropertyPage::FailField(QWidget* field, const QString& message, QWidget* fieldSwitch) {
   // The faulty field may sit on the page that is not shown.
   if (sheet_ && sheet_->Tabs()->currentWidget() != this) sheet_->Tabs()->setCurrentWidget(this);
   CriteriaMessage(this, message);
+  if (!field->isEnabled() && fieldSwitch) field = fieldSwitch;
   field->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
   return false;

@@ -1,9 +1,10 @@
 #include "pane_factory.h"
 
 #include "placeholder_panes.h"
+#include "search_for_view.h"
 
 CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CPlaceholderCriteriaPane(doc, parent);
+  return new CSearchForView(doc, parent);
 }
 
 CQuorvelView* CreateResultsPane(CQuorvelDoc& doc, QWidget* parent) {

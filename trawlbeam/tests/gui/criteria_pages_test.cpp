@@ -24,6 +24,7 @@
 #include "layout_fit.h"
 #include "layout_geometry.h"
 #include "local_drives.h"
+#include "gui_sandbox.h"
 #include "message_sink.h"
 #include "multiple_folders_dlg.h"
 #include "ole_date.h"
@@ -32,12 +33,6 @@
 #include "settings_store.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
 
 // The lines "Dossiers multiples" gets typed before OK, per test.
 QString g_typedLines;
@@ -90,26 +85,23 @@ class CriteriaPagesTest : public QObject {
   QTemporaryDir settingsDir_;
   SearchCriteria criteria_{false};
   std::unique_ptr<CSearchOptions> sheet_;
-  RecordingSink sink_;
-  MessageSink* previousSink_ = nullptr;
+  std::unique_ptr<RecordingPrompter> prompter_;
 };
 
 void CriteriaPagesTest::initTestCase() {
   QVERIFY(settingsDir_.isValid());
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+  PointSettingsAt(settingsDir_.path());
 }
 
 void CriteriaPagesTest::init() {
   criteria_ = SearchCriteria(false);
   criteria_.SetLookIn(QDir::tempPath());
-  sink_.messages.clear();
-  previousSink_ = SetMessageSink(&sink_);
+  prompter_ = std::make_unique<RecordingPrompter>();
 }
 
 void CriteriaPagesTest::cleanup() {
   sheet_.reset();
-  SetMessageSink(previousSink_);
+  prompter_.reset();
   SetFolderBrowserHook(nullptr);
   CMultipleFoldersDlg::SetRunHook(nullptr);
 }
@@ -208,7 +200,7 @@ void CriteriaPagesTest::badFieldIsRefusedWithTheFocusOnIt() {
   criteria_.namePattern = QStringLiteral("unchanged");
 
   QVERIFY(!sheet_->SaveAndValidate(true));
-  QCOMPARE(sink_.messages, QStringList{message});
+  QCOMPARE(prompter_->messages, QStringList{message});
   QCOMPARE(sheet_->Tabs()->currentIndex(), 0);
   QVERIFY(edits[field]->hasFocus());
   // Nothing was stored by the failed exchange.
@@ -271,7 +263,7 @@ void CriteriaPagesTest::expertSwitchKeepsTypedValues() {
   QCOMPARE(Basic()->FileName()->currentText(), QStringLiteral("*.txt;*.md"));
 
   QVERIFY(!sheet_->SetActiveCriteriaTab(QStringLiteral("Expert")));
-  QCOMPARE(sink_.messages, (QStringList{QStringLiteral("Invalid tab passed to setActiveCriteriaTab: Expert"),
+  QCOMPARE(prompter_->messages, (QStringList{QStringLiteral("Invalid tab passed to setActiveCriteriaTab: Expert"),
                                         QStringLiteral("Ran out of memory when trying to create dialog")}));
   QVERIFY(!sheet_->SaveAndValidate(true));
 }
@@ -401,8 +393,8 @@ void CriteriaPagesTest::wizardButtonsNeedRegularExpressions() {
   MakeSheet(QStringLiteral("Advanced"));
   QTest::mouseClick(Advanced()->FileNameWizard(), Qt::LeftButton);
   QTest::mouseClick(Advanced()->ContainingWizard(), Qt::LeftButton);
-  QCOMPARE(sink_.messages, (QStringList{criteria_text::kRegexForNames, criteria_text::kRegexForContents}));
-  QVERIFY(sink_.messages.first().startsWith(QStringLiteral("Vous devez définir les Fichiers")));
+  QCOMPARE(prompter_->messages, (QStringList{criteria_text::kRegexForNames, criteria_text::kRegexForContents}));
+  QVERIFY(prompter_->messages.first().startsWith(QStringLiteral("Vous devez définir les Fichiers")));
 }
 
 void CriteriaPagesTest::tooltipsAndAccessibleNames() {
