@@ -19,6 +19,8 @@
 #include "error_report.h"
 #include "frm_about.h"
 #include "frm_prefs.h"
+#include "post_wizard_controller.h"
+#include "preview_controller.h"
 #include "line_breaks.h"
 #include "program_folder.h"
 #include "program_icon.h"
@@ -157,7 +159,6 @@ void frmMain::BuildControls() {
   wizard_label->setFont(ControlFont(true));
   SetSkinRole(wizard_label, QStringLiteral("SkinHeaderF"));
   lblHeaders.append(nullptr);  // element 1 is the editor header, made below
-  lblHeaders[1] = nullptr;
   Line1 = new SkinLine(picContainer);
   SetSkinRole(Line1, QStringLiteral("SkinOutline"));
   cmdNewsManual = make_button(QStringLiteral("Form"), tag_role, QStringLiteral("Post generator (manual)"));
@@ -189,10 +190,7 @@ void frmMain::BuildControls() {
   label1->setBuddy(txtPost);
   txtPost->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  WebBrowser = new QTextBrowser(picContainer);
-  WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-  WebBrowser->setAccessibleName(QStringLiteral("Post Preview"));
-  WebBrowser->setOpenExternalLinks(true);
+  WebBrowser = new PreviewBrowser(prompts_, picContainer);
   WebBrowser->hide();
 
   shpButtons = new SkinShape(picContainer);
@@ -685,28 +683,18 @@ void frmMain::cmdCopy_Click() {
 
 // ------------------------------------------------------- preview and wizard
 
-void frmMain::cmdPreview_Click() {
-  // The preview renderer plugs in here.
-}
+void frmMain::cmdPreview_Click() { ShowPreview(*this); }
 
-void frmMain::cmdNewsManual_Click() {
-  // The post wizard plugs in here.
-}
+void frmMain::cmdNewsManual_Click() { StartPostWizard(*this, false); }
 
-void frmMain::cmdNewsAuto_Click() {
-  // The post wizard plugs in here.
-}
+void frmMain::cmdNewsAuto_Click() { StartPostWizard(*this, true); }
 
 void frmMain::ShowPreviewPage(const QString& html_path) {
   cmdPreview->setText(QStringLiteral("Edit Post"));
   cmdPreview->setAccessibleName(QStringLiteral("Edit Post"));
   lblHeaders[1]->setText(QStringLiteral("Post Preview"));
   lblHeaders[1]->setBuddy(WebBrowser);
-  WebBrowser->setSource(QUrl());
-  WebBrowser->clearHistory();
-  WebBrowser->setSearchPaths({QFileInfo(html_path).absolutePath()});
-  WebBrowser->setSource(QUrl::fromLocalFile(html_path));
-  WebBrowser->reload();
+  WebBrowser->ShowPage(html_path);
   WebBrowser->show();
   txtPost->hide();
 }

@@ -22,6 +22,7 @@
 #include "post_history.h"
 #include "post_text_edit.h"
 #include "post_window.h"
+#include "preview_browser.h"
 #include "settings.h"
 #include "skin.h"
 #include "tray.h"
@@ -107,7 +108,7 @@ class frmMain : public QMainWindow, public PostWindow {
   QPushButton* cmdCode = nullptr;
   QPushButton* cmdList = nullptr;
   PostTextEdit* txtPost = nullptr;
-  QTextBrowser* WebBrowser = nullptr;
+  PreviewBrowser* WebBrowser = nullptr;
   SkinShape* shpButtons = nullptr;
   QPushButton* cmdCopy = nullptr;
   QPushButton* cmdPreview = nullptr;

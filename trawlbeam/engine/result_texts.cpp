@@ -2,7 +2,70 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 #include "ole_date.h"
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unassigned
+// bytes keep their Latin-1 control code.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString DecodeCp1252(std::string_view bytes) {
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    *out++ = value >= 0x80 && value < 0xA0 ? QChar(kCp1252High[value - 0x80]) : QChar(value);
+  }
+  return text;
+}
+
+QString DecodeUtf8(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int extra;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= extra) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (int i = 2; i <= extra; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += extra + 1;
+  }
+  return true;
+}
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
 
 QString SizeTextForBytes(std::uint64_t bytes) {
   // Computed without the "+ 1,023" so that sizes near 2^64 cannot wrap, and
@@ -19,3 +82,22 @@ QString DateTextForFileTime(FileTime time, const QLocale& locale) {
   if (clock.msecsSinceStartOfDay() != 0) text += QLatin1Char(' ') + locale.toString(clock, QLocale::ShortFormat);
   return text;
 }
+
+QString DecodeLineBytes(std::string_view line) {
+  return IsValidUtf8(line) ? DecodeUtf8(line) : DecodeCp1252(line);
+}
+
+HitLineParts SplitLineBytes(std::string_view line, int offset, int length) {
+  const std::size_t size = line.size();
+  std::size_t start = offset < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(offset), size);
+  std::size_t end = length <= 0 ? start : std::min<std::size_t>(start + static_cast<std::size_t>(length), size);
+  const bool utf8 = IsValidUtf8(line);
+  if (utf8) {
+    while (start > 0 && start < size && IsContinuationByte(line[start])) --start;
+    while (end < size && IsContinuationByte(line[end])) ++end;
+  }
+  QString (*decode)(std::string_view) = utf8 ? DecodeUtf8 : DecodeCp1252;
+  return {decode(line.substr(0, start)), decode(line.substr(start, end - start)), decode(line.substr(end))};
+}
+
+HitLineParts SplitHitLine(const HitLine& hit) { return SplitLineBytes(hit.text, hit.offset, hit.length); }

@@ -286,6 +286,8 @@ class TessaryMainWindow : public QObject {
     WriteFile(f.Path(QStringLiteral("Config/Menu_Insert.txt")),
               "# comment\nTo&day|dt:yyyy-MM-dd\n-\nTwo lines|first\\nsecond\n");
     WriteFile(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Forum|http://forum.example/\n");
+    // Without its tags file the post wizard and its Advanced items stay hidden.
+    QVERIFY(QFile::remove(f.Path(QStringLiteral("Config/Postwiz_Tags.txt"))));
     frmMain& w = f.Open();
     QVERIFY(w.mnuInsert->menuAction()->isVisible());
     QCOMPARE(w.mnuInsertUser.size(), 3);
@@ -330,6 +332,34 @@ class TessaryMainWindow : public QObject {
     QVERIFY(w.cmdBold->isEnabled());
     QVERIFY(w.cmdPreview->isEnabled());
     QVERIFY(w.mnuEdit->menuAction()->isEnabled());
+  }
+
+  void layoutFollowsTheWindowSize() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    for (const QSize size : {QSize(640, 420), QSize(900, 700)}) {
+      w.resize(size);
+      QApplication::processEvents();
+      const int cw = w.picContainer->width();
+      const int ch = w.picContainer->height();
+      QCOMPARE(w.txtPost->width(), cw - 12);
+      QCOMPARE(w.txtPost->height(), ch - 154);
+      QCOMPARE(w.WebBrowser->geometry(), w.txtPost->geometry());
+      QCOMPARE(w.shpButtons->geometry().bottom(), ch - 2);
+      QCOMPARE(w.cmdCopy->geometry().right() + 1, cw / 2 - 4);
+      QCOMPARE(w.cmdPreview->x(), w.cmdCopy->geometry().right() + 1 + 4);
+      QCOMPARE(w.cmdCopy->y(), w.shpButtons->y() + 5);
+    }
+  }
+
+  void f1AndTheContextMenu() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QTest::keyClick(w.cmdBold, Qt::Key_F1);
+    QCOMPARE(f.prompts.opened, QStringList{f.Path(QStringLiteral("Read Me.html"))});
+    emit w.txtPost->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(w.mnuEdit->isVisible());
+    w.mnuEdit->hide();
   }
 
   void accessibleNamesAndBuddies() {

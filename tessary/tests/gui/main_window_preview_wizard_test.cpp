@@ -1,0 +1,166 @@
+// Preview and post wizard driven from the real main window: its buttons, the
+// captions and enabled controls they switch, and the post they produce.
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+
+#include <functional>
+
+#include "frm_news.h"
+#include "gui_fixture.h"
+#include "post_wizard_controller.h"
+#include "program_folder.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+// Runs `body` inside the next modal dialog's loop and closes it afterwards if
+// the body did not.
+void WhenModalOpens(std::function<void(QDialog*)> body) {
+  QTimer::singleShot(0, [body] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!modal) {
+      QFAIL("no modal dialog opened");
+      return;
+    }
+    modal->activateWindow();
+    if (QTest::qWaitForWindowActive(modal)) body(modal);
+    if (modal->isVisible()) modal->reject();
+  });
+}
+
+}  // namespace
+
+class MainWindowPreviewWizardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void previewShowsInsideTheWindowAndReturns() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("[B]bold[/B] and [color=red]red[/color]\r\nsecond line"));
+    QVERIFY(w.cmdPreview->isEnabled());
+    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QVERIFY(f.prompts.asked.isEmpty());
+    QCOMPARE(w.cmdPreview->text(), QStringLiteral("Edit Post"));
+    QCOMPARE(w.lblHeaders[1]->text(), QStringLiteral("Post Preview"));
+    QVERIFY(w.WebBrowser->isVisible());
+    QVERIFY(!w.txtPost->isVisible());
+    QVERIFY(!w.cmdBold->isEnabled());
+    QVERIFY(!w.cmbFont->isEnabled());
+    QVERIFY(!w.mnuFile->menuAction()->isEnabled());
+    QVERIFY(w.cmdCopy->isEnabled());
+    QVERIFY(w.WebBrowser->toPlainText().contains(QStringLiteral("bold and red")));
+    const QByteArray page = ReadFile(f.Path(QStringLiteral("preview.html")));
+    QVERIFY(page.contains("<b>bold</b> and <span style='color:red'>red</span><br />second line"));
+
+    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QCOMPARE(w.cmdPreview->text(), QStringLiteral("Preview Post"));
+    QCOMPARE(w.lblHeaders[1]->text(), QStringLiteral("Post Editor"));
+    QVERIFY(w.txtPost->isVisible());
+    QVERIFY(!w.WebBrowser->isVisible());
+    QVERIFY(w.cmdBold->isEnabled());
+    QCOMPARE(w.PostText(), QStringLiteral("[B]bold[/B] and [color=red]red[/color]\r\nsecond line"));
+  }
+
+  void minimisingDuringThePreviewReturnsToTheEditor() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("[i]x[/i]"));
+    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QVERIFY(w.IsPreviewShowing());
+    w.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!w.IsPreviewShowing());
+    QCOMPARE(w.cmdPreview->text(), QStringLiteral("Preview Post"));
+    QVERIFY(w.cmdBold->isEnabled());
+  }
+
+  void previewErrorIsReportedAndLogged() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    w.SetPostText(QStringLiteral("[size=huge]x[/size]"));
+    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QVERIFY(!w.IsPreviewShowing());
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral("Error 13 in Main.Preview")));
+    QVERIFY(ReadFile(f.Path(QStringLiteral("ErrorLog.txt"))).contains("Error 13 in Main.Preview - Type mismatch"));
+  }
+
+  void formWizardFillsThePost() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QVERIFY(w.cmdNewsManual->isVisible());
+    QVERIFY(w.cmdNewsAuto->isVisible());
+    WhenModalOpens([](QDialog* modal) {
+      auto* news = qobject_cast<frmNews*>(modal);
+      QVERIFY(news);
+      QTest::keyClicks(news->txtField[0], QStringLiteral("A fine site"));
+      QTest::keyClicks(news->txtField[1], QStringLiteral("www"));
+      QTest::keyClicks(news->txtField[1], QStringLiteral(".example.com/article"));
+      QTest::mouseClick(news->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.cmdNewsManual, Qt::LeftButton);
+    const QString post = w.PostText();
+    QVERIFY2(post.contains(QStringLiteral("[b]A fine site[/b]")), qPrintable(post));
+    QVERIFY2(post.contains(QStringLiteral("[url=http://www.example.com]Example[/url]")), qPrintable(post));
+    // The insertion is an edit like any other.
+    QVERIFY(w.IsChanged());
+    QVERIFY(w.mnuFileSaveDraft->isEnabled());
+  }
+
+  void autoEntryRunsFromTheAutoButtonAndCancels() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
+    QCOMPARE(w.cmdNewsAuto->text(), QStringLiteral("Cancel"));
+    QCOMPARE(w.mnuFileNewsAuto->text(), QStringLiteral("Cancel Auto Entry"));
+    QVERIFY(w.cmdNewsAuto->isEnabled());
+    QVERIFY(!w.cmdPreview->isEnabled());
+    QVERIFY(!w.cmdCopy->isEnabled());
+    QVERIFY(!w.txtPost->isEnabled());
+    QTRY_COMPARE(w.windowTitle(), QStringLiteral("Title (1/5) [Awaiting copy]"));
+
+    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
+    QCOMPARE(w.cmdNewsAuto->text(), QStringLiteral("Auto"));
+    QCOMPARE(w.mnuFileNewsAuto->text(), QStringLiteral("Auto Entry"));
+    QCOMPARE(w.windowTitle(), w.strAppCaption);
+    QVERIFY(w.txtPost->isEnabled());
+    QVERIFY(w.cmdBold->isEnabled());
+    QVERIFY(!PostWizardController::Of(w).tmrAuto()->isActive());
+    QVERIFY(w.PostText().isEmpty());
+  }
+
+  void autoEntryCompletesAndInsertsThePost() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    PostWizardController& wizard = PostWizardController::Of(w);
+    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
+    // Drive the ticks directly so every copy lands on its own field.
+    const QStringList copies = {QStringLiteral("Title here"), QStringLiteral("http://forum.example.org/t/1"),
+                                QStringLiteral("http://forum.example.org/p.png"), QStringLiteral("Line one")};
+    f.prompts.input_answers.enqueue(QStringLiteral("9"));
+    for (const QString& copy : copies) {
+      f.prompts.clipboard = copy;
+      for (int tick = 0; tick < 4 && !f.prompts.clipboard.isEmpty(); ++tick) wizard.tmrAuto_Timer();
+      QVERIFY2(f.prompts.clipboard.isEmpty(), qPrintable(copy));
+    }
+    for (int tick = 0; tick < 4 && w.IsAutoEntryRunning(); ++tick) wizard.tmrAuto_Timer();
+    QVERIFY(!w.IsAutoEntryRunning());
+    QCOMPARE(w.cmdNewsAuto->text(), QStringLiteral("Auto"));
+    QCOMPARE(w.windowTitle(), w.strAppCaption);
+    QVERIFY(w.txtPost->isEnabled());
+    QVERIFY(w.cmdPreview->isEnabled());
+    const QString post = w.PostText();
+    QVERIFY2(post.startsWith(QStringLiteral("[size=7][b]Title here[/b][/size]")), qPrintable(post));
+    QVERIFY2(post.contains(QStringLiteral("[url=http://forum.example.org]Forum[/url]")), qPrintable(post));
+    QVERIFY2(post.contains(QStringLiteral("[b]Rating:[/b] 9/10")), qPrintable(post));
+    QVERIFY(w.IsChanged());
+  }
+};
+
+QTEST_MAIN(MainWindowPreviewWizardTest)
+#include "main_window_preview_wizard_test.moc"

@@ -1,0 +1,271 @@
+// The post wizard with real widgets: the clear prompt, form entry typed into
+// frmNews, its layout rules, auto entry driven by its timer, cancelling it,
+// and load errors.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include "frm_news.h"
+#include "post_wizard_controller.h"
+#include "program_folder.h"
+#include "stand_in_post_window.h"
+
+using namespace tessary;
+
+namespace {
+
+const char kTags[] =
+    "# test fields\n"
+    "%TITLE%|Title|False|False|1|0|0\n"
+    "%URL%|Address|False|True|0|0|0\n"
+    "%SITE%|Site|False|False|0|1|2\n"
+    "%ROOT%|Root|False|False|0|2|2\n"
+    "%BODY%|Text|True|False|2|0|0\n";
+const char kTemplate[] = "# comment\n[b]%TITLE%[/b]\n[url=%ROOT%]%SITE%[/url] %URL%\n%BODY%\n";
+
+// Runs `body` once the next modal dialog is open (inside its event loop),
+// then closes the dialog if the body left it open, so a failed check never
+// leaves the test waiting in the modal loop.
+void WhenModalOpens(std::function<void(QWidget*)> body) {
+  QTimer::singleShot(0, [body] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!modal) {
+      QFAIL("no modal dialog opened");
+      return;
+    }
+    modal->activateWindow();
+    if (QTest::qWaitForWindowActive(modal)) body(modal);
+    if (modal->isVisible()) modal->reject();
+  });
+}
+
+}  // namespace
+
+class PostWizardWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile), kTags);
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTemplateFile), kTemplate);
+  }
+
+  void filesDecideWhetherTheWizardIsOffered() {
+    QVERIFY(PostWizardFilesExist(dir_->path()));
+    QVERIFY(QFile::remove(ProgramPath(dir_->path(), kPostwizTemplateFile)));
+    QVERIFY(!PostWizardFilesExist(dir_->path()));
+  }
+
+  void formEntryFillsThePostByTyping() {
+    StandInPostWindow window(dir_->path());
+    window.show();
+    window.Text().setPlainText(QStringLiteral("Existing"));
+    window.Scripted().message_answers.enqueue(Prompts::Answer::No);
+    WhenModalOpens([](QWidget* modal) {
+      auto* news = qobject_cast<frmNews*>(modal);
+      QVERIFY(news);
+      QCOMPARE(news->windowTitle(), QStringLiteral("Post Wizard"));
+      QCOMPARE(news->txtField.size(), 5);
+      QTest::keyClicks(news->txtField[0], QStringLiteral("My title"));
+      // Enter in a one-line field moves to the next field.
+      QTest::keyClick(news->txtField[0], Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), news->txtField[1]);
+      QTest::keyClicks(news->txtField[1], QStringLiteral("www"));
+      QCOMPARE(news->txtField[1]->toPlainText(), QStringLiteral("http://www"));
+      QCOMPARE(news->txtField[1]->textCursor().position(), 10);
+      QTest::keyClicks(news->txtField[1], QStringLiteral(".example.com/page"));
+      QCOMPARE(news->txtField[2]->toPlainText(), QStringLiteral("Example"));
+      QCOMPARE(news->txtField[3]->toPlainText(), QStringLiteral("http://www.example.com"));
+      // In the multi-line field Enter starts a new line.
+      QTest::keyClicks(news->txtField[4], QStringLiteral("one"));
+      QTest::keyClick(news->txtField[4], Qt::Key_Return);
+      QTest::keyClicks(news->txtField[4], QStringLiteral("two"));
+      QCOMPARE(news->txtField[4]->toPlainText(), QStringLiteral("one\ntwo"));
+      QTest::mouseClick(news->cmdOK, Qt::LeftButton);
+    });
+    StartPostWizard(window, false);
+    QCOMPARE(window.Scripted().asked.size(), 1);
+    QCOMPARE(window.Scripted().asked[0].text, QStringLiteral("Clear the current post?"));
+    QCOMPARE(window.Scripted().asked[0].title, QStringLiteral("New Post"));
+    QCOMPARE(window.Scripted().asked[0].buttons, Prompts::Buttons::YesNoCancel);
+    QCOMPARE(window.restores, 1);
+    QVERIFY(window.errors.isEmpty());
+    // "No" appends the generated post at the end of the existing one.
+    QCOMPARE(window.Text().toPlainText(),
+             QStringLiteral("Existing[b]My title[/b]\n[url=http://www.example.com]Example[/url] "
+                            "http://www.example.com/page\none\ntwo"));
+  }
+
+  void enterInTheLastOneLineFieldMovesToCreate() {
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile), "%A%|Alpha|False|False|0|0|0\n%B%|Beta|False|False|0|0|0\n");
+    StandInPostWindow window(dir_->path());
+    window.show();
+    WhenModalOpens([](QWidget* modal) {
+      auto* news = qobject_cast<frmNews*>(modal);
+      QVERIFY(news);
+      news->txtField[1]->setFocus();
+      QTest::keyClicks(news->txtField[1], QStringLiteral("b"));
+      QTest::keyClick(news->txtField[1], Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), news->cmdOK);
+      QTest::keyClick(news->cmdOK, Qt::Key_Return);
+    });
+    StartPostWizard(window, false);
+    QVERIFY2(window.Scripted().asked.isEmpty(), "an empty post is not questioned");
+    QCOMPARE(window.Text().toPlainText(), QStringLiteral("[b]%TITLE%[/b]\n[url=%ROOT%]%SITE%[/url] %URL%\n%BODY%"));
+  }
+
+  void layoutFollowsTheRowRules() {
+    StandInPostWindow window(dir_->path());
+    WizardFiles files = LoadWizardFiles(ProgramPath(dir_->path(), kPostwizTagsFile),
+                                        ProgramPath(dir_->path(), kPostwizTemplateFile));
+    frmNews news(window, files);
+    QCOMPARE(news.txtField[0]->height(), 21);
+    QCOMPARE(news.txtField[4]->height(), 78);
+    int widest = 0;
+    for (int i = 0; i < news.txtField.size(); ++i) {
+      widest = std::max(widest, news.lblCaption[i]->width());
+      QCOMPARE(news.lblCaption[i]->text(), files.fields[static_cast<size_t>(i)].caption + QStringLiteral(":"));
+      QCOMPARE(news.lblCaption[i]->buddy(), news.txtField[i]);
+      QCOMPARE(news.lblCaption[i]->y(), news.txtField[i]->y() + 2);
+      if (i > 0) QCOMPARE(news.txtField[i]->y(), news.txtField[i - 1]->geometry().bottom() + 1 + 8);
+    }
+    for (int i = 0; i < news.txtField.size(); ++i) {
+      QCOMPARE(news.txtField[i]->x(), widest + 14);
+      QCOMPARE(news.txtField[i]->width(), news.width() - widest - 23);
+      QCOMPARE(news.lblCaption[i]->geometry().right() + 1, widest + 8);
+    }
+    QCOMPARE(news.cmdOK->y(), news.txtField.last()->geometry().bottom() + 1 + 12);
+    QCOMPARE(news.cmdCancel->y(), news.cmdOK->y());
+    QVERIFY(news.cmdOK->geometry().bottom() < news.height());
+  }
+
+  void cancelInTheClearPromptDoesNothing() {
+    StandInPostWindow window(dir_->path());
+    window.Text().setPlainText(QStringLiteral("keep"));
+    window.Scripted().message_answers.enqueue(Prompts::Answer::Cancel);
+    StartPostWizard(window, true);
+    QVERIFY(!window.IsAutoEntryRunning());
+    QCOMPARE(window.Text().toPlainText(), QStringLiteral("keep"));
+  }
+
+  void autoEntryCollectsEachFieldOnItsTimer() {
+    StandInPostWindow window(dir_->path());
+    window.show();
+    window.Text().setPlainText(QStringLiteral("old"));
+    window.Scripted().message_answers.enqueue(Prompts::Answer::Yes);
+    window.Scripted().clipboard = QStringLiteral("stale");
+    StartPostWizard(window, true);
+    PostWizardController& controller = PostWizardController::Of(window);
+    QVERIFY(window.IsAutoEntryRunning());
+    QVERIFY(controller.tmrAuto()->isActive());
+    QCOMPARE(controller.tmrAuto()->interval(), 250);
+    QCOMPARE(window.interface_calls, QStringList{QStringLiteral("0,1")});
+    QVERIFY(!window.Text().isEnabled());
+    QVERIFY2(window.Scripted().clipboard.isEmpty(), "the clipboard is cleared at the start");
+    QVERIFY2(window.Text().toPlainText().isEmpty(), "Yes cleared the post");
+    QVERIFY(!window.IsChanged());
+    QVERIFY(controller.AutoEntryWindow() && !controller.AutoEntryWindow()->isVisible());
+
+    QTRY_COMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
+    QTest::qWait(600);
+    QCOMPARE(controller.Sequence().CurrentField(), 0);
+
+    window.Scripted().input_answers.enqueue(QStringLiteral("Body text"));
+    window.Scripted().clipboard = QStringLiteral("  Copied title  ");
+    QTRY_VERIFY(!window.IsAutoEntryRunning());
+    QVERIFY(window.captions.contains(QStringLiteral("Text (2/2) [Awaiting input]")));
+    QCOMPARE(window.Caption(), window.AppCaption());
+    QCOMPARE(window.interface_calls.last(), QStringLiteral("1,1"));
+    QVERIFY(window.Text().isEnabled());
+    QVERIFY(!controller.tmrAuto()->isActive());
+    const ScriptedPrompts::Asked& input = window.Scripted().asked.last();
+    QCOMPARE(input.kind, QStringLiteral("input"));
+    QCOMPARE(input.text, QStringLiteral("Text:"));
+    QCOMPARE(input.title, QStringLiteral("Input Required"));
+    QCOMPARE(window.Text().toPlainText(), QStringLiteral("[b]Copied title[/b]\n[url=][/url] \nBody text"));
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  void aTickWaitingForItsInputBoxIsNotEnteredAgain() {
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile), "%A%|Asked|False|False|2|0|0\n");
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTemplateFile), "<%A%>\n");
+    StandInPostWindow window(dir_->path());
+    window.Scripted().input_open_ms = 1000;
+    window.Scripted().input_answers.enqueue(QStringLiteral("answer"));
+    StartPostWizard(window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.IsAutoEntryRunning(), 5000);
+    int inputs = 0;
+    for (const ScriptedPrompts::Asked& asked : window.Scripted().asked) inputs += asked.kind == u"input";
+    QCOMPARE(inputs, 1);
+    QCOMPARE(window.Text().toPlainText(), QStringLiteral("<answer>"));
+  }
+
+  void autoButtonCancelsARunningAutoEntry() {
+    StandInPostWindow window(dir_->path());
+    StartPostWizard(window, true);
+    QVERIFY(window.IsAutoEntryRunning());
+    QPointer<frmNews> hidden = PostWizardController::Of(window).AutoEntryWindow();
+    PostWizardController::Of(window).tmrAuto_Timer();
+    QCOMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
+    StartPostWizard(window, true);
+    QVERIFY(!window.IsAutoEntryRunning());
+    QVERIFY(!PostWizardController::Of(window).tmrAuto()->isActive());
+    QCOMPARE(window.Caption(), window.AppCaption());
+    QCOMPARE(window.interface_calls.last(), QStringLiteral("1,1"));
+    QVERIFY(window.Text().isEnabled());
+    QTRY_VERIFY(hidden.isNull());
+    QVERIFY(window.Text().toPlainText().isEmpty());
+  }
+
+  void closingTheMainWindowUnloadsAutoEntry() {
+    StandInPostWindow window(dir_->path());
+    StartPostWizard(window, true);
+    QPointer<frmNews> hidden = PostWizardController::Of(window).AutoEntryWindow();
+    QVERIFY(hidden);
+    window.RunCloseHandler();
+    QVERIFY(!PostWizardController::Of(window).tmrAuto()->isActive());
+    QTRY_VERIFY(hidden.isNull());
+  }
+
+  void loadErrorsAreReported_data() {
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<bool>("remove_template");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("six parts") << QByteArray("%A%|A|False|False|0|0\n") << false << "News_Load 9";
+    QTest::newRow("not a boolean") << QByteArray("%A%|A|Yes|False|0|0|0\n") << false << "News_Load 13";
+    QTest::newRow("template removed") << QByteArray(kTags) << true << "News_Load 53";
+  }
+
+  void loadErrorsAreReported() {
+    QFETCH(QByteArray, tags);
+    QFETCH(bool, remove_template);
+    QFETCH(QString, error);
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile), tags);
+    if (remove_template) QVERIFY(QFile::remove(ProgramPath(dir_->path(), kPostwizTemplateFile)));
+    StandInPostWindow window(dir_->path());
+    StartPostWizard(window, false);
+    StartPostWizard(window, true);
+    QCOMPARE(window.errors, (QStringList{error, error}));
+    QVERIFY(!window.IsAutoEntryRunning());
+    QVERIFY(window.interface_calls.isEmpty());
+  }
+
+  void sourceThatIsNotANumberIsReportedWhileTyping() {
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile), "%A%|A|False|False|0|0|0\n%B%|B|False|False|0|1|one\n");
+    StandInPostWindow window(dir_->path());
+    frmNews news(window, LoadWizardFiles(ProgramPath(dir_->path(), kPostwizTagsFile),
+                                         ProgramPath(dir_->path(), kPostwizTemplateFile)));
+    QTest::keyClicks(news.txtField[0], QStringLiteral("x"));
+    QCOMPARE(window.errors, QStringList{QStringLiteral("News.txtField 13")});
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(PostWizardWindowTest)
+#include "post_wizard_window_test.moc"

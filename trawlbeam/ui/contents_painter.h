@@ -1,0 +1,99 @@
+// The one drawing routine of the contents pane. The screen, the printed pages
+// and the pass that counts the pages all run it, so what is printed is laid
+// out exactly as what was counted, and the screen differs only by its layout
+// record (no margins, one endless page, wrapping as the user set it).
+//
+// Each displayed entry is a title line followed by its matching lines; a
+// matching line is drawn as up to three segments (before the match, the
+// match, after it), each broken into rows after spaces. Lines are never split
+// across pages: a line that does not fit in the rest of a page moves whole to
+// the next one, its number with it.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class ResultItem;
+
+// One row of a broken segment: characters [start, start + length), width in
+// device units.
+struct TextRow {
+  int start = 0;
+  int length = 0;
+  int width = 0;
+
+  bool operator==(const TextRow&) const = default;
+};
+
+// A segment's text as it is broken and drawn: tabs become single spaces.
+QString SegmentText(QString text);
+
+// Breaks text into rows. advances[i] is the width of character i (0 for the
+// second half of a surrogate pair). firstWidth is what is left on the current
+// row, fullWidth a whole row. Without wrapping the text is one row. With
+// wrapping, each row takes the characters that fit, at least 10 on a row that
+// starts at the margin; a row that would cut a word ends after the last space
+// before the cut (not at the row's first character) when there is one. A
+// first row with no room at all comes back empty: the text starts on the
+// next row.
+std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth,
+                                   int fullWidth, bool wrap);
+
+// The three fonts of one device, made from the base description: regular
+// (normal weight), found (normal, underlined; only its metrics are read) and
+// bold (bold, underlined) for titles and matched text. The height is
+// pointTenths tenths of a point at dpiY pixels per inch.
+struct ContentsFonts {
+  QFont regular;
+  QFont found;
+  QFont bold;
+};
+ContentsFonts MakeContentsFonts(const QFont& base, int pointTenths, int dpiY);
+
+// A colour stored as 0x00BBGGRR.
+QColor ColorFromColorRef(unsigned colorRef);
+unsigned ColorRefFromColor(const QColor& color);
+
+// The layout record of one pass; values in device units.
+struct ContentsPass {
+  // What to lay out.
+  int width = 0;   // 0: no wrapping at all
+  int height = 0;  // 0: one endless page
+  int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+  const std::vector<ResultItem*>* entries = nullptr;
+  int firstEntry = 0;
+  int firstHit = 0;
+  int firstPage = 0;    // pages before it are laid out but not drawn
+  int pageLimit = -1;   // stop when this page is reached; -1: no limit
+  bool drawing = true;  // false in the counting pass
+  bool contentsSearch = false;
+  bool printing = false;
+  bool wordWrap = false;  // the user's setting
+  unsigned highlightColor = 0xFF0000;
+  int pageCount = 0;  // from the counting pass, for the footer
+  int dpiX = 96;
+  // Only rows that meet [clipTop, clipBottom) are drawn; the layout runs
+  // over everything so that the sizes stay right.
+  int clipTop = -2147483647;
+  int clipBottom = 2147483647;
+
+  // What the pass reached.
+  int pages = 0;
+  int maxX = 0;
+  int maxY = 0;
+  int stopEntry = 0;
+  int stopHit = 0;
+};
+
+// Runs one pass on painter (its device gives the metrics). The painter's
+// font and pen are left as they were.
+void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass& pass);
+
+// The footer of a printed page.
+QString PageFooterText(int page, int pageCount);
