@@ -19,3 +19,11 @@ void ShowMessage(const QString& text, MessageKind kind) {
   (void)kind;
   std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
+
+ScopedWorkerWait::ScopedWorkerWait() : sink_(g_sink.load()) {
+  if (sink_) sink_->BeginWorkerWait();
+}
+
+ScopedWorkerWait::~ScopedWorkerWait() {
+  if (sink_) sink_->EndWorkerWait();
+}

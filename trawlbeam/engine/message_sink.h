@@ -15,6 +15,13 @@ class MessageSink {
   // Called from whichever thread meets the condition; returns when the user
   // has seen the message.
   virtual void Show(const QString& text, MessageKind kind) = 0;
+
+  // The calling thread is about to wait for worker threads to end (and
+  // stops waiting). A sink that makes workers wait for the user-interface
+  // thread must release them here, or the two would wait for each other:
+  // the messages still reach the user, only later. Calls nest.
+  virtual void BeginWorkerWait() {}
+  virtual void EndWorkerWait() {}
 };
 
 // Installs `sink` for the whole process (null restores stderr) and returns
@@ -23,6 +30,19 @@ MessageSink* SetMessageSink(MessageSink* sink);
 
 // Shows `text` through the current sink.
 void ShowMessage(const QString& text, MessageKind kind = MessageKind::Information);
+
+// Tells the current sink that this thread waits for workers while the scope
+// lasts (see MessageSink::BeginWorkerWait).
+class ScopedWorkerWait {
+ public:
+  ScopedWorkerWait();
+  ~ScopedWorkerWait();
+  ScopedWorkerWait(const ScopedWorkerWait&) = delete;
+  ScopedWorkerWait& operator=(const ScopedWorkerWait&) = delete;
+
+ private:
+  MessageSink* sink_;
+};
 
 // Installs a sink for the lifetime of a scope (tests, batch runs).
 class ScopedMessageSink {

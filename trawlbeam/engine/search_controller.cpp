@@ -66,7 +66,14 @@ bool SearchController::CloseEngine() {
   bool closed = true;
   if (engine_) {
     running_.SetStopRequested(true);
-    if (engine_->Wait()) {
+    bool ended;
+    {
+      // The worker may be waiting for a message to be seen on this very
+      // thread; the sink lets it go on while this thread waits.
+      const ScopedWorkerWait workerWait;
+      ended = engine_->Wait();
+    }
+    if (ended) {
       engine_.reset();
     } else {
       ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),

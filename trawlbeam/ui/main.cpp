@@ -1,19 +1,11 @@
-// Start-up. The command line is read before any application object exists,
-// because it decides which one is needed: with -o the program runs one
-// search into a file and ends, with only a core application, so it works
-// from a script, a cron job or a text console without any display server.
-// Everything else opens the window.
+// Start-up: the command line decides between the unattended search (a core
+// application, no display needed) and the window program.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
-
-#include "batch_search.h"
-#include "command_line_help.h"
-#include "command_line_info.h"
-#include "placeholder_window.h"
-#include "search_criteria.h"
+#include "gui_message_sink.h"
+#include "search_app.h"
 
 namespace {
 
@@ -23,37 +15,31 @@ QStringList Arguments(int argc, char* argv[]) {
   return args;
 }
 
-// The unattended search. Returns the process's exit status.
-int RunUnattended(int argc, char* argv[], const CSearchCommandLineInfo& commandLine) {
-  QCoreApplication app(argc, argv);
-  if (commandLine.help) {
-    // The help dialog asks whether to go on; without a window there is no
-    // one to answer, so the help is printed and nothing runs, as if
-    // "Fermer" had been chosen.
-    std::fputs(command_line_help::PlainText().toUtf8().constData(), stderr);
-    return 0;
-  }
-  return RunBatchSearch(commandLine.destination);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  CSearchCommandLineInfo commandLine;
-  // Parse errors are reported through the message sink; none is installed
-  // yet, so they go to stderr.
-  commandLine.Parse(Arguments(argc, argv));
-  SetApplicationCommandLine(&commandLine);
+  CSearchApp searchApp(Arguments(argc, argv));
 
-  int status;
-  if (commandLine.destination_given) {
-    status = RunUnattended(argc, argv, commandLine);
-  } else {
-    QApplication app(argc, argv);
-    PlaceholderWindow window;
-    window.show();
-    status = app.exec();
+  if (searchApp.IsUnattended()) {
+    QCoreApplication app(argc, argv);
+    return searchApp.RunUnattended();
   }
-  SetApplicationCommandLine(nullptr);
+
+  // Qt's own switches (-style, -platform, ...) are not honoured: the
+  // program's parser has already reported them as unknown flags, so Qt is
+  // given the program name only. QT_QPA_PLATFORM and the other environment
+  // variables still work.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setApplicationName(QStringLiteral("Trawlbeam"));
+  QApplication::setOrganizationName(QStringLiteral("Marrowgate"));
+
+  CGuiMessageSink sink;
+  const ScopedMessageSink installed(&sink);
+  if (!searchApp.StartWindows()) return searchApp.StartFailed() ? 1 : 0;
+  searchApp.ShowMainWindow();
+  const int status = app.exec();
+  searchApp.CloseWindows();
   return status;
 }

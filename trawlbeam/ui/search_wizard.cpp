@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -70,10 +71,13 @@ RefillComboBox* HistoryCombo(QWidget* parent, RecentList& (*history)(), bool wit
   return box;
 }
 
-// How a drive shows in the list: its mount point, "/" for the root.
+// How a drive shows in the list: its mount point ("/" for the root), after
+// the volume's label when it has one ("CLE_USB (/media/cle)").
 QString DriveCaption(const QString& root) {
-  if (root.size() > 1 && root.endsWith(u'/')) return root.chopped(1);
-  return root;
+  const QString mountPoint = root.size() > 1 && root.endsWith(u'/') ? root.chopped(1) : root;
+  const QString label = QStorageInfo(root).displayName();
+  if (label.isEmpty() || label == mountPoint || label == root) return mountPoint;
+  return QStringLiteral("%1 (%2)").arg(label, mountPoint);
 }
 
 }  // namespace

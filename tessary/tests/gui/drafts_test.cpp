@@ -1,6 +1,7 @@
 // Drafts, import and export, autosave, closing, the tray, the preferences
 // dialog and the About box, with real files and the prompts answered by the
 // test.
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -198,6 +199,10 @@ class TessaryDrafts : public QObject {
     QVERIFY(f.tray.visible);
     QCOMPARE(f.tray.tip, QStringLiteral("Hollowbrook Tessary"));
     QTRY_VERIFY(!w.isVisible());
+    // A right click on the icon shows the File menu.
+    f.tray.on_right_click();
+    QTRY_VERIFY(w.mnuFile->isVisible());
+    w.mnuFile->hide();
     f.tray.on_double_click();
     QVERIFY(!f.tray.visible);
     QVERIFY(w.isVisible());

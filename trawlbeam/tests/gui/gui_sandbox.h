@@ -1,0 +1,95 @@
+// Shared set-up of the window tests: the settings go to a temporary folder,
+// every prompt is answered by a recording prompter, and small real folder
+// trees are written on demand.
+#pragma once
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+
+#include "prompter.h"
+#include "search_criteria.h"
+#include "settings_store.h"
+
+// Points the settings store at dir (the native format, as the program).
+inline void PointSettingsAt(const QString& dir) {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+  settings::SetSettingsFormat(QSettings::NativeFormat);
+}
+
+// Answers every prompt without a modal loop and records what was asked;
+// the engine's messages (shown on this thread) are recorded too.
+class RecordingPrompter : public CPrompter, public MessageSink {
+ public:
+  RecordingPrompter() : previous_(SetPrompter(this)), previousSink_(SetMessageSink(this)) {}
+  ~RecordingPrompter() override {
+    SetPrompter(previous_);
+    SetMessageSink(previousSink_);
+  }
+
+  void Show(const QString& text, MessageKind kind) override { Message(nullptr, text, kind, nullptr); }
+
+  void Message(QWidget*, const QString& text, MessageKind, const QString* caption) override {
+    messages.append(text);
+    captions.append(caption ? *caption : QStringLiteral("<default>"));
+  }
+  QMessageBox::StandardButton Ask(QWidget*, const QString& text, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton, MessageKind) override {
+    questions.append(text);
+    return answer;
+  }
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
+  QString SaveFileName(QWidget*, const QString&, const QString& path, const QString&, QString*, const QString&,
+                       bool) override {
+    proposedSavePaths.append(path);
+    return savePath;
+  }
+  QString FolderName(QWidget*, const QString&, const QString&) override { return folder; }
+  std::optional<QColor> Color(QWidget*, const QColor&) override { return color; }
+  std::optional<QFont> Font(QWidget*, const QFont&) override { return font; }
+  bool OpenUrl(const QUrl& url) override {
+    urls.append(url);
+    return true;
+  }
+  int Exec(QDialog& dialog) override {
+    dialogTitles.append(dialog.windowTitle());
+    if (onDialog) return onDialog(dialog);
+    return QDialog::Rejected;
+  }
+
+  QStringList messages;
+  QStringList captions;
+  QStringList questions;
+  QStringList dialogTitles;
+  QStringList proposedSavePaths;
+  QList<QUrl> urls;
+  QMessageBox::StandardButton answer = QMessageBox::No;
+  QString openPath;
+  QString savePath;
+  QString folder;
+  std::optional<QColor> color;
+  std::optional<QFont> font;
+  // Plays the user inside a modal dialog; returns the dialog's result.
+  std::function<int(QDialog&)> onDialog;
+
+ private:
+  CPrompter* previous_;
+  MessageSink* previousSink_;
+};
+
+// Writes a file (and its folders) below root.
+inline void WriteFile(const QString& root, const QString& relative, const QByteArray& bytes) {
+  const QString path = QDir(root).filePath(relative);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}

@@ -1,0 +1,8 @@
+#include "application_printer.h"
+
+#include <QPrinter>
+
+QPrinter& ApplicationPrinter() {
+  static QPrinter printer(QPrinter::HighResolution);
+  return printer;
+}

@@ -1,0 +1,28 @@
+// "Effacer l'historique": chooses which of the three input histories to
+// clear. Whatever the answer, the histories are read again afterwards, so
+// every search window's drop-down lists show what is stored.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+class CClearHistoryDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CClearHistoryDialog(QWidget* parent = nullptr);
+
+  QCheckBox* fileCheck;        // "&Fichier": RecentFileName
+  QCheckBox* containingCheck;  // "&Contenant": RecentContains
+  QCheckBox* folderCheck;      // "&Dans": RecentFolders
+  QPushButton* clearButton;    // "&Supprimer l'historique"
+  QPushButton* closeButton;    // "Fermer"
+
+ private:
+  void ClearChecked();
+};
+
+// The "Effacer l'&historique..." command.
+void RunClearHistory(QWidget* parent);

@@ -1,0 +1,78 @@
+// Every message box, question, file or folder chooser, colour and font
+// dialog and modal dialog of the window code goes through the process's
+// CPrompter, so that tests answer them directly instead of racing a modal
+// event loop. The program uses the default prompter (real Qt dialogs);
+// a test installs its own with SetPrompter.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+#include "message_sink.h"
+
+class QDialog;
+class QWidget;
+
+// The program's name, the caption of its message boxes.
+inline constexpr const char* kAppTitle = "Trawlbeam";
+
+class CPrompter {
+ public:
+  virtual ~CPrompter() = default;
+
+  // A message box with one OK button. caption: null gives "Trawlbeam", an
+  // empty string gives an empty caption.
+  virtual void Message(QWidget* parent, const QString& text, MessageKind kind, const QString* caption) = 0;
+  // A question with the given buttons; returns the button chosen (the
+  // escape button when the box was closed).
+  virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton, MessageKind kind) = 0;
+  // File choosers: the chosen path, or an empty string on cancel.
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) = 0;
+  // selectedFilter in: the filter entry to preselect; out: the chosen one.
+  // defaultSuffix (without the dot) is added to a name typed without one.
+  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& path,
+                               const QString& filter, QString* selectedFilter, const QString& defaultSuffix,
+                               bool confirmOverwrite) = 0;
+  virtual QString FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
+  virtual std::optional<QColor> Color(QWidget* parent, const QColor& initial) = 0;
+  virtual std::optional<QFont> Font(QWidget* parent, const QFont& initial) = 0;
+  // Opens a file, folder or web address with the desktop's default program;
+  // false when the desktop refused.
+  virtual bool OpenUrl(const QUrl& url) = 0;
+  // Runs a modal dialog of the program and returns its result
+  // (QDialog::Accepted or Rejected).
+  virtual int Exec(QDialog& dialog) = 0;
+};
+
+// The installed prompter (the default one when none is installed).
+CPrompter& Prompter();
+// Installs prompter (null: the default) and returns the previous one.
+CPrompter* SetPrompter(CPrompter* prompter);
+
+// Shortcuts over Prompter().
+void MessageBoxText(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Information);
+// The same with an empty caption, as the start-up failures are shown.
+void MessageBoxNoCaption(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Error);
+
+// The prompter the program uses: Qt's own dialogs.
+class CDialogPrompter : public CPrompter {
+ public:
+  void Message(QWidget* parent, const QString& text, MessageKind kind, const QString* caption) override;
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton, MessageKind kind) override;
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& path, const QString& filter,
+                       QString* selectedFilter, const QString& defaultSuffix, bool confirmOverwrite) override;
+  QString FolderName(QWidget* parent, const QString& caption, const QString& start) override;
+  std::optional<QColor> Color(QWidget* parent, const QColor& initial) override;
+  std::optional<QFont> Font(QWidget* parent, const QFont& initial) override;
+  bool OpenUrl(const QUrl& url) override;
+  int Exec(QDialog& dialog) override;
+};
