@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "application_printer.h"
 #include "command_ids.h"
 #include "contents_dialogs.h"
 #include "quorvel_doc.h"
@@ -162,7 +163,7 @@ ContentsPrintJob CFileContentsView::PrintJob() {
 }
 
 void CFileContentsView::Print() {
-  QPrinter& printer = SharedPrinter();
+  QPrinter& printer = ApplicationPrinter();
   printer.setPrintRange(QPrinter::AllPages);
   if (!CurrentContentsDialogs().SetUpPrintJob(this, printer)) return;
   WaitCursor wait;
@@ -170,7 +171,7 @@ void CFileContentsView::Print() {
 }
 
 void CFileContentsView::Preview() {
-  QPrinter& printer = SharedPrinter();
+  QPrinter& printer = ApplicationPrinter();
   CurrentContentsDialogs().Preview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
 }
 
