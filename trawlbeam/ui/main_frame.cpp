@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -296,6 +297,8 @@ void CMainFrame::CreateMenus() {
 
   QMenu* window = menu(QStringLiteral("&Fenêtre"));
   for (int command : {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}) window->addAction(Action(command));
+  windowMenu_ = window;
+  connect(window, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
 
   help = menu(QStringLiteral("&Aide"));
   help->addAction(Action(ID_HELP_CONTENTS));
@@ -530,6 +533,29 @@ void CMainFrame::ArrangeIcons() {
     if (!window->isMinimized()) continue;
     window->move(x, mdi_->viewport()->height() - window->height());
     x += window->width();
+  }
+}
+
+void CMainFrame::FillWindowList() {
+  for (QAction* action : std::as_const(windowListActions_)) {
+    windowMenu_->removeAction(action);
+    action->deleteLater();
+  }
+  windowListActions_.clear();
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  windowListActions_.append(windowMenu_->addSeparator());
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows.at(i);
+    QString title = window->windowTitle();
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* action = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+    action->setCheckable(true);
+    action->setChecked(window == mdi_->activeSubWindow());
+    connect(action, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(window)] {
+      if (target) mdi_->setActiveSubWindow(target);
+    });
+    windowListActions_.append(action);
   }
 }
 

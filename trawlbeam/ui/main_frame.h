@@ -89,10 +89,14 @@ class CMainFrame : public QMainWindow {
   void OpenCommand();
   void ArrangeIcons();
   void OpenHelp();
+  // The open search windows at the end of "&Fenêtre", the active one checked.
+  void FillWindowList();
 
   QMdiArea* mdi_ = nullptr;
   QHash<int, QAction*> actions_;
   QList<QAction*> recentActions_;
+  QMenu* windowMenu_ = nullptr;
+  QList<QAction*> windowListActions_;
   QAction* recentPlaceholder_ = nullptr;
   QList<QMenu*> noSearchMenus_;
   QList<QMenu*> searchMenus_;

@@ -28,6 +28,7 @@
 #include "gui_sandbox.h"
 #include "main_frame.h"
 #include "quorvel_doc.h"
+#include "quorvel_view.h"
 #include "recent_list.h"
 #include "regexp_test_dialog.h"
 #include "save_results_dialog.h"
@@ -186,8 +187,12 @@ class ShellTest : public QObject {
     QCOMPARE(frame.Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Créé un nouvalle recherche"));
     QCOMPARE(frame.Action(ID_FILE_NEW)->toolTip(), QStringLiteral("New"));
     QCOMPARE(frame.Action(ID_EDIT_DELETE)->shortcut(), QKeySequence(Qt::Key_Delete));
-    // The search window fills the main window.
+    // The search window fills the main window and is listed in "&Fenêtre".
     QVERIFY(frame.MdiArea()->activeSubWindow()->isMaximized());
+    QMenu* windows = frame.CurrentMenus().at(5);
+    emit windows->aboutToShow();
+    QVERIFY(windows->actions().last()->text().endsWith(search->Doc().Title()));
+    QVERIFY(windows->actions().last()->isChecked());
     frame.ExecuteCommand(ID_FILE_CLOSE);
     QTRY_VERIFY(frame.Searches().isEmpty());
     QCOMPARE(titles(), QStringList({"&Fichier", "&Affichage", "&Aide"}));
@@ -218,6 +223,36 @@ class ShellTest : public QObject {
     QCOMPARE(statuses[1].last(), QStringLiteral("1 fichiers trouvés"));
     QVERIFY(frame.Action(ID_SEARCH_START)->isEnabled());
     QVERIFY(prompter.messages.isEmpty());
+  }
+
+  void deleteAndCopyReachTheFocusedFieldAndF6MovesBetweenPanes() {
+    RecordingPrompter prompter;
+    CMainFrame frame;
+    frame.show();
+    CChildFrame* search = frame.NewSearch();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    // A field of the criteria form.
+    auto* field = new QLineEdit(search->CriteriaPane()->Widget());
+    field->show();
+    field->setText(QStringLiteral("abcdef"));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QCOMPARE(search->ActiveView(), search->CriteriaPane());
+    field->setSelection(0, 3);
+    frame.ExecuteCommand(ID_EDIT_COPY);  // the menu command
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
+    frame.ExecuteCommand(ID_EDIT_DELETE);
+    QCOMPARE(field->text(), QStringLiteral("def"));
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Delete);  // the key itself stays the field's
+    QCOMPARE(field->text(), QStringLiteral("ef"));
+
+    QTest::keyClick(field, Qt::Key_F6);
+    QCOMPARE(search->ActiveView(), search->ResultsPane());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QCOMPARE(search->ActiveView(), search->ContentsPane());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    QCOMPARE(search->ActiveView(), search->ResultsPane());
   }
 
   // --- criteria files ---------------------------------------------------------------

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Saves offscreen pictures of Trawlbeam's main window and shell dialogs into
+# docs/ (trawlbeam-shell-*.png). Run after building the tests.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/.."
+BUILD_DIR=${SUITE_BUILD_DIR:-build}
+cmake --build "$BUILD_DIR" --target trawlbeam_shell_shots_test
+QT_QPA_PLATFORM=offscreen TRAWLBEAM_SHOTS_DIR="$PWD/docs" "$BUILD_DIR/tests/trawlbeam_shell_shots_test"
