@@ -1,5 +1,7 @@
 #include "pane_factory.h"
 
+#include "contents_view.h"
+#include "file_list_view.h"
 #include "placeholder_panes.h"
 #include "search_for_view.h"
 
@@ -8,9 +10,9 @@ CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) {
 }
 
 CQuorvelView* CreateResultsPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CPlaceholderResultsPane(doc, parent);
+  return new CFileListView(doc, parent);
 }
 
 CQuorvelView* CreateContentsPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CPlaceholderPane(doc, QString(), parent);
+  return new CFileContentsView(doc, parent);
 }
