@@ -11,8 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <memory>
-#include <vector>
 
 #include "batch_prompter.h"
 
@@ -54,7 +54,9 @@ class TBatchController {
   void SetKeepCreatedDate(bool value);
   void SetKeepModifiedDate(bool value);
 
-  std::vector<TBatchItem> Items;
+  // A deque: a list of 100,000 files grows without ever moving the entries
+  // already there (no long pause while a big folder is being added).
+  std::deque<TBatchItem> Items;
   int CurrentIndex = -1;
   int CountAtStart = 0;
   int ProcessedCount = 0;

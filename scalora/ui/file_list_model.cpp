@@ -99,7 +99,8 @@ void TFileListModel::AppendPaths(const QStringList& paths) {
   if (paths.isEmpty()) return;
   const int first = static_cast<int>(controller_.Items.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(paths.size()) - 1);
-  controller_.Items.reserve(controller_.Items.size() + static_cast<size_t>(paths.size()));
+  // No exact reserve here: blocks arrive one after the other, and growing
+  // by the vector's own factor keeps the copies of a long list rare.
   for (const QString& path : paths) controller_.Items.push_back(TBatchItem{path, fsPending, {}});
   endInsertRows();
 }
@@ -111,7 +112,7 @@ void TFileListModel::RemoveRows(QList<int> rows) {
   // One reset instead of a signal per row: removing most of a long list
   // would otherwise cost a pass over the list for every row.
   beginResetModel();
-  std::vector<TBatchItem>& items = controller_.Items;
+  std::deque<TBatchItem>& items = controller_.Items;
   size_t next_removed = 0;
   size_t kept = 0;
   for (size_t i = 0; i < items.size(); ++i) {

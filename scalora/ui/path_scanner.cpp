@@ -12,8 +12,8 @@ namespace {
 // A block goes to the window when it is this big or this old, whichever
 // comes first: large enough to keep the view's work per entry small, small
 // enough that the list visibly fills while a big folder is read.
-constexpr qsizetype kBlockEntries = 4096;
-constexpr qint64 kBlockMilliseconds = 50;
+constexpr qsizetype kBlockEntries = 2048;
+constexpr qint64 kBlockMilliseconds = 30;
 
 }  // namespace
 

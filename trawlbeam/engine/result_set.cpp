@@ -3,35 +3,77 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "utf8_case.h"
 
 namespace {
 
-// The comparison keys of one item, lowered once before the sort instead of at
-// every comparison.
+// The comparison keys of one item, made once before the sort. The lowered
+// names and folders live in one shared buffer, so that a sort of a million
+// items makes no allocation per item, and the number a key compares first
+// (size, time, type rank) sits in the entry, so that comparisons never reach
+// into the items themselves.
 struct SortEntry {
-  ResultItem* item;
-  std::size_t index;   // position before the sort
-  std::string name;    // lowered
-  std::string folder;  // lowered
-  std::string type;    // lowered, only for the type key
+  const char* name;  // lowered
+  const char* folder;  // lowered
+  std::uint32_t nameSize;
+  std::uint32_t folderSize;
+  std::int64_t primary;  // size, time or type rank, by key
+  std::uint32_t index;   // position before the sort
+  int kind;
 };
 
-int CompareBytes(const std::string& a, const std::string& b) {
+int CompareBytes(const char* a, std::size_t aSize, const char* b, std::size_t bSize) {
   // Unsigned byte order of lowered UTF-8 is the order of the code points.
-  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  const int c = std::memcmp(a, b, std::min(aSize, bSize));
   if (c != 0) return c;
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
 }
+
+int CompareBytes(const std::string& a, const std::string& b) { return CompareBytes(a.data(), a.size(), b.data(), b.size()); }
 
 // Folders before files, then name, then folder, all ignoring case.
 bool NameBefore(const SortEntry& a, const SortEntry& b) {
-  const int ka = a.item->Kind();
-  const int kb = b.item->Kind();
-  if (ka != kb) return ka < kb;
-  if (const int c = CompareBytes(a.name, b.name); c != 0) return c < 0;
-  return CompareBytes(a.folder, b.folder) < 0;
+  if (a.kind != b.kind) return a.kind < b.kind;
+  if (const int c = CompareBytes(a.name, a.nameSize, b.name, b.nameSize); c != 0) return c < 0;
+  return CompareBytes(a.folder, a.folderSize, b.folder, b.folderSize) < 0;
+}
+
+// The rank of every item's type text (lowered), items of equal text sharing
+// one rank. A file's type follows from the text after the last dot of its
+// name, so the type is asked for once per kind and extension, not per item.
+std::vector<std::int64_t> TypeRanks(const std::vector<std::unique_ptr<ResultItem>>& items) {
+  std::unordered_map<std::string, std::string> typeOfGroup;
+  std::vector<const std::string*> itemType(items.size());
+  std::string group;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ResultItem& item = *items[i];
+    const std::string& name = item.Name();
+    const std::size_t dot = name.rfind('.');
+    group.assign(1, static_cast<char>('0' + item.Kind()));
+    if (dot == std::string::npos) {
+      group.push_back('-');
+    } else {
+      group.push_back('.');
+      group.append(name, dot + 1, std::string::npos);
+    }
+    auto found = typeOfGroup.find(group);
+    if (found == typeOfGroup.end())
+      found = typeOfGroup.emplace(group, TextToLower(item.TypeText()).toStdString()).first;
+    itemType[i] = &found->second;
+  }
+  std::vector<std::string> distinct;
+  distinct.reserve(typeOfGroup.size());
+  for (const auto& entry : typeOfGroup) distinct.push_back(entry.second);
+  std::sort(distinct.begin(), distinct.end(),
+            [](const std::string& a, const std::string& b) { return CompareBytes(a, b) < 0; });
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::unordered_map<std::string, std::int64_t> rankOfType;
+  for (std::size_t r = 0; r < distinct.size(); ++r) rankOfType.emplace(distinct[r], static_cast<std::int64_t>(r));
+  std::vector<std::int64_t> ranks(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) ranks[i] = rankOfType[*itemType[i]];
+  return ranks;
 }
 
 bool HasPath(const ResultItem& item, std::string_view path) {
@@ -74,53 +116,95 @@ std::vector<ResultItem*> ResultSet::CopyRange(int start, int count) const {
   return range;
 }
 
+namespace {
+
+// Lowers the names and folders of entries[begin, end) into buffer and points
+// the entries at them.
+void LowerNames(const std::vector<std::unique_ptr<ResultItem>>& items, std::vector<SortEntry>& entries,
+                std::size_t begin, std::size_t end, std::string& buffer) {
+  std::size_t total = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const ResultItem& item = *items[entries[i].index];
+    total += item.Name().size() + item.Folder().size();
+  }
+  buffer.resize(total);
+  char* out = buffer.data();
+  for (std::size_t i = begin; i < end; ++i) {
+    const ResultItem& item = *items[entries[i].index];
+    SortEntry& entry = entries[i];
+    entry.name = out;
+    entry.nameSize = static_cast<std::uint32_t>(item.Name().size());
+    Utf8ToLowerInto(item.Name(), out);
+    out += item.Name().size();
+    entry.folder = out;
+    entry.folderSize = static_cast<std::uint32_t>(item.Folder().size());
+    Utf8ToLowerInto(item.Folder(), out);
+    out += item.Folder().size();
+  }
+}
+
+}  // namespace
+
 void ResultSet::Sort(int key) {
   if (key < kSortByName || key > kSortByDate) return;
   std::lock_guard<std::mutex> guard(lock_);
   // The items stay owned by items_ until the new order is complete, so that a
   // failed allocation on the way leaves the set as it was.
-  std::vector<SortEntry> entries;
-  entries.reserve(items_.size());
+  std::vector<std::int64_t> typeRanks;
+  if (key == kSortByType) typeRanks = TypeRanks(items_);
+  std::vector<SortEntry> entries(items_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    ResultItem* item = items_[i].get();
-    SortEntry entry{item, i, Utf8ToLower(item->Name()), Utf8ToLower(item->Folder()), {}};
-    if (key == kSortByType) entry.type = TextToLower(item->TypeText()).toStdString();
-    entries.push_back(std::move(entry));
+    const ResultItem& item = *items_[i];
+    SortEntry& entry = entries[i];
+    entry.index = static_cast<std::uint32_t>(i);
+    entry.kind = item.Kind();
+    switch (key) {
+      case kSortBySize:
+        // Sizes as signed values: a folder's all-ones size is -1 and comes
+        // first.
+        entry.primary = static_cast<std::int64_t>(item.Size());
+        break;
+      case kSortByType:
+        entry.primary = typeRanks[i];
+        break;
+      case kSortByDate:
+        entry.primary = item.LastWrite();
+        break;
+      default:
+        break;
+    }
   }
 
-  switch (key) {
-    case kSortByName:
+  std::string lowered;
+  if (key == kSortByName || key == kSortByLocation) {
+    LowerNames(items_, entries, 0, entries.size(), lowered);
+    if (key == kSortByName) {
       std::sort(entries.begin(), entries.end(), NameBefore);
-      break;
-    case kSortByLocation:
+    } else {
       std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        if (const int c = CompareBytes(a.folder, b.folder); c != 0) return c < 0;
+        if (const int c = CompareBytes(a.folder, a.folderSize, b.folder, b.folderSize); c != 0) return c < 0;
         return NameBefore(a, b);
       });
-      break;
-    case kSortBySize:
-      // Sizes as signed values: a folder's all-ones size is -1 and comes
-      // first. Compared directly rather than by subtraction, which could
-      // overflow.
-      std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        const auto sa = static_cast<std::int64_t>(a.item->Size());
-        const auto sb = static_cast<std::int64_t>(b.item->Size());
-        if (sa != sb) return sa < sb;
-        return NameBefore(a, b);
-      });
-      break;
-    case kSortByType:
-      std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        if (const int c = CompareBytes(a.type, b.type); c != 0) return c < 0;
-        return NameBefore(a, b);
-      });
-      break;
-    case kSortByDate:
-      std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        if (a.item->LastWrite() != b.item->LastWrite()) return a.item->LastWrite() < b.item->LastWrite();
-        return NameBefore(a, b);
-      });
-      break;
+    }
+  } else {
+    // The number first; names are lowered and compared only inside runs of
+    // equal numbers and kinds, which is where the name rule decides.
+    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+      if (a.primary != b.primary) return a.primary < b.primary;
+      return a.kind < b.kind;
+    });
+    for (std::size_t begin = 0; begin < entries.size();) {
+      std::size_t end = begin + 1;
+      while (end < entries.size() && entries[end].primary == entries[begin].primary &&
+             entries[end].kind == entries[begin].kind)
+        ++end;
+      if (end - begin > 1) {
+        LowerNames(items_, entries, begin, end, lowered);
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
+                  entries.begin() + static_cast<std::ptrdiff_t>(end), NameBefore);
+      }
+      begin = end;
+    }
   }
 
   std::vector<std::unique_ptr<ResultItem>> sorted;

@@ -194,12 +194,12 @@ bool CAdvancedSearch::ExchangeFields(bool save) {
     return true;
   };
   std::uint64_t minBytes = 0, maxBytes = 0;
-  if (!readKilobytes(minSize_, minBytes)) return FailField(minSize_, criteria_text::kEnterInteger);
-  if (!readKilobytes(maxSize_, maxBytes)) return FailField(maxSize_, criteria_text::kEnterInteger);
+  if (!readKilobytes(minSize_, minBytes)) return FailField(minSize_, criteria_text::kEnterInteger, minSwitch_);
+  if (!readKilobytes(maxSize_, maxBytes)) return FailField(maxSize_, criteria_text::kEnterInteger, maxSwitch_);
   const double after = ParseCriteriaDate(afterDate_->text());
-  if (!IsValidOleDate(after)) return FailField(afterDate_, criteria_text::kEnterDate);
+  if (!IsValidOleDate(after)) return FailField(afterDate_, criteria_text::kEnterDate, afterSwitch_);
   const double before = ParseCriteriaDate(beforeDate_->text());
-  if (!IsValidOleDate(before)) return FailField(beforeDate_, criteria_text::kEnterDate);
+  if (!IsValidOleDate(before)) return FailField(beforeDate_, criteria_text::kEnterDate, beforeSwitch_);
 
   criteria.searchSubfolders = subfolders_->isChecked();
   criteria.containingEnabled = containingSwitch_->isChecked();

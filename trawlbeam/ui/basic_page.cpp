@@ -6,6 +6,7 @@
 
 #include "criteria_combo.h"
 #include "criteria_page_tools.h"
+#include "options_page.h"
 #include "recent_list.h"
 #include "search_criteria.h"
 
@@ -35,8 +36,6 @@ CBasicSearch::CBasicSearch() : CSearchPropertyPage(QStringLiteral("Basic"), 207,
   ConnectContainingSwitch(containing_, containingSwitch_);
   connect(browse_, &QPushButton::clicked, this, &CBasicSearch::Browse);
   connect(wizard_, &QPushButton::clicked, this, &CBasicSearch::RunWizard);
-  // The search wizard is not part of this build yet.
-  wizard_->setEnabled(false);
 
   FinishTemplate({{1048, "X"}, {1029, "X"}, {1011, "CX"}, {1058, "CX"}, {1057, "CX"}});
 }
@@ -61,4 +60,14 @@ bool CBasicSearch::Exchange(bool save) {
 
 void CBasicSearch::Browse() { BrowseLookInFolder(this); }
 
-void CBasicSearch::RunWizard() {}
+void CBasicSearch::RunWizard() {
+  if (!Exchange(true)) return;
+  wizardState_.criteria = Criteria();
+  if (!RunSearchWizard(this, wizardState_)) return;
+  // The page's criteria take the wizard's values, options included.
+  Criteria() = wizardState_.criteria;
+  Exchange(false);
+  if (Sheet() && Sheet()->OptionsPage()) Sheet()->OptionsPage()->Exchange(false);
+  update();
+  if (wizardState_.startAutomatically && Sheet()) Sheet()->RequestStart();
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "criteria_sheet.h"
+#include "search_wizard.h"
 
 class CRecentCombo;
 class QCheckBox;
@@ -35,7 +36,6 @@ class CBasicSearch : public CSearchPropertyPage {
   CRecentCombo* lookIn_;
   QPushButton* browse_;
   QCheckBox* subfolders_;
-  // The search wizard starts the search when it finishes, until the user
-  // unticks that option.
-  bool startAutomatically_ = true;
+  // Kept for the life of the page; its start-automatically flag starts set.
+  SearchWizardState wizardState_;
 };

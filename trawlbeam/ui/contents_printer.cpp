@@ -55,8 +55,3 @@ int PrintContents(QPrinter& printer, const ContentsPrintJob& job) {
   painter.end();
   return pageCount;
 }
-
-QPrinter& SharedPrinter() {
-  static QPrinter printer(QPrinter::HighResolution);
-  return printer;
-}

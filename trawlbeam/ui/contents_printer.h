@@ -27,7 +27,3 @@ struct ContentsPrintJob {
 // range); returns the number of pages of the whole job, 0 when the printer
 // could not be opened.
 int PrintContents(QPrinter& printer, const ContentsPrintJob& job);
-
-// The printer that print set-up, printing and preview share for the life of
-// the process, so that a set-up applies to the following jobs.
-QPrinter& SharedPrinter();

@@ -1,6 +1,5 @@
 #include "criteria_messages.h"
 
-void CriteriaMessage(QWidget* parent, const QString& text, MessageKind kind) {
-  (void)parent;
-  ShowMessage(text, kind);
-}
+#include "prompter.h"
+
+void CriteriaMessage(QWidget* parent, const QString& text, MessageKind kind) { MessageBoxText(parent, text, kind); }

@@ -6,6 +6,7 @@
 #include "advanced_page.h"
 #include "basic_page.h"
 #include "criteria_messages.h"
+#include "layout_fit.h"
 #include "layout_geometry.h"
 #include "options_page.h"
 #include "search_criteria.h"
@@ -27,16 +28,20 @@ void CSearchPropertyPage::PlaceWidget(QWidget* control, int id, int x, int y, in
 }
 
 void CSearchPropertyPage::FinishTemplate(std::initializer_list<std::pair<int, const char*>> specifications) {
+  // A wide desktop font may need more room than the template gives.
+  templateSize_ = FitTemplateTexts(this, units_.X(2)).expandedTo(templateSize_);
+  setMinimumSize(templateSize_);
   geometry_ = new GeometryLayout(this, LayoutWindowKind::Page);
   geometry_->SetActivePageQuery([this] { return !sheet_ || sheet_->Tabs()->currentWidget() == this; });
   for (const auto& [id, spec] : specifications) geometry_->Register(id, QLatin1String(spec));
   geometry_->InitDialog();
 }
 
-bool CSearchPropertyPage::FailField(QWidget* field, const QString& message) {
+bool CSearchPropertyPage::FailField(QWidget* field, const QString& message, QWidget* fieldSwitch) {
   // The faulty field may sit on the page that is not shown.
   if (sheet_ && sheet_->Tabs()->currentWidget() != this) sheet_->Tabs()->setCurrentWidget(this);
   CriteriaMessage(this, message);
+  if (!field->isEnabled() && fieldSwitch) field = fieldSwitch;
   field->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
   return false;

@@ -64,8 +64,10 @@ class CSearchPropertyPage : public QWidget {
   // Ends the page's construction: registers the layout specifications
   // (control identifier, specification) and records the template layout.
   void FinishTemplate(std::initializer_list<std::pair<int, const char*>> specifications);
-  // Shows the failure of a field and puts the focus on it; returns false.
-  bool FailField(QWidget* field, const QString& message);
+  // Shows the failure of a field and puts the focus on it (on its switch
+  // when the field is disabled, since that is what makes it editable);
+  // returns false.
+  bool FailField(QWidget* field, const QString& message, QWidget* fieldSwitch = nullptr);
 
   const DialogUnits& Units() const { return units_; }
 

@@ -1,6 +1,6 @@
 #include "folder_browser.h"
 
-#include <QFileDialog>
+#include "prompter.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ QString BrowseForFolder(QWidget* parent, const QString& start_folder) {
   if (Hook()) return Hook()(parent, start_folder);
   // Only folders of the file system can be chosen; the dialog opens with the
   // starting folder selected.
-  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Which folder would you like to search in?"),
-                                           start_folder, QFileDialog::ShowDirsOnly);
+  return Prompter().FolderName(parent, QStringLiteral("Which folder would you like to search in?"), start_folder);
 }
 
 FolderBrowserHook SetFolderBrowserHook(FolderBrowserHook hook) {

@@ -9,6 +9,7 @@
 #include "criteria_combo.h"
 #include "criteria_page_tools.h"
 #include "folder_browser.h"
+#include "layout_fit.h"
 #include "layout_geometry.h"
 #include "local_drives.h"
 #include "recent_list.h"
@@ -59,6 +60,8 @@ CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* pa
   ok_->setDefault(true);
   SetBuddy(recentLabel, recent_);
   SetBuddy(linesLabel, lines_);
+
+  resize(FitTemplateTexts(this, units_.X(7)));
 
   // A one-pane status bar with no text along the bottom edge gives the
   // dialog its sizing grip.

@@ -1,15 +1,18 @@
 #include "pane_factory.h"
 
+#include "contents_view.h"
+#include "file_list_view.h"
 #include "placeholder_panes.h"
+#include "search_for_view.h"
 
 CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CPlaceholderCriteriaPane(doc, parent);
+  return new CSearchForView(doc, parent);
 }
 
 CQuorvelView* CreateResultsPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CPlaceholderResultsPane(doc, parent);
+  return new CFileListView(doc, parent);
 }
 
 CQuorvelView* CreateContentsPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CPlaceholderPane(doc, QString(), parent);
+  return new CFileContentsView(doc, parent);
 }

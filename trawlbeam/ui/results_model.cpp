@@ -1,5 +1,6 @@
 #include "results_model.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "result_icon_cache.h"
@@ -96,16 +97,24 @@ Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
-bool ResultsModel::AppendNewResults() {
+int ResultsModel::AppendNewResults(int maxRows) {
   const int count = results_.Count();
-  const int added = count - rows_;
-  if (added < 0) return false;
-  if (added == 0) return true;
-  beginInsertRows(QModelIndex(), rows_, count - 1);
-  iconIndexes_.resize(static_cast<std::size_t>(count), 0);
-  rows_ = count;
+  const int missing = count - rows_;
+  if (missing < 0) return -1;
+  const int added = std::min(missing, std::max(0, maxRows));
+  if (added == 0) return missing;
+  beginInsertRows(QModelIndex(), rows_, rows_ + added - 1);
+  iconIndexes_.resize(static_cast<std::size_t>(rows_ + added), 0);
+  rows_ += added;
   endInsertRows();
-  return true;
+  return missing - added;
+}
+
+void ResultsModel::Refill() {
+  beginResetModel();
+  rows_ = results_.Count();
+  iconIndexes_.assign(static_cast<std::size_t>(rows_), 0);
+  endResetModel();
 }
 
 void ResultsModel::Clear() {

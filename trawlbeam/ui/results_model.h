@@ -37,12 +37,14 @@ class ResultsModel : public QAbstractTableModel {
   static QString HeaderText(int column);
   static Qt::Alignment ColumnAlignment(int column);
 
-  // Appends rows for the results past the last row, in one batch. When the
-  // set holds fewer results than there are rows, nothing changes and the
-  // result is false (the caller reports it).
-  bool AppendNewResults();
+  // Appends rows for the results past the last row, at most maxRows of
+  // them in one batch. Returns how many results are left to append, or -1
+  // (nothing changed) when the set holds fewer results than there are rows.
+  int AppendNewResults(int maxRows = 0x7FFFFFFF);
   // Removes every row.
   void Clear();
+  // One row for every result, as after a sort.
+  void Refill();
   // Removes row `row`; the caller has made sure the set already lost it.
   void RemoveRowAt(int row);
   // The element a row stands for, or null past the end of the set.

@@ -3,6 +3,7 @@
 // folder browser, "Dossiers multiples" and the pages' layout.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,8 +21,10 @@
 #include "criteria_messages.h"
 #include "criteria_sheet.h"
 #include "folder_browser.h"
+#include "layout_fit.h"
 #include "layout_geometry.h"
 #include "local_drives.h"
+#include "gui_sandbox.h"
 #include "message_sink.h"
 #include "multiple_folders_dlg.h"
 #include "ole_date.h"
@@ -30,12 +33,6 @@
 #include "settings_store.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
 
 // The lines "Dossiers multiples" gets typed before OK, per test.
 QString g_typedLines;
@@ -78,6 +75,7 @@ class CriteriaPagesTest : public QObject {
   void wizardButtonsNeedRegularExpressions();
   void tooltipsAndAccessibleNames();
   void pagesStretchWithTheSheet();
+  void nothingClippedNorOverlapping();
 
  private:
   void MakeSheet(const QString& tab);
@@ -87,26 +85,23 @@ class CriteriaPagesTest : public QObject {
   QTemporaryDir settingsDir_;
   SearchCriteria criteria_{false};
   std::unique_ptr<CSearchOptions> sheet_;
-  RecordingSink sink_;
-  MessageSink* previousSink_ = nullptr;
+  std::unique_ptr<RecordingPrompter> prompter_;
 };
 
 void CriteriaPagesTest::initTestCase() {
   QVERIFY(settingsDir_.isValid());
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+  PointSettingsAt(settingsDir_.path());
 }
 
 void CriteriaPagesTest::init() {
   criteria_ = SearchCriteria(false);
   criteria_.SetLookIn(QDir::tempPath());
-  sink_.messages.clear();
-  previousSink_ = SetMessageSink(&sink_);
+  prompter_ = std::make_unique<RecordingPrompter>();
 }
 
 void CriteriaPagesTest::cleanup() {
   sheet_.reset();
-  SetMessageSink(previousSink_);
+  prompter_.reset();
   SetFolderBrowserHook(nullptr);
   CMultipleFoldersDlg::SetRunHook(nullptr);
 }
@@ -205,7 +200,7 @@ void CriteriaPagesTest::badFieldIsRefusedWithTheFocusOnIt() {
   criteria_.namePattern = QStringLiteral("unchanged");
 
   QVERIFY(!sheet_->SaveAndValidate(true));
-  QCOMPARE(sink_.messages, QStringList{message});
+  QCOMPARE(prompter_->messages, QStringList{message});
   QCOMPARE(sheet_->Tabs()->currentIndex(), 0);
   QVERIFY(edits[field]->hasFocus());
   // Nothing was stored by the failed exchange.
@@ -268,7 +263,7 @@ void CriteriaPagesTest::expertSwitchKeepsTypedValues() {
   QCOMPARE(Basic()->FileName()->currentText(), QStringLiteral("*.txt;*.md"));
 
   QVERIFY(!sheet_->SetActiveCriteriaTab(QStringLiteral("Expert")));
-  QCOMPARE(sink_.messages, (QStringList{QStringLiteral("Invalid tab passed to setActiveCriteriaTab: Expert"),
+  QCOMPARE(prompter_->messages, (QStringList{QStringLiteral("Invalid tab passed to setActiveCriteriaTab: Expert"),
                                         QStringLiteral("Ran out of memory when trying to create dialog")}));
   QVERIFY(!sheet_->SaveAndValidate(true));
 }
@@ -398,8 +393,8 @@ void CriteriaPagesTest::wizardButtonsNeedRegularExpressions() {
   MakeSheet(QStringLiteral("Advanced"));
   QTest::mouseClick(Advanced()->FileNameWizard(), Qt::LeftButton);
   QTest::mouseClick(Advanced()->ContainingWizard(), Qt::LeftButton);
-  QCOMPARE(sink_.messages, (QStringList{criteria_text::kRegexForNames, criteria_text::kRegexForContents}));
-  QVERIFY(sink_.messages.first().startsWith(QStringLiteral("Vous devez définir les Fichiers")));
+  QCOMPARE(prompter_->messages, (QStringList{criteria_text::kRegexForNames, criteria_text::kRegexForContents}));
+  QVERIFY(prompter_->messages.first().startsWith(QStringLiteral("Vous devez définir les Fichiers")));
 }
 
 void CriteriaPagesTest::tooltipsAndAccessibleNames() {
@@ -446,10 +441,76 @@ void CriteriaPagesTest::pagesStretchWithTheSheet() {
   // A page switched in while the sheet is wide lays out at once.
   QVERIFY(sheet_->SetActiveCriteriaTab(QStringLiteral("Advanced")));
   const DialogUnits units(Advanced()->font());
-  QCOMPARE(Advanced()->MultipleButton()->geometry().right() + 1,
-           Advanced()->width() - (units.X(207) - units.X(205)));
+  // It was laid out when it came in: its browse button keeps its distance
+  // to the right edge.
+  const QRect multiple = Advanced()->MultipleButton()->geometry();
+  QCOMPARE(Advanced()->width() - (multiple.right() + 1), Advanced()->sizeHint().width() - units.X(205));
   sheet_->resize(natural);
   QCOMPARE(Advanced()->MultipleButton()->geometry(), units.Rect(189, 34, 16, 14));
+}
+
+namespace {
+
+// The visible controls of a window built from a template, except the frames
+// drawn behind other controls.
+QList<QWidget*> TemplateControls(QWidget* window) {
+  QList<QWidget*> controls;
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isHidden() || qobject_cast<QGroupBox*>(child)) continue;
+    controls.append(child);
+  }
+  return controls;
+}
+
+// Texts that do not fit their control, and controls that overlap.
+QStringList LayoutFaults(QWidget* window) {
+  QStringList faults;
+  const QList<QWidget*> controls = TemplateControls(window);
+  for (QWidget* control : controls) {
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+    if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap()) text = label->text();
+    if (auto* label = qobject_cast<QLabel*>(control); label && label->wordWrap()) {
+      if (label->heightForWidth(label->width()) > label->height()) faults.append(QStringLiteral("clipped: ") + label->text());
+      continue;
+    }
+    auto* push = qobject_cast<QPushButton*>(control);
+    const int needed = push ? PushButtonTextWidth(push) : control->sizeHint().width();
+    if (!text.isEmpty() && needed > control->width() + 1) {
+      faults.append(QStringLiteral("clipped: %1 (%2 > %3)").arg(text).arg(needed).arg(control->width()));
+    }
+    if (control->geometry().right() >= window->width() || control->geometry().bottom() >= window->height()) {
+      faults.append(QStringLiteral("outside: ") + QString::number(ControlId(control)) + text);
+    }
+  }
+  for (int i = 0; i < controls.size(); ++i) {
+    for (int j = i + 1; j < controls.size(); ++j) {
+      if (controls[i]->geometry().intersects(controls[j]->geometry())) {
+        faults.append(QStringLiteral("overlap: %1 / %2").arg(controls[i]->objectName().isEmpty()
+                                                                 ? QString::number(ControlId(controls[i])) + controls[i]->metaObject()->className()
+                                                                 : controls[i]->objectName(),
+                                                             QString::number(ControlId(controls[j])) + controls[j]->metaObject()->className()));
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+void CriteriaPagesTest::nothingClippedNorOverlapping() {
+  for (const QString tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
+    MakeSheet(tab);
+    const QStringList criteriaFaults = LayoutFaults(sheet_->CriteriaPage());
+    QVERIFY2(criteriaFaults.isEmpty(), qPrintable(criteriaFaults.join(QStringLiteral("; "))));
+    sheet_->Tabs()->setCurrentIndex(1);
+    const QStringList optionFaults = LayoutFaults(sheet_->OptionsPage());
+    QVERIFY2(optionFaults.isEmpty(), qPrintable(optionFaults.join(QStringLiteral("; "))));
+  }
+  CMultipleFoldersDlg dialog(QStringList{});
+  dialog.show();
+  const QStringList dialogFaults = LayoutFaults(&dialog);
+  QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(CriteriaPagesTest)

@@ -24,6 +24,7 @@
 #include "command_ids.h"
 #include "command_line_help_dialog.h"
 #include "configuration_dialog.h"
+#include "criteria_sheet.h"
 #include "frame_geometry.h"
 #include "gui_sandbox.h"
 #include "main_frame.h"
@@ -31,6 +32,7 @@
 #include "quorvel_view.h"
 #include "recent_list.h"
 #include "regexp_test_dialog.h"
+#include "search_for_view.h"
 #include "save_results_dialog.h"
 #include "search_app.h"
 
@@ -265,6 +267,9 @@ class ShellTest : public QObject {
       search->Doc().Edited().namePattern = QStringLiteral("*.log");
       search->Doc().Edited().containingText = QStringLiteral("erreur");
       search->Doc().Edited().containingEnabled = true;
+      // The criteria form shows what was set, as if it had been typed: saving
+      // stores the form's fields into the criteria first.
+      static_cast<CSearchForView*>(search->CriteriaPane()->Widget())->Sheet()->SaveAndValidate(false);
       prompter.savePath = path;
       frame.ExecuteCommand(ID_FILE_SAVE);
       QCOMPARE(prompter.proposedSavePaths.size(), 1);

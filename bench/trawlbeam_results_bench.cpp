@@ -1,0 +1,318 @@
+// bench-links: trawlbeam_ui
+// The results list and the contents pane of a search window under load, on
+// the offscreen platform:
+//  - 1,000,000 results appended to the list the way a search delivers them
+//    (batches of 10,000) and in one single batch: the longest time the GUI
+//    thread is blocked at once (target: under 100 ms);
+//  - sorting the list by each of its five keys, refill included, against a
+//    plain std::sort of the same prepared keys in the same run (target: at
+//    most twice as long);
+//  - the memory the list adds per row beyond the result set (target: under
+//    16 bytes);
+//  - the contents pane showing 10,000 matching lines: a screen repaint (the
+//    whole layout, the visible part drawn) and a drawing pass that draws
+//    every line onto an image.
+#include <malloc.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contents_painter.h"
+#include "contents_view.h"
+#include "file_list_view.h"
+#include "quorvel_doc.h"
+#include "regex_matcher.h"
+#include "result_item.h"
+#include "result_set.h"
+#include "results_model.h"
+#include "search_criteria.h"
+#include "utf8_case.h"
+
+namespace {
+
+constexpr int kResults = 1'000'000;
+constexpr int kBatch = 10'000;
+constexpr int kHitLines = 10'000;
+
+double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+std::size_t HeapInUse() {
+  malloc_trim(0);
+  return mallinfo2().uordblks;
+}
+
+const char* const kExtensions[] = {".txt", ".cpp", ".h", ".png", ".md", ".json", ".log", ""};
+
+std::unique_ptr<ResultItem> MakeItem(int i) {
+  const unsigned mix = static_cast<unsigned>(i) * 2654435761u;
+  const std::string folder = "/home/user/src/project" + std::to_string(mix % 97) + "/sub" +
+                             std::to_string((mix >> 8) % 113) + "/";
+  const std::string name = "File" + std::to_string((mix >> 4) % 500'000) + "_" + std::to_string(i) +
+                           kExtensions[(mix >> 12) % 8];
+  const FileTime time = FileTimeFromUnix(1'600'000'000 + static_cast<std::int64_t>(mix % 100'000'000), 0);
+  if (i % 50 == 0) return std::make_unique<FolderResult>(folder, name, time);
+  return std::make_unique<FileResult>(folder, name, (mix >> 3) % 5'000'000, time);
+}
+
+// The same keys the result set compares, made ready before the clock starts.
+struct PlainKey {
+  int kind;
+  std::string name;
+  std::string folder;
+  std::string type;
+  std::int64_t size;
+  FileTime time;
+};
+
+bool NameBefore(const PlainKey& a, const PlainKey& b) {
+  if (a.kind != b.kind) return a.kind < b.kind;
+  if (const int c = a.name.compare(b.name); c != 0) return c < 0;
+  return a.folder < b.folder;
+}
+
+double PlainSortMs(std::vector<PlainKey> keys, int key) {
+  QElapsedTimer timer;
+  timer.start();
+  switch (key) {
+    case ResultSet::kSortByName:
+      std::sort(keys.begin(), keys.end(), NameBefore);
+      break;
+    case ResultSet::kSortByLocation:
+      std::sort(keys.begin(), keys.end(), [](const PlainKey& a, const PlainKey& b) {
+        if (const int c = a.folder.compare(b.folder); c != 0) return c < 0;
+        return NameBefore(a, b);
+      });
+      break;
+    case ResultSet::kSortBySize:
+      std::sort(keys.begin(), keys.end(), [](const PlainKey& a, const PlainKey& b) {
+        if (a.size != b.size) return a.size < b.size;
+        return NameBefore(a, b);
+      });
+      break;
+    case ResultSet::kSortByType:
+      std::sort(keys.begin(), keys.end(), [](const PlainKey& a, const PlainKey& b) {
+        if (const int c = a.type.compare(b.type); c != 0) return c < 0;
+        return NameBefore(a, b);
+      });
+      break;
+    default:
+      std::sort(keys.begin(), keys.end(), [](const PlainKey& a, const PlainKey& b) {
+        if (a.time != b.time) return a.time < b.time;
+        return NameBefore(a, b);
+      });
+      break;
+  }
+  return Ms(timer);
+}
+
+void Report(const char* what, double value, const char* unit, double target, bool below) {
+  const bool met = below ? value < target : value <= target;
+  std::printf("%-58s %10.2f %-6s (target %s %.0f: %s)\n", what, value, unit, below ? "<" : "<=", target,
+              met ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  bool allMet = true;
+
+  CQuorvelDoc document;
+  ResultSet& results = document.Controller().Results();
+
+  // --- appending ---------------------------------------------------------
+  for (int i = 0; i < kResults; ++i) results.Add(*MakeItem(i));
+  std::printf("results: %d\n", results.Count());
+
+  double longestBatchMs = 0;
+  double totalMs = 0;
+  double singleBatchMs = 0;
+  double bytesPerRow = 0;
+  {
+    auto list = std::make_unique<CFileListView>(document);
+    list->resize(900, 600);
+    list->show();
+    app.processEvents();
+    const std::size_t before = HeapInUse();
+    // Appending in one batch: the worst case of a single message.
+    QElapsedTimer timer;
+    timer.start();
+    list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
+    singleBatchMs = Ms(timer);
+    while (list->Model().rowCount() < results.Count()) {
+      timer.start();
+      app.processEvents();
+      singleBatchMs = std::max(singleBatchMs, Ms(timer));
+    }
+    const std::size_t after = HeapInUse();
+    bytesPerRow = static_cast<double>(after > before ? after - before : 0) / kResults;
+  }
+  {
+    // Batches of 10,000 over a set that grows like a running search's.
+    CQuorvelDoc growing;
+    ResultSet& set = growing.Controller().Results();
+    auto list = std::make_unique<CFileListView>(growing);
+    list->resize(900, 600);
+    list->show();
+    app.processEvents();
+    QElapsedTimer whole;
+    whole.start();
+    for (int start = 0; start < kResults; start += kBatch) {
+      const std::vector<ResultItem*> slice = results.CopyRange(start, kBatch);
+      for (ResultItem* item : slice) set.Add(*item);
+      QElapsedTimer timer;
+      timer.start();
+      list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
+      app.processEvents();
+      longestBatchMs = std::max(longestBatchMs, Ms(timer));
+    }
+    totalMs = Ms(whole);
+    list.reset();
+    set.Clear();
+  }
+  std::printf("append 1,000,000 results in batches of 10,000: %.0f ms in all (set filling included)\n", totalMs);
+  Report("longest GUI block, batches of 10,000 (ms)", longestBatchMs, "ms", 100, true);
+  Report("longest GUI block, all 1,000,000 in one message (ms)", singleBatchMs, "ms", 100, true);
+  allMet = allMet && longestBatchMs < 100 && singleBatchMs < 100;
+  Report("memory the list adds per result row (bytes)", bytesPerRow, "bytes", 16, true);
+  allMet = allMet && bytesPerRow < 16;
+
+  // --- sorting -----------------------------------------------------------
+  {
+    auto list = std::make_unique<CFileListView>(document);
+    list->resize(900, 600);
+    list->show();
+    list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
+    while (list->Model().rowCount() < results.Count()) app.processEvents();
+    const char* const names[] = {"name", "location", "size", "type", "date"};
+    for (int key = 0; key < 5; ++key) {
+      std::vector<PlainKey> keys;
+      keys.reserve(static_cast<std::size_t>(kResults));
+      for (ResultItem* item : results.CopyRange(0, kResults)) {
+        keys.push_back({item->Kind(), Utf8ToLower(item->Name()), Utf8ToLower(item->Folder()),
+                        key == ResultSet::kSortByType ? TextToLower(item->TypeText()).toStdString() : std::string(),
+                        static_cast<std::int64_t>(item->Size()), item->LastWrite()});
+      }
+      // Start each sort from the same shuffled order.
+      results.Sort(ResultSet::kSortByDate == key ? ResultSet::kSortByName : ResultSet::kSortByDate);
+      std::vector<PlainKey> shuffled = keys;
+      const double plain = PlainSortMs(std::move(shuffled), key);
+      QElapsedTimer timer;
+      timer.start();
+      list->SortBy(key);
+      app.processEvents();
+      const double listMs = Ms(timer);
+      const double ratio = listMs / plain;
+      if (std::getenv("BENCH_BREAKDOWN")) {
+        results.Sort(ResultSet::kSortByDate == key ? ResultSet::kSortByName : ResultSet::kSortByDate);
+        QElapsedTimer part;
+        part.start();
+        results.Sort(key);
+        const double setMs = Ms(part);
+        part.start();
+        list->Model().Refill();
+        const double refillMs = Ms(part);
+        part.start();
+        app.processEvents();
+        std::printf("  set sort %.0f ms, refill %.0f ms, events %.0f ms\n", setMs, refillMs, Ms(part));
+      }
+      char label[100];
+      std::snprintf(label, sizeof label, "sort by %s: list %.0f ms / std::sort %.0f ms", names[key], listMs, plain);
+      Report(label, ratio, "x", 2, false);
+      allMet = allMet && ratio <= 2;
+    }
+  }
+
+  // --- contents pane -----------------------------------------------------
+  {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return 2;
+    for (int i = 0; i < kHitLines; ++i) {
+      file.write(QStringLiteral("ligne %1 du texte avec le mot cherché au milieu, puis une suite assez longue "
+                                "pour que le retour à la ligne ait du travail\t(tabulation) fin\n")
+                     .arg(i)
+                     .toUtf8());
+    }
+    file.close();
+    CQuorvelDoc shown;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    FileResult item(folder, "lines.txt", static_cast<std::uint64_t>(QFile(path).size()), 0);
+    shown.Controller().Shown().containingEnabled = true;
+    RegexMatcher& matcher = shown.Controller().ContentsMatcher();
+    matcher.SetExpression(QStringLiteral("cherché"), false);
+    item.RescanContents(matcher, &shown.Controller().Shown());
+    shown.Controller().Results().Add(item);
+    CFileContentsView view(shown);
+    view.resize(800, 600);
+    view.show();
+    shown.ShowContents({item.FullPath()});
+    std::printf("hit lines shown: %d\n", shown.DisplayedEntries().empty() ? 0 : shown.DisplayedEntries()[0]->HitCount());
+    QPixmap target(view.viewport()->size());
+    for (bool wrap : {false, true}) {
+      if (shown.WordWrap() != wrap) shown.SetWordWrap(wrap);
+      view.viewport()->render(&target);
+      constexpr int kRounds = 20;
+      QElapsedTimer timer;
+      timer.start();
+      for (int round = 0; round < kRounds; ++round) view.viewport()->render(&target);
+      std::printf("contents pane repaint, 10,000 lines, word wrap %s: %.2f ms per paint\n", wrap ? "on " : "off",
+                  Ms(timer) / kRounds);
+    }
+    // Every line drawn: the drawing routine over an image tall enough.
+    const ContentsFonts fonts = MakeContentsFonts(view.BaseFont(), view.PointTenths(), 96);
+    ContentsPass measure;
+    measure.entries = &shown.DisplayedEntries();
+    measure.contentsSearch = true;
+    measure.drawing = false;
+    {
+      QImage probe(10, 10, QImage::Format_RGB32);
+      QPainter painter(&probe);
+      RunContentsPass(painter, fonts, measure);
+    }
+    {
+      QImage probe(10, 10, QImage::Format_RGB32);
+      QPainter painter(&probe);
+      constexpr int kRounds = 5;
+      QElapsedTimer timer;
+      timer.start();
+      for (int round = 0; round < kRounds; ++round) {
+        ContentsPass pass;
+        pass.entries = &shown.DisplayedEntries();
+        pass.contentsSearch = true;
+        pass.drawing = false;
+        RunContentsPass(painter, fonts, pass);
+      }
+      std::printf("layout of all 10,000 lines without drawing: %.2f ms per pass\n", Ms(timer) / kRounds);
+    }
+    QImage canvas(1200, std::min(measure.maxY + 10, 32000), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    constexpr int kRounds = 5;
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0; round < kRounds; ++round) {
+      ContentsPass pass;
+      pass.entries = &shown.DisplayedEntries();
+      pass.contentsSearch = true;
+      RunContentsPass(painter, fonts, pass);
+    }
+    std::printf("drawing pass drawing all 10,000 lines onto an image: %.2f ms per pass\n", Ms(timer) / kRounds);
+  }
+  return allMet ? 0 : 1;
+}
