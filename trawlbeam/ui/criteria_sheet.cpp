@@ -27,13 +27,13 @@ void CSearchPropertyPage::PlaceWidget(QWidget* control, int id, int x, int y, in
   if (id != 0) SetControlId(control, id);
 }
 
-void CSearchPropertyPage::FinishTemplate(std::initializer_list<std::pair<int, const char*>> specifications) {
+void CSearchPropertyPage::FinishTemplate(std::initializer_list<std::pair<int, const char*>> layout_rules) {
   // A wide desktop font may need more room than the template gives.
   templateSize_ = FitTemplateTexts(this, units_.X(2)).expandedTo(templateSize_);
   setMinimumSize(templateSize_);
   geometry_ = new GeometryLayout(this, LayoutWindowKind::Page);
   geometry_->SetActivePageQuery([this] { return !sheet_ || sheet_->Tabs()->currentWidget() == this; });
-  for (const auto& [id, spec] : specifications) geometry_->Register(id, QLatin1String(spec));
+  for (const auto& [id, spec] : layout_rules) geometry_->Register(id, QLatin1String(spec));
   geometry_->InitDialog();
 }
 

@@ -61,9 +61,9 @@ class CSearchPropertyPage : public QWidget {
     return control;
   }
   void PlaceWidget(QWidget* control, int id, int x, int y, int width, int height);
-  // Ends the page's construction: registers the layout specifications
-  // (control identifier, specification) and records the template layout.
-  void FinishTemplate(std::initializer_list<std::pair<int, const char*>> specifications);
+  // Ends the page's construction: registers the layout rules
+  // (control identifier, layout rule) and records the template layout.
+  void FinishTemplate(std::initializer_list<std::pair<int, const char*>> layout_rules);
   // Shows the failure of a field and puts the focus on it (on its switch
   // when the field is disabled, since that is what makes it editable);
   // returns false.

@@ -5,7 +5,7 @@
 // Attach one GeometryLayout to the window once its controls stand at their
 // template places, register controls by identifier, then call InitDialog.
 // Controls may also be registered by tag boxes: a hidden group box or check
-// box whose text begins with "$Geometry:" gives the specification after the
+// box whose text begins with "$Geometry:" gives the layout rule after the
 // colon to every other child lying entirely inside it. A visible one is
 // only a label.
 #pragma once
@@ -38,7 +38,7 @@ class GeometryLayout : public QObject {
   const LayoutRegistry& Registry() const { return registry_; }
 
   // Registers the direct child with the given identifier (SetControlId).
-  // Returns false when there is no such child or the specification is
+  // Returns false when there is no such child or the layout rule is
   // malformed.
   bool Register(int controlId, const QString& spec);
   bool Register(QWidget* control, const QString& spec);

@@ -66,7 +66,7 @@ bool ParseLayoutSpec(const QString& text, LayoutSpec& spec) {
       parsed.flags |= kCentreV;
     }
     // "M" makes every adjustment named so far proportional as well, not only
-    // this token's, which is how specifications like "X+MY" have always read.
+    // this token's, which is how rules like "X+MY" have always read.
     if (parsed.flags & kParseMarker) {
       parsed.flags |= std::uint16_t((parsed.flags & 0x000F) << 8);
       parsed.flags &= std::uint16_t(~kParseMarker);

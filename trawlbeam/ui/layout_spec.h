@@ -1,5 +1,5 @@
 // The resizable-dialog layout engine without any widget: the layout
-// specification of one control, its parser, the arithmetic that moves and
+// layout rule of one control, its parser, the arithmetic that moves and
 // stretches a control when its window changes size, and the per-window
 // registry with the rules that decide when a window lays itself out.
 //
@@ -17,7 +17,7 @@
 
 namespace layout {
 
-// Flag bits of a specification.
+// Flag bits of a layout rule.
 inline constexpr std::uint16_t kGrowWidth = 0x0001;    // "CX"
 inline constexpr std::uint16_t kGrowHeight = 0x0002;   // "CY"
 inline constexpr std::uint16_t kMoveRight = 0x0004;    // "X"
@@ -30,7 +30,7 @@ inline constexpr std::uint16_t kPropLeft = 0x0400;     // "M" before "X"
 inline constexpr std::uint16_t kPropTop = 0x0800;      // "M" before "Y"
 inline constexpr std::uint16_t kParseMarker = 0x8000;  // only while parsing
 
-// Longest specification text read; the rest is ignored.
+// Longest layout rule text read; the rest is ignored.
 inline constexpr int kMaxSpecLength = 255;
 
 }  // namespace layout
@@ -63,7 +63,7 @@ struct LayoutSize {
   bool operator==(const LayoutSize&) const = default;
 };
 
-// Parses a specification such as "CX+CY", "X", "CX[0.5]" or "MX+Y". Tokens
+// Parses a layout rule such as "CX+CY", "X", "CX[0.5]" or "MX+Y". Tokens
 // are separated by "+"; unknown tokens are ignored. Returns false (spec
 // untouched) when a token starts with "C" not followed by "X" or "Y".
 bool ParseLayoutSpec(const QString& text, LayoutSpec& spec);
@@ -100,8 +100,8 @@ class LayoutRegistry {
   LayoutWindowKind Kind() const { return kind_; }
 
   // Registers a control with its current rectangle; a key registered again
-  // only gets its specification replaced. Returns false for a malformed
-  // specification (nothing registered).
+  // only gets its layout rule replaced. Returns false for a malformed
+  // layout rule (nothing registered).
   bool Register(Key key, const QString& spec, const LayoutRect& current, bool fromTag = false);
   void Register(Key key, const LayoutSpec& spec, const LayoutRect& current, bool fromTag = false);
   void Unregister(Key key);

@@ -1,4 +1,4 @@
-// The resizable layout: the specification parser and the arithmetic as
+// The resizable layout: the layout rule parser and the arithmetic as
 // tables, the size rules of each window kind, and the tag boxes on real
 // widgets.
 #include <QApplication>
@@ -22,7 +22,7 @@ class LayoutEngineTest : public QObject {
   void parse();
   void arithmetic_data();
   void arithmetic();
-  void registeringAgainOnlyReplacesTheSpecification();
+  void registeringAgainOnlyReplacesTheLayoutRule();
   void sizeRules();
   void tagsOnRealWidgets();
   void sheetGetsItsTwoTags();
@@ -94,7 +94,7 @@ void LayoutEngineTest::arithmetic_data() {
   QTest::newRow("MY[0]: proportional top only") << "MY[0]" << 100 << 125 << LayoutRect{10, 25, 30, 35};
   QTest::newRow("never left of the template") << "X" << 60 << 50 << LayoutRect{10, 10, 30, 20};
   QTest::newRow("never narrower than the template") << "CX+CY" << 60 << 20 << LayoutRect{10, 10, 30, 20};
-  QTest::newRow("no specification stays") << "" << 300 << 300 << LayoutRect{10, 10, 30, 20};
+  QTest::newRow("no layout rule stays") << "" << 300 << 300 << LayoutRect{10, 10, 30, 20};
 }
 
 void LayoutEngineTest::arithmetic() {
@@ -108,7 +108,7 @@ void LayoutEngineTest::arithmetic() {
   QCOMPARE(LayOutRect({10, 10, 30, 20}, parsed, {width, height}, {100, 50}), expected);
 }
 
-void LayoutEngineTest::registeringAgainOnlyReplacesTheSpecification() {
+void LayoutEngineTest::registeringAgainOnlyReplacesTheLayoutRule() {
   LayoutRegistry registry(LayoutWindowKind::Dialog);
   QVERIFY(registry.Register(1, QStringLiteral("X"), {0, 0, 10, 10}));
   QVERIFY(registry.Register(1, QStringLiteral("CX"), {50, 50, 70, 70}));
