@@ -19,7 +19,7 @@ class TessaryDrafts : public QObject {
  private slots:
   void loadDropsLeadingEmptyLinesAndSaveEndsWithOneBreak() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "\r\n\r\nfirst\r\n\r\nlast\r\n");
+    WriteBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "\r\n\r\nfirst\r\n\r\nlast\r\n");
     frmMain& w = f.Open();
     w.mnuFileOpenDraft->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("first\r\n\r\nlast"));
@@ -29,7 +29,7 @@ class TessaryDrafts : public QObject {
     QTest::keyClicks(w.txtPost, QStringLiteral("x"));
     QVERIFY(w.IsChanged());
     w.mnuFileSaveDraft->trigger();
-    QCOMPARE(ReadFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("xfirst\n\nlast\n"));
+    QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("xfirst\n\nlast\n"));
     QVERIFY(!w.IsChanged());
     QVERIFY(!w.tmrDraftAutoSave->isActive());
   }
@@ -64,12 +64,12 @@ class TessaryDrafts : public QObject {
     w.mnuFileExport->trigger();
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Export"));
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Plain Text (*.txt)"));
-    QCOMPARE(ReadFile(f.Path(written)), QByteArray("hello\n"));
+    QCOMPARE(ReadBytes(f.Path(written)), QByteArray("hello\n"));
   }
 
   void importLoadsWindows1252Text() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("old.txt")), "caf\xe9\r\n");
+    WriteBytes(f.Path(QStringLiteral("old.txt")), "caf\xe9\r\n");
     frmMain& w = f.Open();
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("old.txt")));
     w.mnuFileImport->trigger();
@@ -116,7 +116,7 @@ class TessaryDrafts : public QObject {
 
   void openDraftAsksWhenChanged() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "draft\n");
+    WriteBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "draft\n");
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("mine"));
     f.prompts.message_answers.enqueue(Prompts::Answer::No);
@@ -139,7 +139,7 @@ class TessaryDrafts : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(w.lblDraftAutoSave->isVisible(), 5000);
     QVERIFY(w.lblDraftAutoSave->text().startsWith(QStringLiteral("Draft autosaved at ")));
     QCOMPARE(w.lblDraftAutoSave->text().size(), QStringLiteral("Draft autosaved at 00:00").size());
-    QCOMPARE(ReadFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("ab\n"));
+    QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("ab\n"));
     QVERIFY(!w.IsChanged());
     QVERIFY(!w.tmrDraftAutoSave->isActive());
     // Emptying the text switches it off.
@@ -151,7 +151,7 @@ class TessaryDrafts : public QObject {
 
   void autosaveOffLeavesTheTimerOff() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nDraftAutosave=0\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nDraftAutosave=0\n");
     frmMain& w = f.Open();
     QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
     QVERIFY(!w.tmrDraftAutoSave->isActive());
@@ -160,7 +160,7 @@ class TessaryDrafts : public QObject {
   void closingPrompts() {
     MainFixture f;
     frmMain& w = f.Open();
-    WriteFile(f.Path(QStringLiteral("preview.html")), "<p>old</p>");
+    WriteBytes(f.Path(QStringLiteral("preview.html")), "<p>old</p>");
     w.SetPostText(QStringLiteral("unsaved"));
     f.prompts.message_answers.enqueue(Prompts::Answer::Cancel);
     QVERIFY(!w.close());
@@ -173,7 +173,7 @@ class TessaryDrafts : public QObject {
     w.resize(700, 450);
     f.prompts.message_answers.enqueue(Prompts::Answer::Yes);
     QVERIFY(w.close());
-    QCOMPARE(ReadFile(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("unsaved\n"));
+    QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("unsaved\n"));
     QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("preview.html"))));
     clsIniFile ini;
     ini.SetFile(f.Path(QStringLiteral("Config/Preferences.txt")));
@@ -184,14 +184,14 @@ class TessaryDrafts : public QObject {
 
   void savedSizeIsUsedAtStart() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nMainWidth=12000\nMainHeight=7500\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nMainWidth=12000\nMainHeight=7500\n");
     frmMain& w = f.Open();
     QCOMPARE(w.frameGeometry().size(), QSize(800, 500));
   }
 
   void trayTypeOneHidesAndRestores() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
     frmMain& w = f.Open();
     w.showMaximized();
     QTest::qWait(10);
@@ -212,7 +212,7 @@ class TessaryDrafts : public QObject {
   void trayTypeTwoKeepsTheTaskbarAndNoTrayFallsBack() {
     {
       MainFixture f;
-      WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=2\n");
+      WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=2\n");
       frmMain& w = f.Open();
       w.showMinimized();
       QVERIFY(f.tray.visible);
@@ -224,7 +224,7 @@ class TessaryDrafts : public QObject {
     {
       MainFixture f;
       f.tray.available = false;
-      WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
+      WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
       frmMain& w = f.Open();
       w.showMinimized();
       QTest::qWait(20);
@@ -283,9 +283,9 @@ class TessaryDrafts : public QObject {
 
   void cancelAfterDefaultChangesNothing() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinHeaderB=255\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinHeaderB=255\n");
     frmMain& w = f.Open();
-    const QByteArray file_before = ReadFile(f.Path(QStringLiteral("Config/Preferences.txt")));
+    const QByteArray file_before = ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt")));
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
     frmPrefs dialog(settings, w.Ini(), prompts);
@@ -293,7 +293,7 @@ class TessaryDrafts : public QObject {
     QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 0xEBDCD1);
     QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
     QCOMPARE(settings.colours.header_b, 255);
-    QCOMPARE(ReadFile(f.Path(QStringLiteral("Config/Preferences.txt"))), file_before);
+    QCOMPARE(ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt"))), file_before);
     QCOMPARE(w.shpHeaders[0]->fill(), QColor(255, 0, 0));
   }
 
@@ -315,11 +315,11 @@ class TessaryDrafts : public QObject {
 
   void systemColourReferencesFollowThePalette() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=-2147483643\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=-2147483643\n");
     frmMain& w = f.Open();
     QCOMPARE(w.txtPost->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
     f.CloseQuietly();
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=255\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=255\n");
     frmMain& red = f.Open();
     QCOMPARE(red.txtPost->palette().color(QPalette::Base), QColor(255, 0, 0));
   }

@@ -12,22 +12,12 @@
 
 #include <memory>
 
+#include "../test_files.h"
 #include "frm_main.h"
 #include "scripted_prompts.h"
 #include "tray.h"
 
 namespace tessary::testing {
-
-inline void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
-
-inline QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 inline void CopyShippedConfig(const QString& folder) {
   QDir config(QStringLiteral(TESSARY_DATA "/Config"));

@@ -55,7 +55,7 @@ class MainWindowPreviewWizardTest : public QObject {
     QVERIFY(!w.mnuFile->menuAction()->isEnabled());
     QVERIFY(w.cmdCopy->isEnabled());
     QVERIFY(w.WebBrowser->toPlainText().contains(QStringLiteral("bold and red")));
-    const QByteArray page = ReadFile(f.Path(QStringLiteral("preview.html")));
+    const QByteArray page = ReadBytes(f.Path(QStringLiteral("preview.html")));
     QVERIFY(page.contains("<b>bold</b> and <span style='color:red'>red</span><br />second line"));
 
     QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
@@ -87,7 +87,7 @@ class MainWindowPreviewWizardTest : public QObject {
     QVERIFY(!w.IsPreviewShowing());
     QCOMPARE(f.prompts.asked.size(), 1);
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral("Error 13 in Main.Preview")));
-    QVERIFY(ReadFile(f.Path(QStringLiteral("ErrorLog.txt"))).contains("Error 13 in Main.Preview - Type mismatch"));
+    QVERIFY(ReadBytes(f.Path(QStringLiteral("ErrorLog.txt"))).contains("Error 13 in Main.Preview - Type mismatch"));
   }
 
   void formWizardFillsThePost() {

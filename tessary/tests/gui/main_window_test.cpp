@@ -66,7 +66,7 @@ class TessaryMainWindow : public QObject {
     QFETCH(QString, caption);
     QFETCH(bool, prefs_visible);
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Branding]\n" + branding);
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Branding]\n" + branding);
     frmMain& w = f.Open();
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(w.AppCaption(), caption);
@@ -77,14 +77,14 @@ class TessaryMainWindow : public QObject {
 
   void invalidSettingIsReportedOnceAndSkipsTheRest() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinHeaderB=blue\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinHeaderB=blue\n");
     frmMain& w = f.Open();
     QCOMPARE(f.prompts.asked.size(), 1);
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 13 in Main.Load")));
     QVERIFY(f.prompts.asked[0].text.contains(QStringLiteral("[ Type mismatch ]")));
     QCOMPARE(f.prompts.asked[0].icon, Prompts::Icon::Critical);
     const QList<QByteArray> lines =
-        ReadFile(f.Path(QStringLiteral("ErrorLog.txt"))).split('\n');
+        ReadBytes(f.Path(QStringLiteral("ErrorLog.txt"))).split('\n');
     QCOMPARE(lines.size(), 2);  // one line and its line end
     QVERIFY(lines[0].endsWith(" Error 13 in Main.Load - Type mismatch"));
     // The steps after the colours did not run: no Insert menu.
@@ -93,7 +93,7 @@ class TessaryMainWindow : public QObject {
 
   void menuLineWithoutBarIsReportedAsMainLoad() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Menu_Insert.txt")), "Good|text\nno bar here\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")), "Good|text\nno bar here\n");
     f.Open();
     QCOMPARE(f.prompts.asked.size(), 1);
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" in Main.Load")));
@@ -260,7 +260,7 @@ class TessaryMainWindow : public QObject {
     QFETCH(bool, minimised);
     QFETCH(QString, opened);
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\n" + prefs.toUtf8());
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\n" + prefs.toUtf8());
     f.prompts.clipboard = QStringLiteral("untouched");
     frmMain& w = f.Open();
     w.SetPostText(text);
@@ -283,9 +283,9 @@ class TessaryMainWindow : public QObject {
 
   void userMenusFromTheirFiles() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Menu_Insert.txt")),
+    WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")),
               "# comment\nTo&day|dt:yyyy-MM-dd\n-\nTwo lines|first\\nsecond\n");
-    WriteFile(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Forum|http://forum.example/\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Forum|http://forum.example/\n");
     // Without its tags file the post wizard and its Advanced items stay hidden.
     QVERIFY(QFile::remove(f.Path(QStringLiteral("Config/Postwiz_Tags.txt"))));
     frmMain& w = f.Open();
@@ -306,8 +306,8 @@ class TessaryMainWindow : public QObject {
 
   void wizardIsOfferedWhenBothFilesExist() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
-    WriteFile(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "{t}\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "{t}\n");
     frmMain& w = f.Open();
     QVERIFY(w.cmdNewsManual->isVisible());
     QVERIFY(w.cmdNewsAuto->isVisible());

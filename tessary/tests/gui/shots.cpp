@@ -36,8 +36,8 @@ class TessaryShots : public QObject {
  private slots:
   void mainWindow() {
     MainFixture f;
-    WriteFile(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
-    WriteFile(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral(
         "[b]Tessary 0.9 released[/b]\r\n\r\nThe editor for [i]forum posts[/i]: select a word, press "
