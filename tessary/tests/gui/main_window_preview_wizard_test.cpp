@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "modal_dialog.h"
 #include "frm_news.h"
 #include "gui_fixture.h"
 #include "post_wizard_controller.h"
@@ -15,25 +16,6 @@
 
 using namespace tessary;
 using namespace tessary::testing;
-
-namespace {
-
-// Runs `body` inside the next modal dialog's loop and closes it afterwards if
-// the body did not.
-void WhenModalOpens(std::function<void(QDialog*)> body) {
-  QTimer::singleShot(0, [body] {
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!modal) {
-      QFAIL("no modal dialog opened");
-      return;
-    }
-    modal->activateWindow();
-    if (QTest::qWaitForWindowActive(modal)) body(modal);
-    if (modal->isVisible()) modal->reject();
-  });
-}
-
-}  // namespace
 
 class MainWindowPreviewWizardTest : public QObject {
   Q_OBJECT

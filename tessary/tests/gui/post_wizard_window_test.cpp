@@ -7,12 +7,14 @@
 
 #include <functional>
 
+#include "modal_dialog.h"
 #include "frm_news.h"
 #include "post_wizard_controller.h"
 #include "program_folder.h"
 #include "stand_in_post_window.h"
 
 using namespace tessary;
+using tessary::testing::WhenModalOpens;
 
 namespace {
 
@@ -24,22 +26,6 @@ const char kTags[] =
     "%ROOT%|Root|False|False|0|2|2\n"
     "%BODY%|Text|True|False|2|0|0\n";
 const char kTemplate[] = "# comment\n[b]%TITLE%[/b]\n[url=%ROOT%]%SITE%[/url] %URL%\n%BODY%\n";
-
-// Runs `body` once the next modal dialog is open (inside its event loop),
-// then closes the dialog if the body left it open, so a failed check never
-// leaves the test waiting in the modal loop.
-void WhenModalOpens(std::function<void(QWidget*)> body) {
-  QTimer::singleShot(0, [body] {
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!modal) {
-      QFAIL("no modal dialog opened");
-      return;
-    }
-    modal->activateWindow();
-    if (QTest::qWaitForWindowActive(modal)) body(modal);
-    if (modal->isVisible()) modal->reject();
-  });
-}
 
 }  // namespace
 
