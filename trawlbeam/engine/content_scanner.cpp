@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 // The vector paths are written for x86-64, where SSE2 is always there; SSSE3
@@ -28,7 +27,6 @@
 
 #include "message_sink.h"
 #include "regex_matcher.h"
-#include "search_criteria.h"
 
 // The per-byte helpers of the normaliser run once per control byte, which in
 // binary files is every few bytes; a call there costs more than the work.
@@ -452,7 +450,8 @@ struct Normaliser {
 
 class Scan {
  public:
-  Scan(RegexMatcher& matcher, std::vector<HitLine>& hits) : matcher_(matcher), hits_(hits) {}
+  Scan(RegexMatcher& matcher, std::vector<HitLine>& hits, const std::function<void(const FoundHit&)>& onHit)
+      : matcher_(matcher), hits_(hits), onHit_(onHit) {}
 
   // Prepares the matcher and the literal search.
   void Prepare() {
@@ -514,7 +513,8 @@ class Scan {
     }
   }
 
-  bool HitSeen() const { return hit_seen_; }
+  bool HitSeen() const { return hit_count_ > 0; }
+  std::size_t HitCount() const { return hit_count_; }
 
  private:
   void NextOccurrence(const char* searched, std::size_t size, std::size_t from) {
@@ -561,31 +561,36 @@ class Scan {
     int start = 0;
     int match_length = 0;
     if (!matcher_.Find(std::string_view(line, length), &start, &match_length)) return;
-    hit_seen_ = true;
-    hits_.push_back(MakeHit(line, length, start, match_length, number));
+    ++hit_count_;
+    const FoundHit hit = MakeHit(line, length, start, match_length, number);
+    if (onHit_) {
+      onHit_(hit);
+    } else {
+      hits_.push_back(HitLine{std::string(hit.text), hit.offset, hit.length, hit.lineNumber});
+    }
   }
 
   // Lines of kHitExcerptBytes or more keep only an excerpt around the match.
-  static HitLine MakeHit(const char* line, std::size_t length, int start, int match_length, std::int64_t number) {
-    HitLine hit;
+  static FoundHit MakeHit(const char* line, std::size_t length, int start, int match_length, std::int64_t number) {
+    FoundHit hit;
     hit.lineNumber = number;
     hit.length = match_length;
     const auto s = static_cast<std::size_t>(start);
     if (length < static_cast<std::size_t>(kHitExcerptBytes)) {
-      hit.text.assign(line, length);
+      hit.text = std::string_view(line, length);
       hit.offset = start;
     } else if (match_length < kHitExcerptBytes) {
       const int half = (kHitExcerptBytes - match_length) / 2;
       if (start < half) {
-        hit.text.assign(line, static_cast<std::size_t>(kHitExcerptBytes));
+        hit.text = std::string_view(line, static_cast<std::size_t>(kHitExcerptBytes));
         hit.offset = start;
       } else {
         const std::size_t from = s - static_cast<std::size_t>(half);
-        hit.text.assign(line + from, std::min(length - from, static_cast<std::size_t>(kHitExcerptBytes)));
+        hit.text = std::string_view(line + from, std::min(length - from, static_cast<std::size_t>(kHitExcerptBytes)));
         hit.offset = half;
       }
     } else {
-      hit.text.assign(line + s, std::min(length - s, static_cast<std::size_t>(kHitExcerptBytes)));
+      hit.text = std::string_view(line + s, std::min(length - s, static_cast<std::size_t>(kHitExcerptBytes)));
       hit.offset = 0;
       hit.length = kHitExcerptBytes;
     }
@@ -594,11 +599,12 @@ class Scan {
 
   RegexMatcher& matcher_;
   std::vector<HitLine>& hits_;
+  const std::function<void(const FoundHit&)>& onHit_;
   bool usable_ = false;
   bool lowers_ = false;
   std::string literal_;
   std::size_t next_occurrence_ = 0;
-  bool hit_seen_ = false;
+  std::size_t hit_count_ = 0;
 };
 
 // Reads until size bytes arrived or the file ended; -1 on a read error.
@@ -627,17 +633,13 @@ void EnableScannerBlockPass(bool enabled) {
 }
 
 int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
-                     int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit, std::vector<HitLine>& hits,
-                     bool& fullyScanned) {
+                     int bufferSize, const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned) {
   hits.clear();
   fullyScanned = false;
   if (bufferSize <= kScanCarryBytes) {
     ShowMessage(QStringLiteral("Read buffer size zero"), MessageKind::Error);
     return 0;
   }
-  std::optional<SearchCriteria> defaults;
-  if (criteria == nullptr) criteria = &defaults.emplace(true);
-
   // Non-blocking so that a FIFO without a writer cannot hang the scan; only
   // regular files are read, a device or a FIFO could deliver bytes forever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -649,9 +651,9 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
   }
 
   Normaliser normaliser;
-  normaliser.eolUnix = criteria->EOLUnix;
-  normaliser.eolMac = criteria->EOLMac;
-  Scan scan(matcher, hits);
+  normaliser.eolUnix = options.eolUnix;
+  normaliser.eolMac = options.eolMac;
+  Scan scan(matcher, hits, options.onHit);
   scan.Prepare();
   // The lowered copy of the work buffer, for case-insensitive literal
   // searches; one per thread, reused from file to file.
@@ -705,9 +707,9 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
       fullyScanned = true;
       break;
     }
-    if (scan.HitSeen() && stopAtFirstHit) break;
-    if (criteria->IsStopRequested()) break;
+    if (scan.HitSeen() && options.stopAtFirstHit) break;
+    if (options.stopRequested && options.stopRequested()) break;
   }
   ::close(fd);
-  return static_cast<int>(std::min<std::size_t>(hits.size(), static_cast<std::size_t>(INT32_MAX)));
+  return static_cast<int>(std::min<std::size_t>(scan.HitCount(), static_cast<std::size_t>(INT32_MAX)));
 }

@@ -47,17 +47,23 @@ class ContentScannerTest : public ::testing::Test {
   static ScanOutcome Scan(const std::string& path, const std::string& expression, bool eolUnix, bool eolMac,
                           bool stopAtFirstHit = false, bool caseSensitive = false,
                           SearchCriteria* criteria = nullptr) {
+    ScanOptions options;
+    options.eolUnix = eolUnix;
+    options.eolMac = eolMac;
+    options.stopAtFirstHit = stopAtFirstHit;
+    if (criteria != nullptr) options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
+    return Scan(path, expression, options, caseSensitive);
+  }
+
+  static ScanOutcome Scan(const std::string& path, const std::string& expression, const ScanOptions& options,
+                          bool caseSensitive = false) {
     RegexMatcher matcher;
     EXPECT_TRUE(matcher.SetExpressionUtf8(expression, caseSensitive));
-    SearchCriteria own(false);
-    own.EOLUnix = eolUnix;
-    own.EOLMac = eolMac;
     std::vector<char> work(kScanBufferSize);
     std::vector<char> read(kScanBufferSize);
     ScanOutcome outcome;
-    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize,
-                                        criteria != nullptr ? criteria : &own, stopAtFirstHit, outcome.hits,
-                                        outcome.fullyScanned);
+    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize, options,
+                                        outcome.hits, outcome.fullyScanned);
     return outcome;
   }
 
@@ -217,6 +223,24 @@ TEST_F(ContentScannerTest, StopFlagEndsTheScanAfterTheChunk) {
   EXPECT_FALSE(outcome.fullyScanned);
 }
 
+TEST_F(ContentScannerTest, HitLinesCanBeTakenAsTheyAreFoundInsteadOfKept) {
+  std::string bytes = ThreeChunkFile() + std::string(7000, 'x') + "hit in a long line\n";
+  const std::string path = WriteFile("stream.txt", bytes);
+  const ScanOutcome kept = Scan(path, "hit", true, false);
+  ASSERT_EQ(kept.returned, 4);
+
+  ScanOptions options;
+  std::vector<HitLine> streamed;
+  options.onHit = [&](const FoundHit& hit) {
+    streamed.push_back(HitLine{std::string(hit.text), hit.offset, hit.length, hit.lineNumber});
+  };
+  const ScanOutcome outcome = Scan(path, "hit", options);
+  EXPECT_TRUE(outcome.hits.empty());
+  EXPECT_EQ(streamed, kept.hits);
+  EXPECT_EQ(outcome.returned, 4);
+  EXPECT_TRUE(outcome.fullyScanned);
+}
+
 TEST_F(ContentScannerTest, EmptyFileIsFullyScannedWithoutHits) {
   const ScanOutcome outcome = Scan(WriteFile("empty.txt", ""), "", true, false);
   EXPECT_TRUE(outcome.hits.empty());
@@ -272,13 +296,12 @@ TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
   const std::string path = WriteFile("small.txt", "text\n");
   RegexMatcher matcher;
   matcher.SetExpressionUtf8("text", false);
-  SearchCriteria criteria(false);
   std::vector<char> work(kScanCarryBytes);
   std::vector<char> read(kScanCarryBytes);
   std::vector<HitLine> hits;
   bool fully = true;
-  EXPECT_EQ(
-      ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, &criteria, false, hits, fully), 0);
+  EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, ScanOptions{}, hits, fully),
+            0);
   EXPECT_FALSE(fully);
   EXPECT_EQ(recorder.texts, QStringList{QStringLiteral("Read buffer size zero")});
 }
