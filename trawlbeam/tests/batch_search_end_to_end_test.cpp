@@ -62,6 +62,8 @@ class BatchSearchTest : public testing::Test {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
     QProcess process;
     process.setProcessEnvironment(env);
+    // Relative output names land in the sandbox, never in the source tree.
+    process.setWorkingDirectory(home_.path());
     process.start(QStringLiteral(TRAWLBEAM_BIN), args);
     Outcome outcome;
     if (!process.waitForFinished(60'000)) {
