@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "content_scanner.h"
+#include "folder_reader.h"
 #include "result_texts.h"
 #include "search_criteria.h"
 #include "type_name_cache.h"
@@ -111,7 +112,9 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
   options.eolMac = criteria->EOLMac;
   options.stopAtFirstHit = stopAtFirstHit;
   options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
-  return ScanFileContents(FullPath(), matcher, workBuffer, readBuffer, bufferSize, options, hits_, fullyScanned_);
+  // A file deeper than PATH_MAX is reached through its open folder.
+  const ReachablePath path(folder_, name_);
+  return ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, hits_, fullyScanned_);
 }
 
 int FileResult::RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) {
