@@ -106,7 +106,7 @@ FileResult::FileResult(std::string folder, std::string name, std::uint64_t size,
 int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
                              SearchCriteria* criteria, bool stopAtFirstHit) {
   std::optional<SearchCriteria> defaults;
-  if (criteria == nullptr) criteria = &defaults.emplace(true);
+  if (criteria == nullptr) criteria = &defaults.emplace(SearchCriteria::FromSettings());
   ScanOptions options;
   options.eolUnix = criteria->EOLUnix;
   options.eolMac = criteria->EOLMac;

@@ -129,7 +129,7 @@ class Recorder : public SearchNotifier, public ResultSink {
 
 // Criteria over the tree, prepared the way a search prepares them.
 SearchCriteria Prepared(const TempTree& tree, const char* pattern, const char* containing = nullptr) {
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.LookInList = {tree.RootText()};
   criteria.namePattern = QString::fromUtf8(pattern);
   if (containing) {
@@ -541,7 +541,7 @@ TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
   if (std::find(pseudo.begin(), pseudo.end(), "/dev/pts") == pseudo.end() || !QFile::exists("/dev/pts/ptmx")) {
     GTEST_SKIP() << "no devpts at /dev/pts";
   }
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.LookInList = {QStringLiteral("/dev/")};
   criteria.namePattern = QStringLiteral("^(ptmx|pts)$");
   criteria.AutoConvertToDos = false;
@@ -766,7 +766,7 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
   TempTree tree;
   tree.File("a.txt", "needle\n");
   tree.File("b.txt", "hay\n");
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
   edited.containingText = QStringLiteral("needle");
   edited.containingEnabled = true;
@@ -794,7 +794,7 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
 TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) {
   TempTree tree;
   tree.File("a.txt", "x");
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
   SearchCriteria* running = nullptr;
   HoldingRecorder recorder(running);
@@ -814,7 +814,7 @@ TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) 
 }
 
 TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.LookInList = {QStringLiteral("/no/such/folder/")};
   Recorder recorder;
   SearchController controller(&recorder);
@@ -833,7 +833,7 @@ TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
 TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch) {
   TempTree tree;
   tree.File("a.txt", "x");
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
   edited.containingText = QStringLiteral("(");
   edited.containingEnabled = false;
