@@ -55,7 +55,11 @@ struct ScanOptions {
 // hits and fullyScanned are cleared first; fullyScanned becomes true when the
 // end of the file was reached without a read error. Files that cannot be
 // opened, and anything that is not a regular file (devices, FIFOs, sockets),
-// give no hits.
+// give no hits. Files of pseudo filesystems (/proc, /sys and the like) and
+// files that report no size are read up to kScanPseudoFileLimit bytes at
+// most, since some of them never end; one cut there is not fully scanned.
+inline constexpr std::int64_t kScanPseudoFileLimit = 4 << 20;
+
 int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
                      int bufferSize, const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned);
 
