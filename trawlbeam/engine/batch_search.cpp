@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "content_scanner.h"
+#include "folder_reader.h"
 #include "regex_matcher.h"
 #include "result_item.h"
 #include "search_criteria.h"
@@ -62,13 +64,38 @@ void BatchWriter::Add(const ResultItem& item) {
   line.push_back('\n');
   Write(line);
   if (!criteria_.containingEnabled) return;
-  if (item.FullyScanned()) {
+  if (item.FullyScanned() || item.Kind() != ResultItem::kFileKind) {
     item.WriteRecordedHitLines(*this, kTab);
   } else {
-    // The engine keeps its item; the rescan for the remaining hit lines works
-    // on a copy.
-    item.Clone()->WriteHitLines(contentsMatcher_, criteria_, *this, kTab);
+    StreamHitLines(item);
   }
+}
+
+void BatchWriter::StreamHitLines(const ResultItem& item) {
+  if (workBuffer_.empty()) {
+    workBuffer_.resize(kScanBufferSize);
+    readBuffer_.resize(kScanBufferSize);
+  }
+  ScanOptions options;
+  options.eolUnix = criteria_.EOLUnix;
+  options.eolMac = criteria_.EOLMac;
+  options.stopRequested = [this] { return criteria_.IsStopRequested(); };
+  std::string line;
+  bool any = false;
+  options.onHit = [&](const FoundHit& hit) {
+    line.assign(std::to_string(hit.lineNumber));
+    line.append(kTab);
+    line.append(hit.text);
+    line.push_back('\n');
+    Write(line);
+    any = true;
+  };
+  std::vector<HitLine> unused;
+  bool fullyScanned = false;
+  const ReachablePath path(item.Folder(), item.Name());
+  ScanFileContents(path.Path(), contentsMatcher_, workBuffer_.data(), readBuffer_.data(), kScanBufferSize, options,
+                   unused, fullyScanned);
+  if (any) Write("\n");
 }
 
 void BatchWriter::Write(std::string_view bytes) {
@@ -104,7 +131,6 @@ int RunBatchSearch(const QString& outputPath) {
   } else {
     criteria.resultSink = &writer;
     SearchEngine engine;
-    engine.SetScanWholeFiles(true);
     struct stat info {};
     if (::fstat(::fileno(output.get()), &info) == 0 && S_ISREG(info.st_mode)) {
       engine.SetSkippedFile(info.st_dev, info.st_ino,

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "result_set.h"
 
@@ -36,14 +37,22 @@ class BatchWriter : public ResultSink, public ByteWriter {
  public:
   BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria);
 
+  // Writes the item's record, then, in a contents search, its hit lines.
+  // The engine hands over files scanned up to their first matching chunk;
+  // the rest of such a file is scanned again here and each hit line written
+  // the moment it is found, so that no file's hits are ever all held.
   void Add(const ResultItem& item) override;
   void Write(std::string_view bytes) override;
   // False once a write failed.
   bool Ok() const { return ok_; }
 
  private:
+  void StreamHitLines(const ResultItem& item);
+
   std::FILE* output_;
   RegexMatcher& contentsMatcher_;
   SearchCriteria& criteria_;
   bool ok_ = true;
+  std::vector<char> workBuffer_;
+  std::vector<char> readBuffer_;
 };

@@ -84,7 +84,7 @@ void ResultItem::WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, 
 
 void ResultItem::WriteRecordedHitLines(ByteWriter& writer, std::string_view separator) const {
   std::string line;
-  for (const HitLine& hit : hits_) {
+  for (const HitLineRef hit : hits_) {
     line.assign(std::to_string(hit.lineNumber));
     line.append(separator);
     line.append(hit.text);
@@ -114,7 +114,14 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
   options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
   // A file deeper than PATH_MAX is reached through its open folder.
   const ReachablePath path(folder_, name_);
-  return ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, hits_, fullyScanned_);
+  // Hits go straight into the compact store.
+  hits_.clear();
+  options.onHit = [this](const FoundHit& hit) { hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber); };
+  std::vector<HitLine> unused;
+  const int count =
+      ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
+  hits_.shrink_to_fit();
+  return count;
 }
 
 int FileResult::RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) {

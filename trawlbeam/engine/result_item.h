@@ -99,7 +99,7 @@ class ResultItem {
   QString FullPathText() const;
 
   bool FullyScanned() const { return fullyScanned_; }
-  const std::vector<HitLine>& Hits() const { return hits_; }
+  const HitLines& Hits() const { return hits_; }
   int HitCount() const { return static_cast<int>(hits_.size()); }
   std::uint64_t Size() const { return size_; }
   FileTime LastWrite() const { return lastWrite_; }
@@ -112,7 +112,7 @@ class ResultItem {
   std::string folder_;  // ends with "/"
   std::string name_;
   bool fullyScanned_ = false;
-  std::vector<HitLine> hits_;
+  HitLines hits_;
   std::uint64_t size_ = 0;
   FileTime lastWrite_ = 0;
 };

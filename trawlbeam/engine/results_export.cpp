@@ -71,7 +71,7 @@ void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCr
   }
   item.CompleteScan(matcher, criteria);
   std::string line;
-  for (const HitLine& hit : item.Hits()) {
+  for (const HitLineRef hit : item.Hits()) {
     line.assign(std::to_string(hit.lineNumber));
     line.push_back(',');
     line.append(CsvField(hit.text));

@@ -294,7 +294,7 @@ void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& ent
   }
   if (criteria_->OnePhaseSearch) {
     const int hits = item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
-                                        criteria_, !scanWholeFiles_);
+                                        criteria_, true);
     DeliverScanned(*item, hits);
     return;
   }
@@ -341,7 +341,7 @@ void SearchEngine::PhaseTwo() {
       pool_->TakeOldest(hits);
     } else {
       hits = candidate->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
-                                     criteria_, !scanWholeFiles_);
+                                     criteria_, true);
     }
     if (hits > 0) Deliver(*candidate);
   }
@@ -355,7 +355,7 @@ void SearchEngine::PhaseTwo() {
 void SearchEngine::StartPool() {
   const int threads = ScanPool::ThreadsForThisMachine();
   if (threads == 0) return;
-  pool_ = std::make_unique<ScanPool>(threads, kPoolWindow, contentsMatcher_, criteria_, !scanWholeFiles_);
+  pool_ = std::make_unique<ScanPool>(threads, kPoolWindow, contentsMatcher_, criteria_, true);
   if (!pool_->Started()) pool_.reset();
 }
 

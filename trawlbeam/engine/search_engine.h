@@ -75,10 +75,6 @@ class SearchEngine {
   // the run ends), and where notices go (none: nothing is posted).
   void SetCriteria(SearchCriteria* criteria) { criteria_ = criteria; }
   void SetNotifier(SearchNotifier* notifier) { notifier_ = notifier; }
-  // Scan matching files to their end instead of stopping after the chunk of
-  // the first hit. The unattended writer prints every hit line of a file, so
-  // it would otherwise read each large matching file a second time.
-  void SetScanWholeFiles(bool whole) { scanWholeFiles_ = whole; }
   // A file the walk leaves out wherever it meets it, under any name: the
   // unattended search's own output file, which would otherwise be listed
   // and even scanned while it is being written.
@@ -140,7 +136,6 @@ class SearchEngine {
   bool sizeActive_ = false;
   bool containing_ = false;
   bool lateInfo_ = false;  // files are scanned before their size and date are read
-  bool scanWholeFiles_ = false;
   bool skipFile_ = false;
   dev_t skipDevice_ = 0;
   ino_t skipInode_ = 0;

@@ -120,6 +120,37 @@ TEST(ResultSetTest, KeepsCopiesAndFindsAndRemovesByExactPath) {
   EXPECT_EQ(set.Count(), 0);
 }
 
+TEST(ResultSetTest, AFileKeepsEveryHitLineExactlyAsTheScanFoundIt) {
+  // Short lines, excerpts of long lines, pieces of a line too long for the
+  // buffer, a TAB, and enough hits to fill several chunks.
+  std::string text = "a key\n\n\tKEY\ttabbed\n";
+  text += std::string(6000, 'x') + "key" + std::string(1000, 'y') + "\n";
+  text += std::string(6000, 'x') + "key" + std::string(14000, 'y') + "\n";
+  text += std::string(60000, 'z') + "key" + std::string(60000, 'z') + "\n";
+  for (int line = 0; line < 20000; ++line) text += line % 3 ? "k\n" : "key " + std::to_string(line) + "\n";
+  TempTree tree;
+  tree.File("hits.txt", text);
+
+  RegexMatcher matcher;
+  ASSERT_TRUE(matcher.SetExpressionUtf8("key", false));
+  ScanOptions options;
+  options.eolUnix = true;
+  std::vector<char> work(kScanBufferSize), read(kScanBufferSize);
+  std::vector<HitLine> scanned;
+  bool fullyScanned = false;
+  ScanFileContents(tree.Root() + "hits.txt", matcher, work.data(), read.data(), kScanBufferSize, options, scanned,
+                   fullyScanned);
+  ASSERT_GT(scanned.size(), 6000u);
+
+  FileResult item(tree.Root(), "hits.txt", text.size(), 0);
+  SearchCriteria criteria;
+  criteria.EOLUnix = true;
+  ASSERT_EQ(item.RescanContents(matcher, &criteria), int(scanned.size()));
+  const std::vector<HitLine> kept(item.Hits().begin(), item.Hits().end());
+  EXPECT_TRUE(kept == scanned);
+  EXPECT_EQ(item.HitCount(), int(scanned.size()));
+}
+
 TEST(ResultSetTest, CloneCopiesKindAndEveryHit) {
   TempTree tree;
   tree.File("hits.txt", "a key\nnothing\nkey b\n");

@@ -282,10 +282,11 @@ void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass
       bool drawn = false;
       if (!runner.Place(&title, 1, titleStyle, top, drawn)) break;
     }
-    const std::vector<HitLine>& hits = item->Hits();
+    const HitLines& hits = item->Hits();
     for (std::size_t h = firstHit; h < hits.size(); ++h) {
       pass.stopHit = static_cast<int>(h);
-      const HitLineParts parts = SplitHitLine(hits[h]);
+      const HitLineRef hit = hits[h];
+      const HitLineParts parts = SplitLineBytes(hit.text, hit.offset, hit.length);
       const Segment segments[3] = {
           {SegmentText(parts.before), &fonts.regular, &regular, false},
           {SegmentText(parts.match), &fonts.bold, &bold, true},
