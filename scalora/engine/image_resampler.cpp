@@ -465,6 +465,9 @@ void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const 
   }
   const TWeightTable horizontal = BuildWeightTable(source.Width(), destination.Width(), kernel);
   const TWeightTable vertical = BuildWeightTable(source.Height(), destination.Height(), kernel);
+  // The bands write their rows from several threads; the rows are made
+  // before any of them starts.
+  destination.AllocateAllRows();
 
   // The cache holds the whole vertical window unless that would pass the
   // memory cap; it never holds fewer rows than one accumulation group.

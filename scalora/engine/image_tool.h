@@ -16,6 +16,8 @@
 #include "image_name_tag.h"
 #include "image_types.h"
 
+class TGraphic;
+
 // The result of CalculateFit: the output canvas, the part of the source that
 // is used, and the rectangle of the canvas the resampled part fills.
 // Rectangles are (left, top, right, bottom) with right and bottom exclusive.
@@ -119,4 +121,6 @@ class TImageTool {
 
  private:
   std::unique_ptr<TImageBuffer> image_;
+
+  void SaveReplacingLink(TGraphic& graphic, const QString& targetName);
 };
