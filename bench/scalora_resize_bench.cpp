@@ -1,5 +1,5 @@
 // bench-links: scalora_engine
-// Scalora's per-file work as the batch does it: load, Resize, save.
+// Scalora's per-file work as the batch does it: load and resize, save.
 //
 //   scalora_resize_bench SRC OUT WIDTH HEIGHT FIT LEVEL
 //       loads SRC, resizes it into WIDTH x HEIGHT with fitting method FIT,
@@ -85,16 +85,15 @@ int main(int argc, char** argv) {
     tool.OutputFormat = imgJPG;
     tool.JpegQuality = std::atoi(argv[6]);
 
+    // As the batch does it: the rows are resampled while the file decodes.
     auto start = Clock::now();
-    tool.LoadFromFile(QString::fromLocal8Bit(argv[1]));
+    tool.LoadAndResize(QString::fromLocal8Bit(argv[1]));
     const double load = Seconds(start);
-    start = Clock::now();
-    tool.Resize();
-    const double resize = Seconds(start);
     start = Clock::now();
     tool.SaveToFile(QString::fromLocal8Bit(argv[2]));
     const double save = Seconds(start);
-    std::fprintf(stderr, "load %.3f s, resize %.3f s, save %.3f s\n", load, resize, save);
+    std::fprintf(stderr, "load and resize %.3f s (%s), save %.3f s\n", load,
+                 tool.Streamed() ? "streamed" : "whole image", save);
     tool.FreeImage();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

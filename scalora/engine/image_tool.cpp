@@ -1,5 +1,6 @@
 #include "image_tool.h"
 
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphic.h"
 #include "image_error.h"
 #include "image_resampler.h"
 #include "translation_hook.h"
@@ -60,21 +62,108 @@ void FlattenRow(uint16_t* row, int count, const TPixel16& background) {
   }
 }
 
+// The window of reduced rows a streamed resample may keep; beyond it (an
+// extreme vertical shrink of a wide picture) the whole-image path, whose
+// row cache is bounded, does the work.
+constexpr size_t kMaxStreamWindowBytes = size_t{64} << 20;
+
 }  // namespace
+
+// Resize done on the decoder's rows as they arrive: the crop and the
+// flattening of step one per row, the resample through TStreamResampler,
+// and the pad on the result. Declines (and leaves the decoder's image
+// alone) when the resample would change nothing, so the steps need the
+// whole picture anyway.
+class TStreamingResize : public TRowSink {
+ public:
+  explicit TStreamingResize(const TImageTool& tool) : tool_(tool), background_(tool.BackgroundPixel()) {}
+
+  void RowsDone(TImageBuffer& image, int end) override {
+    if (declined_) return;
+    if (!stream_) {
+      Start(image);
+      if (declined_) return;
+    }
+    for (; next_ < end; ++next_) Feed(image, next_);
+    image.ReleaseRowsBefore(end);
+  }
+
+  bool Streamed() const { return stream_ != nullptr; }
+
+  // The resized image: the resampled rows put on the canvas.
+  std::unique_ptr<TImageBuffer> Finish(const TImageBuffer& decoded) {
+    if (!stream_->Finished()) throw std::logic_error("Internal error: rows missing from a streamed resample");
+    destination_->icc_profile = decoded.icc_profile;
+    TImageTool::CropAndPad(destination_, fit_result_.canvasSize.width, fit_result_.canvasSize.height,
+                           fit_result_.placeRect.left, fit_result_.placeRect.top,
+                           TRect{0, 0, destination_->Width(), destination_->Height()}, background_);
+    return std::move(destination_);
+  }
+
+ private:
+  void Start(const TImageBuffer& image) {
+    const TSize source{image.Width(), image.Height()};
+    fit_result_ = TImageTool::CalculateFit(tool_.Fit, source, tool_.TargetBox(source), tool_.NoUpscale);
+    const TRect& crop = fit_result_.sourceRect;
+    const TRect& place = fit_result_.placeRect;
+    if ((place.Width() == crop.Width() && place.Height() == crop.Height()) ||
+        TStreamResampler::WindowBytes(crop.Height(), place.Width(), place.Height()) > kMaxStreamWindowBytes) {
+      declined_ = true;
+      return;
+    }
+    const TPixelFormat& format = image.Format();
+    destination_ = std::make_unique<TImageBuffer>(place.Width(), place.Height(), format);
+    kernel_ = CreateImageResampler(kImageResampler);
+    stream_ = std::make_unique<TStreamResampler>(format, crop.Width(), crop.Height(), *destination_, kernel_.get());
+    pixel_bytes_ = static_cast<size_t>(format.BytesPerPixel());
+    if (background_.a == 65535 && format.alpha) {
+      // Flattened exactly as the whole-image crop does it: widened,
+      // blended, and stored back in the source's pixel format.
+      rgba_.resize(static_cast<size_t>(crop.Width()) * 4);
+      staged_ = std::make_unique<TImageBuffer>(crop.Width(), 1, format);
+    }
+  }
+
+  void Feed(const TImageBuffer& image, int y) {
+    const TRect& crop = fit_result_.sourceRect;
+    if (y < crop.top || y >= crop.bottom) return;
+    const uint8_t* row = image.Row(y) + pixel_bytes_ * static_cast<size_t>(crop.left);
+    if (staged_) {
+      image.ReadRowRGBA16(y, rgba_.data(), crop.left, crop.Width());
+      FlattenRow(rgba_.data(), crop.Width(), background_);
+      staged_->WriteRowRGBA16(0, rgba_.data());
+      row = staged_->Row(0);
+    }
+    stream_->PushRow(row);
+  }
+
+  const TImageTool& tool_;
+  TPixel16 background_;
+  bool declined_ = false;
+  int next_ = 0;
+  TFitResult fit_result_;
+  size_t pixel_bytes_ = 0;
+  std::unique_ptr<TImageBuffer> destination_;
+  std::unique_ptr<TImageResampler> kernel_;
+  std::unique_ptr<TStreamResampler> stream_;
+  std::vector<uint16_t> rgba_;
+  std::unique_ptr<TImageBuffer> staged_;
+};
 
 TImageTool::TImageTool() = default;
 TImageTool::~TImageTool() = default;
 
+TSize TImageTool::TargetBox(TSize source) const {
+  if (!PercentageSize) return TSize{std::max(1, TargetWidth), std::max(1, TargetHeight)};
+  return TSize{RoundSide(source.width * (TargetWidth / 100.0)), RoundSide(source.height * (TargetHeight / 100.0))};
+}
+
 int TImageTool::GetTargetWidth() const {
-  if (!PercentageSize) return std::max(1, TargetWidth);
-  const double source = image_ ? image_->Width() : 0;
-  return RoundSide(source * (TargetWidth / 100.0));
+  return TargetBox(image_ ? TSize{image_->Width(), image_->Height()} : TSize{}).width;
 }
 
 int TImageTool::GetTargetHeight() const {
-  if (!PercentageSize) return std::max(1, TargetHeight);
-  const double source = image_ ? image_->Height() : 0;
-  return RoundSide(source * (TargetHeight / 100.0));
+  return TargetBox(image_ ? TSize{image_->Width(), image_->Height()} : TSize{}).height;
 }
 
 QString GetImageFitDisplayName(int fit) {
@@ -224,8 +313,7 @@ void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, in
   image = std::move(result);
 }
 
-void TImageTool::Resize() {
-  ++Counter;
+TPixel16 TImageTool::BackgroundPixel() const {
   TPixel16 background{0, 0, 0, 0};
   if (BackgroundColor != kNoBackgroundColor) {
     // 0x00BBGGRR; each 8-bit channel repeated into both bytes.
@@ -234,6 +322,12 @@ void TImageTool::Resize() {
     background.b = static_cast<uint16_t>(((BackgroundColor >> 16) & 0xFF) * 257);
     background.a = 65535;
   }
+  return background;
+}
+
+void TImageTool::Resize() {
+  ++Counter;
+  const TPixel16 background = BackgroundPixel();
   if (!image_) return;
   const TFitResult fit = CalculateFit(Fit, TSize{image_->Width(), image_->Height()},
                                       TSize{GetTargetWidth(), GetTargetHeight()}, NoUpscale);
@@ -243,4 +337,22 @@ void TImageTool::Resize() {
   Resample(image_, place.Width(), place.Height(), kImageResampler);
   CropAndPad(image_, fit.canvasSize.width, fit.canvasSize.height, place.left, place.top,
              TRect{0, 0, image_->Width(), image_->Height()}, background);
+}
+
+void TImageTool::LoadAndResize(const QString& fileName) {
+  FreeImage();
+  streamed_ = false;
+  QFile file;
+  const std::unique_ptr<TGraphic> graphic = OpenSource(fileName, file);
+  TStreamingResize streaming(*this);
+  graphic->SetRowSink(&streaming);
+  std::unique_ptr<TImageBuffer> decoded = graphic->Decode(file);
+  if (streaming.Streamed()) {
+    streamed_ = true;
+    ++Counter;
+    SetImage(streaming.Finish(*decoded));
+    return;
+  }
+  SetImage(std::move(decoded));
+  Resize();
 }

@@ -30,10 +30,9 @@ namespace {
 
 }  // namespace
 
-void TImageTool::LoadFromFile(const QString& fileName) {
-  FreeImage();
+std::unique_ptr<TGraphic> TImageTool::OpenSource(const QString& fileName, QFile& file) {
   FileName = fileName;
-  QFile file(fileName);
+  file.setFileName(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
     throw EImageError(FormatText(TranslateText("uimagetools.scannotopenfile", "Cannot open file \"%s\": %s"),
                                  {fileName, file.errorString()}));
@@ -44,10 +43,17 @@ void TImageTool::LoadFromFile(const QString& fileName) {
     throw EImageError(
         FormatText(TranslateText("uimagetools.sunknownimageformat", "Unknown image format: %s"), {fileName}));
   }
-  const std::unique_ptr<TGraphic> graphic = formats.CreateGraphic(tag);
+  std::unique_ptr<TGraphic> graphic = formats.CreateGraphic(tag);
   if (!graphic) ThrowNoClass(tag);
   graphic->SetSourceName(fileName);
   SourceFormat = tag;
+  return graphic;
+}
+
+void TImageTool::LoadFromFile(const QString& fileName) {
+  FreeImage();
+  QFile file;
+  const std::unique_ptr<TGraphic> graphic = OpenSource(fileName, file);
   SetImage(graphic->Decode(file));
 }
 
