@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "graphic.h"
@@ -74,9 +80,18 @@ constexpr size_t kMaxStreamWindowBytes = size_t{64} << 20;
 // and the pad on the result. Declines (and leaves the decoder's image
 // alone) when the resample would change nothing, so the steps need the
 // whole picture anyway.
+//
+// On a machine with a second core and a picture worth it, the resampling
+// runs on a thread of its own: the decoder's thread copies each row (the
+// cropped part) into a small ring and goes on decoding, the resampling
+// thread takes the rows from the ring in order. The ring belongs to this
+// object, so the decoder may drop its image at any time, also when it
+// fails half-way.
 class TStreamingResize : public TRowSink {
  public:
   explicit TStreamingResize(const TImageTool& tool) : tool_(tool), background_(tool.BackgroundPixel()) {}
+
+  ~TStreamingResize() override { StopWorker(); }
 
   void RowsDone(TImageBuffer& image, int end) override {
     if (declined_) return;
@@ -84,7 +99,16 @@ class TStreamingResize : public TRowSink {
       Start(image);
       if (declined_) return;
     }
-    for (; next_ < end; ++next_) Feed(image, next_);
+    const TRect& crop = fit_result_.sourceRect;
+    for (; next_ < end; ++next_) {
+      if (next_ < crop.top || next_ >= crop.bottom) continue;
+      const uint8_t* row = image.Row(next_) + pixel_bytes_ * static_cast<size_t>(crop.left);
+      if (worker_.joinable()) {
+        Enqueue(row);
+      } else {
+        Consume(row);
+      }
+    }
     image.ReleaseRowsBefore(end);
   }
 
@@ -92,6 +116,8 @@ class TStreamingResize : public TRowSink {
 
   // The resized image: the resampled rows put on the canvas.
   std::unique_ptr<TImageBuffer> Finish(const TImageBuffer& decoded) {
+    StopWorker();
+    if (failure_) std::rethrow_exception(failure_);
     if (!stream_->Finished()) throw std::logic_error("Internal error: rows missing from a streamed resample");
     destination_->icc_profile = decoded.icc_profile;
     TImageTool::CropAndPad(destination_, fit_result_.canvasSize.width, fit_result_.canvasSize.height,
@@ -101,6 +127,12 @@ class TStreamingResize : public TRowSink {
   }
 
  private:
+  // Below this many source pixels a second thread costs more than it saves.
+  static constexpr int64_t kThreadPixels = int64_t{1} << 20;
+  // The ring of rows handed to the resampling thread.
+  static constexpr size_t kRingBytes = size_t{8} << 20;
+  static constexpr int kMinRingRows = 16;
+
   void Start(const TImageBuffer& image) {
     const TSize source{image.Width(), image.Height()};
     fit_result_ = TImageTool::CalculateFit(tool_.Fit, source, tool_.TargetBox(source), tool_.NoUpscale);
@@ -116,25 +148,79 @@ class TStreamingResize : public TRowSink {
     kernel_ = CreateImageResampler(kImageResampler);
     stream_ = std::make_unique<TStreamResampler>(format, crop.Width(), crop.Height(), *destination_, kernel_.get());
     pixel_bytes_ = static_cast<size_t>(format.BytesPerPixel());
+    row_bytes_ = pixel_bytes_ * static_cast<size_t>(crop.Width());
     if (background_.a == 65535 && format.alpha) {
       // Flattened exactly as the whole-image crop does it: widened,
       // blended, and stored back in the source's pixel format.
       rgba_.resize(static_cast<size_t>(crop.Width()) * 4);
       staged_ = std::make_unique<TImageBuffer>(crop.Width(), 1, format);
     }
+    if (std::thread::hardware_concurrency() > 1 && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+      ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
+      ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
+      try {
+        worker_ = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        ring_.clear();  // no thread: the rows are resampled right here
+      }
+    }
   }
 
-  void Feed(const TImageBuffer& image, int y) {
-    const TRect& crop = fit_result_.sourceRect;
-    if (y < crop.top || y >= crop.bottom) return;
-    const uint8_t* row = image.Row(y) + pixel_bytes_ * static_cast<size_t>(crop.left);
+  // One row of the crop, in the source's pixel format, into the resample.
+  void Consume(const uint8_t* row) {
     if (staged_) {
-      image.ReadRowRGBA16(y, rgba_.data(), crop.left, crop.Width());
-      FlattenRow(rgba_.data(), crop.Width(), background_);
+      std::memcpy(staged_->Row(0), row, row_bytes_);
+      staged_->ReadRowRGBA16(0, rgba_.data());
+      FlattenRow(rgba_.data(), staged_->Width(), background_);
       staged_->WriteRowRGBA16(0, rgba_.data());
       row = staged_->Row(0);
     }
     stream_->PushRow(row);
+  }
+
+  void Enqueue(const uint8_t* row) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [this] { return produced_ - consumed_ < ring_rows_ || stopping_ || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    if (stopping_) return;
+    lock.unlock();
+    std::memcpy(ring_.data() + row_bytes_ * static_cast<size_t>(produced_ % ring_rows_), row, row_bytes_);
+    lock.lock();
+    ++produced_;
+    rows_.notify_one();
+  }
+
+  void Work() noexcept {
+    try {
+      for (;;) {
+        int64_t row;
+        {
+          std::unique_lock lock(mutex_);
+          rows_.wait(lock, [this] { return consumed_ < produced_ || stopping_; });
+          if (consumed_ == produced_) return;  // stopping, and nothing left
+          row = consumed_;
+        }
+        Consume(ring_.data() + row_bytes_ * static_cast<size_t>(row % ring_rows_));
+        std::lock_guard lock(mutex_);
+        ++consumed_;
+        space_.notify_one();
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+      space_.notify_all();
+    }
+  }
+
+  // Lets the thread finish the rows it has and joins it.
+  void StopWorker() {
+    if (!worker_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      rows_.notify_all();
+    }
+    worker_.join();
   }
 
   const TImageTool& tool_;
@@ -143,11 +229,23 @@ class TStreamingResize : public TRowSink {
   int next_ = 0;
   TFitResult fit_result_;
   size_t pixel_bytes_ = 0;
+  size_t row_bytes_ = 0;
   std::unique_ptr<TImageBuffer> destination_;
   std::unique_ptr<TImageResampler> kernel_;
   std::unique_ptr<TStreamResampler> stream_;
   std::vector<uint16_t> rgba_;
   std::unique_ptr<TImageBuffer> staged_;
+  // The resampling thread and its ring.
+  std::thread worker_;
+  std::vector<uint8_t> ring_;
+  int ring_rows_ = 0;
+  std::mutex mutex_;
+  std::condition_variable rows_;
+  std::condition_variable space_;
+  int64_t produced_ = 0;
+  int64_t consumed_ = 0;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
 };
 
 TImageTool::TImageTool() = default;

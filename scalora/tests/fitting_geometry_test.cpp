@@ -426,6 +426,33 @@ TEST(FittingResize, StreamedAndWholeImageResizesAreIdentical) {
   }
 }
 
+// A picture large enough to be resampled on a thread of its own while it
+// decodes gives the same result too.
+TEST(FittingResize, StreamedResizeOfALargePictureIsIdentical) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.png"));
+  WriteSource(*FineImage(1100, 1000, kRgba8), imgPNG, path);
+  for (int fit : {fitInside, fitInsideAndPad, fitOutsideAndCrop}) {
+    for (uint32_t background : {kNoBackgroundColor, uint32_t{0x00102030}}) {
+      auto configure = [&](TImageTool& tool) {
+        tool.Fit = fit;
+        tool.TargetWidth = 301;
+        tool.TargetHeight = 199;
+        tool.BackgroundColor = background;
+      };
+      TImageTool whole;
+      configure(whole);
+      whole.LoadFromFile(path);
+      whole.Resize();
+      TImageTool streamed;
+      configure(streamed);
+      streamed.LoadAndResize(path);
+      EXPECT_TRUE(streamed.Streamed()) << fit;
+      ASSERT_TRUE(SameImage(*streamed.Image(), *whole.Image())) << fit << " " << background;
+    }
+  }
+}
+
 // Pictures that must be whole first take the whole-image path, with the
 // same result: a PNG with an eXIf orientation, and a planar TIFF.
 TEST(FittingResize, SourcesThatNeedTheWholePictureAreResizedAlike) {
