@@ -46,8 +46,11 @@ std::string Unescape(std::string_view field) {
   return out;
 }
 
+bool IsSpecial(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
 void FillInfo(FolderEntry& entry, const struct stat& info) {
   entry.regularFile = S_ISREG(info.st_mode);
+  entry.special = IsSpecial(info.st_mode);
   entry.size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
   entry.lastWrite = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
   entry.hasInfo = true;
@@ -87,7 +90,9 @@ bool FolderReader::Next(FolderEntry& entry) {
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     entry.name = std::string_view(name);
     entry.regularFile = false;
+    entry.special = false;
     entry.hasInfo = false;
+    entry.inode = found->d_ino;
     switch (found->d_type) {
       case DT_DIR:
         entry.isDirectory = true;
@@ -115,6 +120,14 @@ bool FolderReader::Next(FolderEntry& entry) {
         FillInfo(entry, info);
         return true;
       }
+      case DT_CHR:
+      case DT_BLK:
+      case DT_FIFO:
+      case DT_SOCK:
+        entry.isDirectory = false;
+        entry.walkable = false;
+        entry.special = true;
+        return true;
       default:
         entry.isDirectory = false;
         entry.walkable = false;
@@ -131,6 +144,11 @@ bool FolderReader::Stat(FolderEntry& entry) {
   if (::fstatat(fd_, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   FillInfo(entry, info);
   return true;
+}
+
+bool FolderReader::IsFile(const FolderEntry& entry, dev_t device, ino_t inode) const {
+  struct stat info {};
+  return ::fstatat(fd_, entry.name.data(), &info, 0) == 0 && info.st_dev == device && info.st_ino == inode;
 }
 
 bool FolderReader::Close() {

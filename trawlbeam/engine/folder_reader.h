@@ -23,6 +23,13 @@ struct FolderEntry {
   std::string_view name;  // valid until the next call to Next()
   bool isDirectory = false;
   bool walkable = false;  // a real folder, not one reached through a link
+  // A device node, FIFO or socket, or a link to one: known from the entry's
+  // type alone, so such an entry is never opened. Opening a tape rewinds
+  // it, opening a serial line can hang up a modem, a FIFO or a character
+  // device may deliver bytes for ever.
+  bool special = false;
+  // The inode number the folder listing gives (the link's own for a link).
+  ino_t inode = 0;
   // Filled by FolderReader::Stat (or already by Next for links and entries
   // of unknown type).
   bool regularFile = false;
@@ -45,6 +52,9 @@ class FolderReader {
   // Fills the size, date and regular-file flag of the entry Next() just
   // returned; false when the entry vanished meanwhile.
   bool Stat(FolderEntry& entry);
+  // Whether the entry Next() just returned is, or links to, the file with
+  // that device and inode number.
+  bool IsFile(const FolderEntry& entry, dev_t device, ino_t inode) const;
   // The device of the open folder.
   dev_t Device() const { return device_; }
   // Closes the folder; false when the system reported an error.

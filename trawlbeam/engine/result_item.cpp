@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "content_scanner.h"
@@ -103,8 +104,14 @@ FileResult::FileResult(std::string folder, std::string name, std::uint64_t size,
 
 int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
                              SearchCriteria* criteria, bool stopAtFirstHit) {
-  return ScanFileContents(FullPath(), matcher, workBuffer, readBuffer, bufferSize, criteria, stopAtFirstHit,
-                          hits_, fullyScanned_);
+  std::optional<SearchCriteria> defaults;
+  if (criteria == nullptr) criteria = &defaults.emplace(true);
+  ScanOptions options;
+  options.eolUnix = criteria->EOLUnix;
+  options.eolMac = criteria->EOLMac;
+  options.stopAtFirstHit = stopAtFirstHit;
+  options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
+  return ScanFileContents(FullPath(), matcher, workBuffer, readBuffer, bufferSize, options, hits_, fullyScanned_);
 }
 
 int FileResult::RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) {

@@ -229,6 +229,15 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
           reader.Stat(entry) && (!dateActive_ || PassesDate(entry.lastWrite))) {
         Deliver(FolderResult(folder, std::string(entry.name), entry.lastWrite));
       }
+    } else if (skipFile_ &&
+               // Layered file systems may list other inode numbers than
+               // stat gives, hence the name as a second hint.
+               (entry.inode == skipInode_ || entry.name == skipName_) &&
+               reader.IsFile(entry, skipDevice_, skipInode_)) {
+      // The output file: not a result.
+    } else if (containing_ && entry.special) {
+      // Devices, FIFOs and sockets hold no contents to search, and opening
+      // one can block or act on the device.
     } else if (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) {
       if ((lateInfo_ && !entry.hasInfo) ||
           (reader.Stat(entry) && (!sizeActive_ || PassesSize(entry.size)) &&

@@ -3,6 +3,12 @@
 // and two-phase searches, stopping, and the document-side start and close.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 
@@ -372,6 +378,54 @@ TEST(SearchEngineTest, ContentsOfALinkedFileAreSearched) {
   RunSearch(criteria, recorder);
   EXPECT_EQ(AsSet(recorder.Added()), (std::set<std::string>{"alias.txt", "real/data.txt"}));
 }
+
+struct SpecialCase {
+  const char* label;
+  const char* containing;  // null: a name-only search
+  bool onePhase;
+  std::set<std::string> expected;
+};
+
+class EngineSpecialFilesTest : public testing::TestWithParam<SpecialCase> {};
+
+TEST_P(EngineSpecialFilesTest, FifosSocketsAndLinksToThemAreListedButNeverOpened) {
+  TempTree tree;
+  tree.File("a.txt", "needle\n");
+  const std::string fifo = tree.Root() + "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  tree.Link("pipe-link", "pipe");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = tree.Root() + "sock";
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  // Every open of the FIFO, from anyone, is reported here.
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  ASSERT_GE(::inotify_add_watch(watcher, fifo.c_str(), IN_OPEN), 0);
+
+  const SpecialCase& c = GetParam();
+  SearchCriteria criteria = Prepared(tree, "", c.containing);
+  criteria.OnePhaseSearch = c.onePhase;
+  Recorder recorder(tree.Root());
+  RunSearch(criteria, recorder);
+  EXPECT_EQ(AsSet(recorder.Added()), c.expected) << c.label;
+
+  alignas(inotify_event) char events[4096];
+  EXPECT_LT(::read(watcher, events, sizeof(events)), 0) << c.label << ": the FIFO was opened";
+  ::close(watcher);
+  ::close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineSpecialFilesTest,
+    testing::Values(SpecialCase{"by name", nullptr, false, {"a.txt", "pipe", "pipe-link", "sock"}},
+                    SpecialCase{"by contents, two phases", "needle", false, {"a.txt"}},
+                    SpecialCase{"by contents, one phase", "needle", true, {"a.txt"}}));
 
 TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
   // /dev/pts is a devpts mount inside /dev on Linux; its ptmx entry must not
