@@ -1,6 +1,7 @@
 // Matching long lines: the work grows with the line's length times the
 // program's size, never with the square of the length, and the answer stays
-// the one plain backtracking gives (checked against PCRE2 as well). The work
+// the one plain backtracking gives (checked against PCRE2 on shorter lines
+// of the same shape, which PCRE2 itself searches in quadratic time). The work
 // is the executor's own count of nodes visited and bytes examined, so a
 // quadratic search fails here by its count, whatever the machine's speed.
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -23,42 +24,44 @@ std::string Repeat(const std::string& unit, std::size_t bytes) {
   return text;
 }
 
+// The subject is unit repeated to a length, then tail.
 struct LongCase {
   const char* pattern;
-  std::string subject;
-  bool found;
+  const char* unit;
+  const char* tail;
+  bool found;  // the answer on the long subject
   int start;
   int length;
 };
 
-void PrintTo(const LongCase& c, std::ostream* os) { *os << "/" << c.pattern << "/ on " << c.subject.size() << " bytes"; }
+void PrintTo(const LongCase& c, std::ostream* os) { *os << "/" << c.pattern << "/ on \"" << c.unit << "\"..."; }
 
-constexpr std::size_t kLine = 200000;
-const std::string kWords = Repeat("lorem ipsum dolor sit amet ", kLine);
-const std::string kLetters(kLine, 'q');
-const std::string kPairs = Repeat("ab", kLine);
-const std::string kFields = Repeat("alpha,beta,", kLine);
+constexpr std::size_t kLong = 200000;
+constexpr std::size_t kShort = 3000;  // PCRE2 searches these lines in quadratic time
+const char kWords[] = "lorem ipsum dolor sit amet ";
+const int kWordsLong = int(std::string(kWords).size()) * int((kLong + sizeof kWords - 2) / (sizeof kWords - 1));
+const int kFieldsLong = 11 * int((kLong + 10) / 11);
 
 const LongCase kCases[] = {
-    {"[a-z]+[0-9]", kLetters, false, 0, 0},
-    {"[a-z]+[0-9]", kLetters + "7", true, 0, int(kLine) + 1},
-    {"[a-z]+[0-9]", kWords, false, 0, 0},
-    {"a.*[0-9]", kWords, false, 0, 0},
-    {"a.*[0-9]", kWords + "1x", true, 22, int(kWords.size()) - 21},
-    {"m.*x", kWords, false, 0, 0},
-    {"[a-z ]*[0-9]", kWords, false, 0, 0},
-    {"([a-z]+ )*[0-9]", kWords, false, 0, 0},
-    {"([a-z]+ )*[0-9]", kWords + "9", true, 0, int(kWords.size()) + 1},
-    {"(a|aa)*b", kLetters + "a", false, 0, 0},
-    {"(ab|a)*c", kPairs, false, 0, 0},
-    {"(ab|a)*c", kPairs + "c", true, 0, int(kLine) + 1},
-    {"q*q*q*r", kLetters, false, 0, 0},
-    {"[^,]*,[^,]*;", kFields, false, 0, 0},
-    {"[^,]*,[^,]*;", kFields + "gamma;", true, int(kFields.size()) - 5, 11},
-    {".*x.*y", Repeat("x.", kLine), false, 0, 0},
-    {"(.*)(.*)(.*)z", kLetters, false, 0, 0},
-    {"q+$", kLetters + "r", false, 0, 0},
-    {"(qq)+r", kLetters, false, 0, 0},
+    {"[a-z]+[0-9]", "q", "", false, 0, 0},
+    {"[a-z]+[0-9]", "q", "7", true, 0, int(kLong) + 1},
+    {"[a-z]+[0-9]", kWords, "", false, 0, 0},
+    {"a.*[0-9]", kWords, "", false, 0, 0},
+    {"a.*[0-9]", kWords, "1x", true, 22, kWordsLong - 21},
+    {"m.*x", kWords, "", false, 0, 0},
+    {"[a-z ]*[0-9]", kWords, "", false, 0, 0},
+    {"([a-z]+ )*[0-9]", kWords, "", false, 0, 0},
+    {"([a-z]+ )*[0-9]", kWords, "9", true, 0, kWordsLong + 1},
+    {"(a|aa)*b", "a", "a", false, 0, 0},
+    {"(ab|a)*c", "ab", "", false, 0, 0},
+    {"(ab|a)*c", "ab", "c", true, 0, int(kLong) + 1},
+    {"q*q*q*r", "q", "", false, 0, 0},
+    {"[^,]*,[^,]*;", "alpha,beta,", "", false, 0, 0},
+    {"[^,]*,[^,]*;", "alpha,beta,", "gamma;", true, kFieldsLong - 5, 11},
+    {".*x.*y", "x.", "", false, 0, 0},
+    {"(.*)(.*)(.*)z", "q", "", false, 0, 0},
+    {"q+$", "q", "r", false, 0, 0},
+    {"(qq)+r", "q", "", false, 0, 0},
 };
 
 // PCRE2's answer, or nothing when it gives up (match limit).
@@ -88,25 +91,34 @@ TEST_P(RegexLongLineTest, WorkGrowsWithLengthTimesProgramSize) {
   const LongCase& c = GetParam();
   RegexProgram program;
   ASSERT_EQ(RegexCompiler::Compile(c.pattern, &program), RegexCompileResult::kOk);
+  const std::string subject = Repeat(c.unit, kLong) + c.tail;
   RegexExecutor executor;
-  const bool found = executor.Execute(program, c.subject);
+  const bool found = executor.Execute(program, subject);
   ASSERT_EQ(found, c.found);
   if (found) {
     EXPECT_EQ(executor.group_start[0], c.start);
     EXPECT_EQ(executor.group_end[0] - executor.group_start[0], c.length);
   }
-  const std::uint64_t bound = 16 * (std::uint64_t(c.subject.size()) + 1) * program.code.size();
+  const std::uint64_t bound = 16 * (std::uint64_t(subject.size()) + 1) * program.code.size();
   EXPECT_LE(executor.Work(), bound);
+}
 
+TEST_P(RegexLongLineTest, AgreesWithPcre2OnTheSameShapeOfLine) {
+  const LongCase& c = GetParam();
+  const std::string subject = Repeat(c.unit, kShort) + c.tail;
+  RegexMatcher matcher;
+  ASSERT_TRUE(matcher.SetExpressionUtf8(c.pattern, true));
+  int start = -1;
+  int length = -1;
+  const bool found = matcher.Find(subject, &start, &length);
   bool pcre_found = false;
   int pcre_start = 0;
   int pcre_length = 0;
-  if (Pcre2Find(c.pattern, c.subject, &pcre_found, &pcre_start, &pcre_length)) {
-    EXPECT_EQ(pcre_found, c.found);
-    if (pcre_found) {
-      EXPECT_EQ(pcre_start, c.start);
-      EXPECT_EQ(pcre_length, c.length);
-    }
+  ASSERT_TRUE(Pcre2Find(c.pattern, subject, &pcre_found, &pcre_start, &pcre_length));
+  ASSERT_EQ(found, pcre_found);
+  if (found) {
+    EXPECT_EQ(start, pcre_start);
+    EXPECT_EQ(length, pcre_length);
   }
 }
 
@@ -137,7 +149,9 @@ TEST(RegexLongLineTest, LineStartOnlyAtTheRealStartOfALine) {
     int start = -1;
     int length = -1;
     ASSERT_EQ(matcher.Find(c.subject, &start, &length, c.starts_line), c.found) << c.pattern << " " << c.starts_line;
-    if (c.found) EXPECT_EQ(start, c.start) << c.pattern;
+    if (c.found) {
+      EXPECT_EQ(start, c.start) << c.pattern;
+    }
   }
 }
 
