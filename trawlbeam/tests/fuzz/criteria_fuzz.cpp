@@ -12,10 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   if (!criteria.Deserialize(body)) return 0;
   const QByteArray written = criteria.Serialize();
-  SearchCriteria again(false);
+  SearchCriteria again;
   if (!again.Deserialize(written) || again.Serialize() != written) std::abort();
   return 0;
 }
