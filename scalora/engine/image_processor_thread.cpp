@@ -64,7 +64,7 @@ void WithNameInErrors(const QString& alias, const QString& real, Work&& work) {
 // cannot open: through a symbolic link with a plain name (and the same
 // extension, which picks the decoder) in a private folder. The tool keeps
 // the real name for the output name's tags.
-void LoadThroughLink(TImageTool& tool, const QString& source) {
+void LoadAndResizeThroughLink(TImageTool& tool, const QString& source) {
   QTemporaryDir folder;
   if (!folder.isValid()) throw EImageError(folder.errorString());
   const QString extension = path_rules::Extension(source);
@@ -74,7 +74,7 @@ void LoadThroughLink(TImageTool& tool, const QString& source) {
   if (symlink(target.constData(), QFile::encodeName(link).constData()) != 0) {
     throw EImageError(QString::fromLocal8Bit(std::strerror(errno)));
   }
-  WithNameInErrors(link, source, [&] { tool.LoadFromFile(link); });
+  WithNameInErrors(link, source, [&] { tool.LoadAndResize(link); });
   tool.FileName = source;
 }
 
@@ -209,12 +209,13 @@ void TImageProcessorThread::Execute() {
 }
 
 int TImageProcessorThread::ProcessFile() {
+  // Decoded and resized in one pass where the file allows it, so only the
+  // result is held in memory.
   if (file_system::HasRawBytes(SourceFile)) {
-    LoadThroughLink(*Tool, SourceFile);
+    LoadAndResizeThroughLink(*Tool, SourceFile);
   } else {
-    Tool->LoadFromFile(SourceFile);
+    Tool->LoadAndResize(SourceFile);
   }
-  Tool->Resize();
   TargetFile = Tool->GetTargetFileName();
 
   // Whatever is there counts, a dangling symbolic link too: it is never
