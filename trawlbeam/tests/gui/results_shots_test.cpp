@@ -14,11 +14,14 @@
 
 #include "child_frame.h"
 #include "contents_printer.h"
+#include "criteria_sheet.h"
 #include "file_list_view.h"
 #include "gui_sandbox.h"
 #include "main_frame.h"
 #include "quorvel_doc.h"
 #include "result_set.h"
+#include "results_model.h"
+#include "search_for_view.h"
 
 class ResultsShotsTest : public QObject {
   Q_OBJECT
@@ -62,6 +65,10 @@ class ResultsShotsTest : public QObject {
     criteria.namePattern = QStringLiteral("*.cpp;*.h");
     criteria.containingEnabled = true;
     criteria.containingText = QStringLiteral("mutex");
+    // The form shows the criteria it searches for.
+    auto* form = dynamic_cast<CSearchForView*>(search->CriteriaPane());
+    QVERIFY(form && form->Sheet());
+    QVERIFY(form->Sheet()->SaveAndValidate(false));
     QVERIFY(search->Doc().StartSearch());
     QTRY_VERIFY_WITH_TIMEOUT(!search->Doc().IsSearching(), 20000);
     QTRY_COMPARE(frame.MessageText(), QStringLiteral("3 fichiers trouvés"));
