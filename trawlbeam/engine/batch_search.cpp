@@ -1,6 +1,9 @@
 #include "batch_search.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <vector>
@@ -23,6 +26,26 @@ struct FileCloser {
   }
 };
 
+// A path as the first field of a record. A TAB, LF or CR in it would split
+// the record, so such a path is written with them escaped as \t, \n and \r
+// and its backslashes doubled, which keeps the escapes readable back. Every
+// other path is written exactly as it is.
+std::string RecordField(std::string path) {
+  if (path.find_first_of("\t\n\r") == std::string::npos) return path;
+  std::string field;
+  field.reserve(path.size() + 8);
+  for (const char c : path) {
+    switch (c) {
+      case '\t': field += "\\t"; break;
+      case '\n': field += "\\n"; break;
+      case '\r': field += "\\r"; break;
+      case '\\': field += "\\\\"; break;
+      default: field.push_back(c);
+    }
+  }
+  return field;
+}
+
 void SayOnStderr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
 }  // namespace
@@ -31,7 +54,13 @@ BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, Searc
     : output_(output), contentsMatcher_(contentsMatcher), criteria_(criteria) {}
 
 void BatchWriter::Add(const ResultItem& item) {
-  item.WriteResultLine(*this, kTab);
+  std::string line = RecordField(item.FullPath());
+  line.append(kTab);
+  line.append(item.SizeText().toStdString());
+  line.append(kTab);
+  line.append(item.DateText().toStdString());
+  line.push_back('\n');
+  Write(line);
   if (!criteria_.containingEnabled) return;
   if (item.FullyScanned()) {
     item.WriteRecordedHitLines(*this, kTab);
@@ -48,7 +77,7 @@ void BatchWriter::Write(std::string_view bytes) {
 }
 
 int RunBatchSearch(const QString& outputPath) {
-  SearchCriteria criteria(true);
+  SearchCriteria criteria = SearchCriteria::FromSettings();
   criteria.OnePhaseSearch = true;
 
   // The buffer is declared first so that it outlives the stream using it.
@@ -76,6 +105,11 @@ int RunBatchSearch(const QString& outputPath) {
     criteria.resultSink = &writer;
     SearchEngine engine;
     engine.SetScanWholeFiles(true);
+    struct stat info {};
+    if (::fstat(::fileno(output.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+      engine.SetSkippedFile(info.st_dev, info.st_ino,
+                            QFile::encodeName(QFileInfo(outputPath).fileName()).toStdString());
+    }
     engine.SetCriteria(&criteria);
     engine.Run();
   }

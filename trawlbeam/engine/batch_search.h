@@ -6,9 +6,9 @@
 //
 // Scripts need to know how it went, so the run ends with a status: 0 after a
 // completed search, 1 when the criteria were refused (the reason is written
-// into the output file, where the caller looks for results), 2 when the
-// output file could not be created or written (said on stderr, since there
-// is no file to say it in).
+// into the output file, where the caller looks for results), 2 when there
+// is no output: -o came without a file name, or the file could not be
+// created or written (said on stderr, since there is no file to say it in).
 #pragma once
 
 #include <QString>
@@ -27,7 +27,7 @@ enum BatchStatus : int {
   kBatchOutputFailed = 2,
 };
 
-// Runs the search with SearchCriteria(true) (the registered command line
+// Runs the search with SearchCriteria::FromSettings() (the registered command line
 // applies because it carries -o) and writes to outputPath, truncating it.
 int RunBatchSearch(const QString& outputPath);
 

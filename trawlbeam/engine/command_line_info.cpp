@@ -55,11 +55,7 @@ void CSearchCommandLineInfo::ParseParam(const QString& param, bool is_flag, bool
   ++param_count_;
   if (is_flag) {
     current_flag_ = param;
-    if (pending_value_ != nullptr) {
-      ShowMissingValue(pending_flag_);
-      pending_value_ = nullptr;
-      pending_given_ = nullptr;
-    }
+    if (pending_value_ != nullptr) DropPendingValue(pending_flag_);
     recognised_ = MatchFlag(param);
     if (!recognised_) {
       ShowMessage(QStringLiteral("Command line flag '-%1' is not valid").arg(param), MessageKind::Warning);
@@ -70,17 +66,21 @@ void CSearchCommandLineInfo::ParseParam(const QString& param, bool is_flag, bool
   } else if (pending_value_ != nullptr) {
     *pending_value_ = param;
     *pending_given_ = true;
+    if (pending_value_ == &destination) destination_missing = false;
     pending_value_ = nullptr;
     pending_given_ = nullptr;
   } else {
     ShowMessage(QStringLiteral("Unexpected command line parameter: %1").arg(param), MessageKind::Warning);
   }
 
-  if (is_last && pending_value_ != nullptr) {
-    ShowMissingValue(current_flag_);
-    pending_value_ = nullptr;
-    pending_given_ = nullptr;
-  }
+  if (is_last && pending_value_ != nullptr) DropPendingValue(current_flag_);
+}
+
+void CSearchCommandLineInfo::DropPendingValue(const QString& flag) {
+  ShowMissingValue(flag);
+  if (pending_value_ == &destination) destination_missing = true;
+  pending_value_ = nullptr;
+  pending_given_ = nullptr;
 }
 
 bool CSearchCommandLineInfo::MatchFlag(const QString& name) {

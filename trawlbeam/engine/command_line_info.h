@@ -49,6 +49,9 @@ class CSearchCommandLineInfo {
   bool containing_given = false;
   QString destination;  // -o
   bool destination_given = false;
+  // -o (or -oy) was written but no value followed it: the user asked for an
+  // unattended search without saying where its results go.
+  bool destination_missing = false;
 
   bool subfolders = false;  // -s
   bool subfolders_given = false;
@@ -70,6 +73,8 @@ class CSearchCommandLineInfo {
  private:
   // Tries the flags in their fixed order; false when none matches.
   bool MatchFlag(const QString& name);
+  // Reports the flag still waiting for its value and drops the wait.
+  void DropPendingValue(const QString& flag);
 
   // Parser state.
   QString current_flag_;

@@ -1,7 +1,9 @@
 #include "content_scanner.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 // The vector paths are written for x86-64, where SSE2 is always there; SSSE3
@@ -28,7 +29,6 @@
 
 #include "message_sink.h"
 #include "regex_matcher.h"
-#include "search_criteria.h"
 
 // The per-byte helpers of the normaliser run once per control byte, which in
 // binary files is every few bytes; a call there costs more than the work.
@@ -297,12 +297,15 @@ struct Normaliser {
 
   // Writes the normalised form of in[0, n) to out, and with kLower the same
   // text with its ASCII letters lowered to lowered. previous: the byte before
-  // in[0] (-1: none); next: the byte after in[n - 1] (-1: none).
+  // in[0] (-1: none); next: the byte after in[n - 1] (-1: none). wroteBefore:
+  // whether in[0] follows text or a line end of the same chunk, so that a run
+  // of removed bytes at in[0] leaves a blank.
   template <bool kLower>
-  Normalised Run(const unsigned char* in, std::size_t n, int previous, int next, char* out, char* lowered) const {
+  Normalised Run(const unsigned char* in, std::size_t n, int previous, int next, char* out, char* lowered,
+                 bool wroteBefore = false) const {
     char* const start = out;
     bool in_run = false;
-    bool wrote = false;  // whether anything was written for this chunk yet
+    bool wrote = wroteBefore;  // whether anything was written for this chunk yet
     std::int64_t line_ends = 0;
 
     auto put = [&](char c) SCAN_INLINE {
@@ -447,12 +450,165 @@ struct Normaliser {
 };
 
 // ---------------------------------------------------------------------------
+// Raw chunks that cannot hold a match.
+//
+// Normalisation only drops, blanks or turns into line ends the control
+// bytes; every other byte keeps its place relative to its neighbours. So
+// when the required literal holds no blank and the raw chunk holds no NUL
+// (a run of removed bytes that starts with NUL is the only one inside a
+// chunk that leaves nothing, and so could join two parts of the literal), an
+// occurrence in the normalised chunk is an occurrence in the raw bytes. The
+// ones that straddle the unfinished line carried from the previous chunk are
+// looked for separately. A chunk without any is then only counted: its line
+// ends, and the normalised bytes after its last line end, which become the
+// next carry.
+// ---------------------------------------------------------------------------
+
+struct RawFacts {
+  std::int64_t lineEnds = 0;
+  std::ptrdiff_t lastLineEnd = -1;  // index of the last byte that ends a line, -1: none
+};
+
+// Counts the line ends of raw[0, n) as the normaliser would make them, and
+// finds the last one. previous and next as for Normaliser::Run.
+RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous, int next, bool eolUnix,
+                          bool eolMac) {
+  RawFacts facts;
+  auto is_end = [&](std::size_t i) {
+    const unsigned char c = raw[i];
+    if (c == kCR) return eolMac || (i + 1 < n ? raw[i + 1] : next) == kLF;
+    if (c == kLF) return eolUnix && (i > 0 ? raw[i - 1] : previous) != kCR;
+    return false;
+  };
+  std::size_t i = 0;
+  // The first byte alone: its previous byte lies outside the chunk.
+  if (n > 0 && is_end(0)) {
+    ++facts.lineEnds;
+    facts.lastLineEnd = 0;
+  }
+  i = 1;
+#if defined(SCAN_SSE2)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
+  const __m128i ones = _mm_cmpeq_epi8(cr, cr);
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
+    const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+    if (_mm_movemask_epi8(_mm_or_si128(is_cr, is_lf)) == 0) continue;
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i - 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 1));
+    const __m128i cr_end = _mm_and_si128(is_cr, eolMac ? ones : _mm_cmpeq_epi8(after, lf));
+    const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf) : _mm_setzero_si128();
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(cr_end, lf_end)));
+    if (ends == 0) continue;
+    facts.lineEnds += __builtin_popcount(ends);
+    facts.lastLineEnd = static_cast<std::ptrdiff_t>(i) + 31 - __builtin_clz(ends);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (is_end(i)) {
+      ++facts.lineEnds;
+      facts.lastLineEnd = static_cast<std::ptrdiff_t>(i);
+    }
+  }
+  return facts;
+}
+
+// The required literal as searched in raw bytes: exactly, or with ASCII
+// letters of either case.
+class RawLiteral {
+ public:
+  RawLiteral() = default;
+  RawLiteral(std::string literal, bool anyCase) : literal_(std::move(literal)), anyCase_(anyCase) {
+    // The two bytes compared first: the rarest of the literal, so that few
+    // places pass the first test.
+    if (literal_.size() >= 2) {
+      std::size_t a = 0;
+      for (std::size_t i = 1; i < literal_.size(); ++i)
+        if (Rank(literal_[i]) < Rank(literal_[a])) a = i;
+      std::size_t b = a == 0 ? 1 : 0;
+      for (std::size_t i = 0; i < literal_.size(); ++i)
+        if (i != a && Rank(literal_[i]) < Rank(literal_[b])) b = i;
+      first_ = std::min(a, b);
+      second_ = std::max(a, b);
+    }
+  }
+
+  bool Empty() const { return literal_.empty(); }
+
+  // Whether text[0, n) holds the literal.
+  bool FoundIn(const unsigned char* text, std::size_t n) const {
+    const std::size_t m = literal_.size();
+    if (m == 0 || n < m) return m == 0;
+    std::size_t from = 0;
+#if defined(SCAN_SSE2)
+    {
+      const auto pattern = [&](std::size_t k) {
+        const unsigned char c = static_cast<unsigned char>(literal_[k]);
+        return _mm_set1_epi8(static_cast<char>(c));
+      };
+      const __m128i p1 = pattern(first_);
+      const __m128i p2 = pattern(second_);
+      const __m128i fold1 = _mm_set1_epi8(static_cast<char>(Folds(literal_[first_]) ? 0x20 : 0));
+      const __m128i fold2 = _mm_set1_epi8(static_cast<char>(Folds(literal_[second_]) ? 0x20 : 0));
+      for (; from + m - 1 + 16 <= n; from += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + first_)), fold1);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + second_)), fold2);
+        auto candidates =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, p1), _mm_cmpeq_epi8(b, p2))));
+        while (candidates != 0) {
+          const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
+          if (EqualAt(text + from + bit)) return true;
+          candidates &= candidates - 1;
+        }
+      }
+    }
+#endif
+    for (; from + m <= n; ++from) {
+      if (EqualAt(text + from)) return true;
+    }
+    return false;
+  }
+
+ private:
+  // Whether the byte is a lower-case ASCII letter matched in either case.
+  bool Folds(char c) const { return anyCase_ && c >= 'a' && c <= 'z'; }
+
+  bool EqualAt(const unsigned char* at) const {
+    for (std::size_t k = 0; k < literal_.size(); ++k) {
+      const unsigned char want = static_cast<unsigned char>(literal_[k]);
+      const unsigned char got = Folds(literal_[k]) ? static_cast<unsigned char>(at[k] | 0x20) : at[k];
+      if (got != want) return false;
+    }
+    return true;
+  }
+
+  // Rough commonness of a byte in text files: lower is rarer.
+  static int Rank(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    static constexpr std::string_view kCommon = " etaoinsrhldcumfpgwybvk\n_.,;()=";
+    const std::size_t at = kCommon.find(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+  }
+
+  std::string literal_;  // lower-cased where anyCase_
+  bool anyCase_ = false;
+  std::size_t first_ = 0;
+  std::size_t second_ = 0;
+};
+
+bool HasNul(const unsigned char* raw, std::size_t n) { return std::memchr(raw, 0, n) != nullptr; }
+
+// ---------------------------------------------------------------------------
 // One scan.
 // ---------------------------------------------------------------------------
 
 class Scan {
  public:
-  Scan(RegexMatcher& matcher, std::vector<HitLine>& hits) : matcher_(matcher), hits_(hits) {}
+  Scan(RegexMatcher& matcher, std::vector<HitLine>& hits, const std::function<void(const FoundHit&)>& onHit)
+      : matcher_(matcher), hits_(hits), onHit_(onHit) {}
 
   // Prepares the matcher and the literal search.
   void Prepare() {
@@ -461,6 +617,46 @@ class Scan {
     lowers_ = !matcher_.IsCaseSensitive();
     literal_ = FindRequiredLiteral(matcher_.ExpressionUtf8(), lowers_).bytes;
     if (literal_.empty()) lowers_ = false;
+    if (!literal_.empty() && literal_.find(' ') == std::string::npos) raw_literal_ = RawLiteral(literal_, lowers_);
+  }
+
+  // Passes over a raw chunk that cannot hold a match without normalising it
+  // (see RawLiteral): counts its line ends into line_counter and leaves the
+  // normalised unfinished line after its last line end in work[0, carry).
+  // work[0, carry) holds the carry of the previous chunk on entry. Returns
+  // false, changing nothing, when the chunk may hold a match or does not
+  // suit; the caller then scans it in full.
+  bool SkipChunk(const unsigned char* raw, std::size_t n, int previous, int next, bool endOfFile,
+                 const Normaliser& normaliser, char* work, std::size_t& carry, std::int64_t& line_counter) {
+    if (raw_literal_.Empty()) return false;
+    if (carry > 0) {
+      // An occurrence in the carry, or across its end into this chunk; the
+      // first bytes of the chunk are taken as they stand, so they must be
+      // bytes the normaliser keeps.
+      const std::size_t head = std::min(n, literal_.size() - 1);
+      for (std::size_t k = 0; k < head; ++k) {
+        if (raw[k] < 0x20 && raw[k] != kTab) return false;
+      }
+      straddle_.assign(work, carry);
+      straddle_.append(reinterpret_cast<const char*>(raw), head);
+      if (raw_literal_.FoundIn(reinterpret_cast<const unsigned char*>(straddle_.data()), straddle_.size()))
+        return false;
+    }
+    if (HasNul(raw, n) || raw_literal_.FoundIn(raw, n)) return false;
+    const RawFacts facts = CountRawLineEnds(raw, n, previous, next, normaliser.eolUnix, normaliser.eolMac);
+    if (endOfFile) {
+      line_counter += facts.lineEnds + 1;  // and the line end put after the last byte
+      carry = 0;
+      return true;
+    }
+    if (facts.lastLineEnd < 0) return false;
+    const auto tail_from = static_cast<std::size_t>(facts.lastLineEnd) + 1;
+    if (n - tail_from > static_cast<std::size_t>(kScanCarryBytes)) return false;
+    const Normalised tail = normaliser.Run<false>(raw + tail_from, n - tail_from, raw[tail_from - 1], next, work,
+                                                  nullptr, /*wroteBefore=*/true);
+    line_counter += facts.lineEnds;
+    carry = tail.length;
+    return true;
   }
 
   // Whether the literal search needs the chunk lowered.
@@ -514,7 +710,8 @@ class Scan {
     }
   }
 
-  bool HitSeen() const { return hit_seen_; }
+  bool HitSeen() const { return hit_count_ > 0; }
+  std::size_t HitCount() const { return hit_count_; }
 
  private:
   void NextOccurrence(const char* searched, std::size_t size, std::size_t from) {
@@ -561,31 +758,36 @@ class Scan {
     int start = 0;
     int match_length = 0;
     if (!matcher_.Find(std::string_view(line, length), &start, &match_length)) return;
-    hit_seen_ = true;
-    hits_.push_back(MakeHit(line, length, start, match_length, number));
+    ++hit_count_;
+    const FoundHit hit = MakeHit(line, length, start, match_length, number);
+    if (onHit_) {
+      onHit_(hit);
+    } else {
+      hits_.push_back(HitLine{std::string(hit.text), hit.offset, hit.length, hit.lineNumber});
+    }
   }
 
   // Lines of kHitExcerptBytes or more keep only an excerpt around the match.
-  static HitLine MakeHit(const char* line, std::size_t length, int start, int match_length, std::int64_t number) {
-    HitLine hit;
+  static FoundHit MakeHit(const char* line, std::size_t length, int start, int match_length, std::int64_t number) {
+    FoundHit hit;
     hit.lineNumber = number;
     hit.length = match_length;
     const auto s = static_cast<std::size_t>(start);
     if (length < static_cast<std::size_t>(kHitExcerptBytes)) {
-      hit.text.assign(line, length);
+      hit.text = std::string_view(line, length);
       hit.offset = start;
     } else if (match_length < kHitExcerptBytes) {
       const int half = (kHitExcerptBytes - match_length) / 2;
       if (start < half) {
-        hit.text.assign(line, static_cast<std::size_t>(kHitExcerptBytes));
+        hit.text = std::string_view(line, static_cast<std::size_t>(kHitExcerptBytes));
         hit.offset = start;
       } else {
         const std::size_t from = s - static_cast<std::size_t>(half);
-        hit.text.assign(line + from, std::min(length - from, static_cast<std::size_t>(kHitExcerptBytes)));
+        hit.text = std::string_view(line + from, std::min(length - from, static_cast<std::size_t>(kHitExcerptBytes)));
         hit.offset = half;
       }
     } else {
-      hit.text.assign(line + s, std::min(length - s, static_cast<std::size_t>(kHitExcerptBytes)));
+      hit.text = std::string_view(line + s, std::min(length - s, static_cast<std::size_t>(kHitExcerptBytes)));
       hit.offset = 0;
       hit.length = kHitExcerptBytes;
     }
@@ -594,17 +796,23 @@ class Scan {
 
   RegexMatcher& matcher_;
   std::vector<HitLine>& hits_;
+  const std::function<void(const FoundHit&)>& onHit_;
   bool usable_ = false;
   bool lowers_ = false;
   std::string literal_;
+  RawLiteral raw_literal_;  // empty when chunks cannot be skipped unread
+  std::string straddle_;
   std::size_t next_occurrence_ = 0;
-  bool hit_seen_ = false;
+  std::size_t hit_count_ = 0;
 };
 
 // Reads until size bytes arrived or the file ended; -1 on a read error.
-ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
+// expected: the bytes left before the end the file reported when opened;
+// once they are all in, the end is taken as reached without another read.
+ssize_t ReadFully(int fd, char* buffer, std::size_t size, std::int64_t expected) {
   std::size_t got = 0;
   while (got < size) {
+    if (expected >= 0 && static_cast<std::int64_t>(got) >= expected) break;
     const ssize_t n = ::read(fd, buffer + got, size - got);
     if (n == 0) break;
     if (n < 0) {
@@ -614,6 +822,49 @@ ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
     got += static_cast<std::size_t>(n);
   }
   return static_cast<ssize_t>(got);
+}
+
+// Filesystems whose files the kernel makes up as they are read: their
+// reported sizes mean nothing and some never end (/proc/N/pagemap covers
+// the whole address space).
+bool IsPseudoFilesystem(unsigned long type) {
+  switch (type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case 0x62656570:  // configfs
+    case 0x65735543:  // fusectl
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the file open on fd lies on a pseudo filesystem. Files of one
+// folder share their filesystem, so the last answer is kept per thread.
+bool OnPseudoFilesystem(int fd, dev_t device) {
+  thread_local dev_t last_device = 0;
+  thread_local bool last_answer = false;
+  thread_local bool known = false;
+  if (known && device == last_device) return last_answer;
+  struct statfs fs;
+  const bool pseudo = ::fstatfs(fd, &fs) == 0 && IsPseudoFilesystem(static_cast<unsigned long>(fs.f_type));
+  last_device = device;
+  last_answer = pseudo;
+  known = true;
+  return pseudo;
 }
 
 }  // namespace
@@ -627,17 +878,13 @@ void EnableScannerBlockPass(bool enabled) {
 }
 
 int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
-                     int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit, std::vector<HitLine>& hits,
-                     bool& fullyScanned) {
+                     int bufferSize, const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned) {
   hits.clear();
   fullyScanned = false;
   if (bufferSize <= kScanCarryBytes) {
     ShowMessage(QStringLiteral("Read buffer size zero"), MessageKind::Error);
     return 0;
   }
-  std::optional<SearchCriteria> defaults;
-  if (criteria == nullptr) criteria = &defaults.emplace(true);
-
   // Non-blocking so that a FIFO without a writer cannot hang the scan; only
   // regular files are read, a device or a FIFO could deliver bytes forever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -647,11 +894,16 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
     ::close(fd);
     return 0;
   }
+  // Where the reported size can be trusted, the file is read to that size
+  // (a file that grows meanwhile is read as it was when opened); elsewhere,
+  // and for files that report no size, at most kScanPseudoFileLimit bytes.
+  const bool bounded = info.st_size <= 0 || OnPseudoFilesystem(fd, info.st_dev);
+  const std::int64_t size_at_open = bounded ? -1 : static_cast<std::int64_t>(info.st_size);
 
   Normaliser normaliser;
-  normaliser.eolUnix = criteria->EOLUnix;
-  normaliser.eolMac = criteria->EOLMac;
-  Scan scan(matcher, hits);
+  normaliser.eolUnix = options.eolUnix;
+  normaliser.eolMac = options.eolMac;
+  Scan scan(matcher, hits, options.onHit);
   scan.Prepare();
   // The lowered copy of the work buffer, for case-insensitive literal
   // searches; one per thread, reused from file to file.
@@ -670,7 +922,9 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
   int previous = -1;
   off_t offset = 0;
   for (;;) {
-    const ssize_t got = ReadFully(fd, readBuffer, chunk);
+    if (bounded && offset >= kScanPseudoFileLimit) break;
+    const ssize_t got =
+        ReadFully(fd, readBuffer, chunk, size_at_open < 0 ? -1 : size_at_open - static_cast<std::int64_t>(offset));
     if (got < 0) break;
     const auto n = static_cast<std::size_t>(got);
     const bool end_of_file = n < chunk;
@@ -682,6 +936,15 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
     if (!end_of_file && raw[n - 1] == kCR && !normaliser.eolMac) {
       unsigned char peek = 0;
       if (::pread(fd, &peek, 1, offset) == 1) next = peek;
+    }
+    if (scan.SkipChunk(raw, n, previous, next, end_of_file, normaliser, workBuffer, carry, line_counter)) {
+      if (n > 0) previous = raw[n - 1];
+      if (end_of_file) {
+        fullyScanned = true;
+        break;
+      }
+      if (options.stopRequested && options.stopRequested()) break;
+      continue;
     }
     Normalised normalised;
     if (lowered != nullptr) {
@@ -705,9 +968,9 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
       fullyScanned = true;
       break;
     }
-    if (scan.HitSeen() && stopAtFirstHit) break;
-    if (criteria->IsStopRequested()) break;
+    if (scan.HitSeen() && options.stopAtFirstHit) break;
+    if (options.stopRequested && options.stopRequested()) break;
   }
   ::close(fd);
-  return static_cast<int>(std::min<std::size_t>(hits.size(), static_cast<std::size_t>(INT32_MAX)));
+  return static_cast<int>(std::min<std::size_t>(scan.HitCount(), static_cast<std::size_t>(INT32_MAX)));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -46,8 +47,11 @@ std::string Unescape(std::string_view field) {
   return out;
 }
 
+bool IsSpecial(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
 void FillInfo(FolderEntry& entry, const struct stat& info) {
   entry.regularFile = S_ISREG(info.st_mode);
+  entry.special = IsSpecial(info.st_mode);
   entry.size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
   entry.lastWrite = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
   entry.hasInfo = true;
@@ -55,11 +59,65 @@ void FillInfo(FolderEntry& entry, const struct stat& info) {
 
 }  // namespace
 
+FolderOpener::~FolderOpener() {
+  for (const Kept& kept : kept_) ::close(kept.fd);
+}
+
+int FolderOpener::Open(const std::string& path, int flags) {
+  flags |= O_DIRECTORY | O_CLOEXEC;
+  if (path.size() < PATH_MAX) return ::open(path.c_str(), flags);
+  // Start from the deepest kept folder that holds path.
+  int base = AT_FDCWD;
+  std::size_t done = 0;
+  for (const Kept& kept : kept_) {
+    if (kept.path.size() > done && kept.path.size() <= path.size() &&
+        path.compare(0, kept.path.size(), kept.path) == 0) {
+      base = kept.fd;
+      done = kept.path.size();
+    }
+  }
+  while (path.size() - done >= PATH_MAX) {
+    // The longest step that ends with a "/" and fits in one call.
+    const std::size_t cut = path.rfind('/', done + PATH_MAX - 2);
+    if (cut == std::string::npos || cut < done) return -1;
+    const std::string step = path.substr(done, cut + 1 - done);
+    const int fd = ::openat(base, step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    Keep(path.substr(0, cut + 1), fd);
+    base = fd;
+    done = cut + 1;
+  }
+  return ::openat(base, done == path.size() ? "." : path.c_str() + done, flags);
+}
+
+void FolderOpener::Keep(std::string path, int fd) {
+  if (kept_.size() >= kKept) {
+    ::close(kept_.front().fd);
+    kept_.erase(kept_.begin());
+  }
+  kept_.push_back({std::move(path), fd});
+}
+
+ReachablePath::ReachablePath(const std::string& folder, const std::string& name) {
+  if (folder.size() + name.size() < PATH_MAX) {
+    path_ = folder + name;
+    return;
+  }
+  FolderOpener opener;
+  folder_ = opener.Open(folder, O_PATH);
+  if (folder_ >= 0) path_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + name;
+}
+
+ReachablePath::~ReachablePath() {
+  if (folder_ >= 0) ::close(folder_);
+}
+
 FolderReader::~FolderReader() { Close(); }
 
-bool FolderReader::Open(const std::string& path) {
+bool FolderReader::Open(const std::string& path, FolderOpener* opener) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+  const int fd = opener ? opener->Open(path, kFlags) : ::open(path.c_str(), kFlags);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -87,7 +145,9 @@ bool FolderReader::Next(FolderEntry& entry) {
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     entry.name = std::string_view(name);
     entry.regularFile = false;
+    entry.special = false;
     entry.hasInfo = false;
+    entry.inode = found->d_ino;
     switch (found->d_type) {
       case DT_DIR:
         entry.isDirectory = true;
@@ -115,6 +175,14 @@ bool FolderReader::Next(FolderEntry& entry) {
         FillInfo(entry, info);
         return true;
       }
+      case DT_CHR:
+      case DT_BLK:
+      case DT_FIFO:
+      case DT_SOCK:
+        entry.isDirectory = false;
+        entry.walkable = false;
+        entry.special = true;
+        return true;
       default:
         entry.isDirectory = false;
         entry.walkable = false;
@@ -131,6 +199,11 @@ bool FolderReader::Stat(FolderEntry& entry) {
   if (::fstatat(fd_, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   FillInfo(entry, info);
   return true;
+}
+
+bool FolderReader::IsFile(const FolderEntry& entry, dev_t device, ino_t inode) const {
+  struct stat info {};
+  return ::fstatat(fd_, entry.name.data(), &info, 0) == 0 && info.st_dev == device && info.st_ino == inode;
 }
 
 bool FolderReader::Close() {

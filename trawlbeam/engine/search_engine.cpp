@@ -52,7 +52,8 @@ class LateInfoFile final : public FileResult {
   // False when the file is gone by now.
   bool ReadInfo() {
     struct stat info {};
-    if (::stat(FullPath().c_str(), &info) != 0) return false;
+    const ReachablePath path(Folder(), Name());
+    if (path.Path().empty() || ::stat(path.Path().c_str(), &info) != 0) return false;
     size_ = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
     lastWrite_ = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     return true;
@@ -128,6 +129,7 @@ bool SearchEngine::Run() {
         }
       }
       pseudoDevices_ = PseudoFileSystemDevices();
+      opener_ = std::make_unique<FolderOpener>();
       if (containing_) StartPool();
       for (const QString& folder : folders) SearchLookInFolder(folder);
       if (pool_ && criteria_->OnePhaseSearch) DrainPool();
@@ -207,7 +209,7 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
   }
 
   FolderReader reader;
-  if (!reader.Open(folder)) return false;
+  if (!reader.Open(folder, opener_.get())) return false;
   device = reader.Device();
   if (parentDevice && device != *parentDevice &&
       std::find(pseudoDevices_.begin(), pseudoDevices_.end(), device) != pseudoDevices_.end()) {
@@ -229,6 +231,15 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
           reader.Stat(entry) && (!dateActive_ || PassesDate(entry.lastWrite))) {
         Deliver(FolderResult(folder, std::string(entry.name), entry.lastWrite));
       }
+    } else if (skipFile_ &&
+               // Layered file systems may list other inode numbers than
+               // stat gives, hence the name as a second hint.
+               (entry.inode == skipInode_ || entry.name == skipName_) &&
+               reader.IsFile(entry, skipDevice_, skipInode_)) {
+      // The output file: not a result.
+    } else if (containing_ && entry.special) {
+      // Devices, FIFOs and sockets hold no contents to search, and opening
+      // one can block or act on the device.
     } else if (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) {
       if ((lateInfo_ && !entry.hasInfo) ||
           (reader.Stat(entry) && (!sizeActive_ || PassesSize(entry.size)) &&

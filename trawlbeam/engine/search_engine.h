@@ -39,6 +39,7 @@
 #include "regex_matcher.h"
 
 class FileResult;
+class FolderOpener;
 class ResultItem;
 class ScanPool;
 class SearchCriteria;
@@ -78,6 +79,15 @@ class SearchEngine {
   // the first hit. The unattended writer prints every hit line of a file, so
   // it would otherwise read each large matching file a second time.
   void SetScanWholeFiles(bool whole) { scanWholeFiles_ = whole; }
+  // A file the walk leaves out wherever it meets it, under any name: the
+  // unattended search's own output file, which would otherwise be listed
+  // and even scanned while it is being written.
+  void SetSkippedFile(dev_t device, ino_t inode, std::string name) {
+    skipFile_ = true;
+    skipDevice_ = device;
+    skipInode_ = inode;
+    skipName_ = std::move(name);
+  }
 
   // The search itself; returns false when no criteria are attached or the
   // containing expression does not compile.
@@ -131,6 +141,10 @@ class SearchEngine {
   bool containing_ = false;
   bool lateInfo_ = false;  // files are scanned before their size and date are read
   bool scanWholeFiles_ = false;
+  bool skipFile_ = false;
+  dev_t skipDevice_ = 0;
+  ino_t skipInode_ = 0;
+  std::string skipName_;
   std::int64_t lastStatusTick_ = 0;
   std::int64_t lastNotifyTick_ = 0;
   bool resultsPending_ = false;
@@ -146,6 +160,9 @@ class SearchEngine {
   // points a "Local hard drives (...)" search does not enter from another
   // drive (the fixed drives are walked on their own, the others not at all).
   std::vector<dev_t> pseudoDevices_;
+  // Opens the folders of the walk, also those deeper than PATH_MAX; one per
+  // run.
+  std::unique_ptr<FolderOpener> opener_;
   std::unordered_set<std::string> notEntered_;
 
   std::thread thread_;

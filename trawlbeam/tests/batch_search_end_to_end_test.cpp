@@ -48,14 +48,22 @@ class BatchSearchTest : public testing::Test {
 
   Outcome Run(QStringList args, const QString& output = QString()) {
     const QString out = output.isEmpty() ? home_.path() + QStringLiteral("/out.txt") : output;
+    args.prepend(out);
+    args.prepend(QStringLiteral("-o"));
+    return RunProgram(args, out);
+  }
+
+  // The program with exactly these arguments; output names the file to read
+  // back afterwards.
+  Outcome RunProgram(const QStringList& args, const QString& out) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
     QProcess process;
     process.setProcessEnvironment(env);
-    args.prepend(out);
-    args.prepend(QStringLiteral("-o"));
+    // Relative output names land in the sandbox, never in the source tree.
+    process.setWorkingDirectory(home_.path());
     process.start(QStringLiteral(TRAWLBEAM_BIN), args);
     Outcome outcome;
     if (!process.waitForFinished(60'000)) {
@@ -212,6 +220,88 @@ TEST_F(BatchSearchTest, AnInvalidFolderIsWrittenIntoTheFile) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.output.rfind("relative/folder/ n'est pas un répertoire de recherche valide.", 0), 0u)
       << outcome.output;
+}
+
+struct MissingOutputCase {
+  const char* label;
+  std::vector<const char*> args;  // ROOT stands for the tree's root
+  const char* missingFlag;
+};
+
+class BatchMissingOutputTest : public BatchSearchTest, public testing::WithParamInterface<MissingOutputCase> {};
+
+TEST_P(BatchMissingOutputTest, IsACommandLineErrorWithoutAnyWindow) {
+  const MissingOutputCase& c = GetParam();
+  tree_.File("a.txt", "x");
+  QStringList args;
+  for (const char* arg : c.args) args << (std::string(arg) == "ROOT" ? Root() : QString::fromUtf8(arg));
+  // No display is offered: a window start would abort instead of exiting.
+  const Outcome outcome = RunProgram(args, home_.path() + QStringLiteral("/out.txt"));
+  EXPECT_EQ(outcome.status, 2) << c.label << "\n" << outcome.err;
+  EXPECT_NE(outcome.err.find(std::string("Expecting a value for command line flag '-") + c.missingFlag +
+                             "' but none provided"),
+            std::string::npos)
+      << c.label << "\n" << outcome.err;
+  EXPECT_EQ(outcome.err.find("display"), std::string::npos) << c.label << "\n" << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchMissingOutputTest,
+    testing::Values(MissingOutputCase{"-o last", {"-d", "ROOT", "-o"}, "o"},
+                    MissingOutputCase{"-o alone", {"-o"}, "o"},
+                    MissingOutputCase{"-oy followed by a flag", {"-oy", "-d", "ROOT"}, "o"},
+                    MissingOutputCase{"a second -o without its value", {"-o", "first.txt", "-o"}, "o"}));
+
+TEST_F(BatchSearchTest, NamesWithTabsAndLineBreaksStayOneRecordOfThreeFields) {
+  const struct {
+    const char* name;
+    const char* field;  // how the name appears in the record
+  } cases[] = {
+      {"tab\there.txt", "tab\\there.txt"},
+      {"line\nbreak.txt", "line\\nbreak.txt"},
+      {"carriage\rreturn.txt", "carriage\\rreturn.txt"},
+      {"both\\and\ttab.txt", "both\\\\and\\ttab.txt"},
+      {"only\\backslash.txt", "only\\backslash.txt"},
+      {"plain.txt", "plain.txt"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    tree_.File(c.name, "x");
+    expected.push_back(root_ + c.field + "\t1 Ko\tDATE");
+  }
+  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-f"), QStringLiteral("*.txt")});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> lines = Lines(outcome.output);
+  for (std::string& line : lines) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+    line = WithoutDate(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(BatchSearchTest, TheOutputFileInsideTheSearchedFolderIsNotAResult) {
+  tree_.File("a.txt", "needle\n");
+  const QString output = Root() + QStringLiteral("found.txt");
+  const struct {
+    const char* label;
+    QStringList args;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"by name", {QStringLiteral("-d"), Root()}, {root_ + "a.txt\t1 Ko\tDATE"}},
+      // The output holds "needle" itself once the first record is written.
+      {"by contents",
+       {QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle")},
+       {root_ + "a.txt\t1 Ko\tDATE", "1\tneedle", ""}},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.args, output);
+    ASSERT_EQ(outcome.status, 0) << c.label << "\n" << outcome.err;
+    std::vector<std::string> lines = Lines(outcome.output);
+    if (!lines.empty()) lines[0] = WithoutDate(lines[0]);
+    EXPECT_EQ(lines, c.expected) << c.label;
+  }
 }
 
 }  // namespace

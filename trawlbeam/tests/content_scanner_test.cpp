@@ -6,10 +6,17 @@
 
 #include <QFile>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content_scanner.h"
@@ -47,17 +54,23 @@ class ContentScannerTest : public ::testing::Test {
   static ScanOutcome Scan(const std::string& path, const std::string& expression, bool eolUnix, bool eolMac,
                           bool stopAtFirstHit = false, bool caseSensitive = false,
                           SearchCriteria* criteria = nullptr) {
+    ScanOptions options;
+    options.eolUnix = eolUnix;
+    options.eolMac = eolMac;
+    options.stopAtFirstHit = stopAtFirstHit;
+    if (criteria != nullptr) options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
+    return Scan(path, expression, options, caseSensitive);
+  }
+
+  static ScanOutcome Scan(const std::string& path, const std::string& expression, const ScanOptions& options,
+                          bool caseSensitive = false) {
     RegexMatcher matcher;
     EXPECT_TRUE(matcher.SetExpressionUtf8(expression, caseSensitive));
-    SearchCriteria own(false);
-    own.EOLUnix = eolUnix;
-    own.EOLMac = eolMac;
     std::vector<char> work(kScanBufferSize);
     std::vector<char> read(kScanBufferSize);
     ScanOutcome outcome;
-    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize,
-                                        criteria != nullptr ? criteria : &own, stopAtFirstHit, outcome.hits,
-                                        outcome.fullyScanned);
+    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize, options,
+                                        outcome.hits, outcome.fullyScanned);
     return outcome;
   }
 
@@ -209,12 +222,30 @@ TEST_F(ContentScannerTest, StopAtFirstHitKeepsTheWholeFirstMatchingChunk) {
 
 TEST_F(ContentScannerTest, StopFlagEndsTheScanAfterTheChunk) {
   const std::string path = WriteFile("three.txt", ThreeChunkFile());
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.EOLUnix = true;
   criteria.SetStopRequested(true);
   const ScanOutcome outcome = Scan(path, "hit", true, false, false, false, &criteria);
   EXPECT_EQ(outcome.returned, 2);
   EXPECT_FALSE(outcome.fullyScanned);
+}
+
+TEST_F(ContentScannerTest, HitLinesCanBeTakenAsTheyAreFoundInsteadOfKept) {
+  std::string bytes = ThreeChunkFile() + std::string(7000, 'x') + "hit in a long line\n";
+  const std::string path = WriteFile("stream.txt", bytes);
+  const ScanOutcome kept = Scan(path, "hit", true, false);
+  ASSERT_EQ(kept.returned, 4);
+
+  ScanOptions options;
+  std::vector<HitLine> streamed;
+  options.onHit = [&](const FoundHit& hit) {
+    streamed.push_back(HitLine{std::string(hit.text), hit.offset, hit.length, hit.lineNumber});
+  };
+  const ScanOutcome outcome = Scan(path, "hit", options);
+  EXPECT_TRUE(outcome.hits.empty());
+  EXPECT_EQ(streamed, kept.hits);
+  EXPECT_EQ(outcome.returned, 4);
+  EXPECT_TRUE(outcome.fullyScanned);
 }
 
 TEST_F(ContentScannerTest, EmptyFileIsFullyScannedWithoutHits) {
@@ -229,7 +260,7 @@ TEST_F(ContentScannerTest, RescanOfADeletedFileDropsItsHits) {
   FileResult item(folder, "gone.txt", 9, 0);
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpressionUtf8("needle", false));
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.EOLUnix = true;
   EXPECT_EQ(item.RescanContents(matcher, &criteria), 1);
   EXPECT_TRUE(item.FullyScanned());
@@ -255,12 +286,90 @@ TEST_F(ContentScannerDefaultsTest, WithoutCriteriaLfEndsALine) {
   EXPECT_EQ(item.Hits()[0].text, "two");
 }
 
-TEST_F(ContentScannerTest, FifoIsNotReadAndDoesNotBlock) {
-  const std::string path = tree_.Root() + "pipe";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  const ScanOutcome outcome = Scan(path, "", true, false);
-  EXPECT_EQ(outcome.returned, 0);
+TEST_F(ContentScannerTest, WhatIsNotARegularFileIsNeverRead) {
+  // A FIFO without a writer would block a plain open; /dev/zero reached by a
+  // link would deliver bytes for ever; a socket cannot be read at all.
+  const std::string fifo = tree_.Root() + "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = tree_.Root() + "zero-link";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  const std::string socket_path = tree_.Root() + "sock";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  for (const std::string& path : {fifo, zero, socket_path}) {
+    SCOPED_TRACE(path);
+    const ScanOutcome outcome = Scan(path, "", true, false);
+    EXPECT_EQ(outcome.returned, 0);
+    EXPECT_FALSE(outcome.fullyScanned);
+  }
+  ::close(sock);
+}
+
+TEST(ContentScannerPseudoFileTest, FilesOfProcAreReadWithinABound) {
+  struct ProcCase {
+    const char* path;
+    const char* expression;
+    bool hit;
+    bool fullyScanned;
+  };
+  // status ends like any text; pagemap reports no size and reads on over the
+  // whole address space, which would take days.
+  const std::vector<ProcCase> cases = {
+      {"/proc/self/status", "^Name:", true, true},
+      {"/proc/self/pagemap", "needle", false, false},
+  };
+  for (const ProcCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (::access(c.path, R_OK) != 0) GTEST_SKIP() << c.path << " cannot be read here";
+    RegexMatcher matcher;
+    ASSERT_TRUE(matcher.SetExpressionUtf8(c.expression, false));
+    std::vector<char> work(kScanBufferSize);
+    std::vector<char> read(kScanBufferSize);
+    std::vector<HitLine> hits;
+    bool fully = false;
+    const int returned =
+        ScanFileContents(c.path, matcher, work.data(), read.data(), kScanBufferSize, ScanOptions{}, hits, fully);
+    EXPECT_EQ(returned > 0, c.hit);
+    EXPECT_EQ(fully, c.fullyScanned);
+  }
+}
+
+TEST_F(ContentScannerTest, StopSetFromAnotherThreadEndsTheScanAtTheChunkBoundary) {
+  // Every line matches; the stop comes from another thread while the first
+  // chunk's hits are being taken.
+  std::string bytes;
+  while (bytes.size() < 20 * kChunk) bytes += "a matching line\n";
+  const std::string path = WriteFile("many.txt", bytes);
+
+  std::atomic<bool> stop{false};
+  std::promise<void> first_hit;
+  std::thread stopper([&, seen = first_hit.get_future()]() mutable {
+    seen.wait();
+    stop = true;
+  });
+  ScanOptions options;
+  options.stopRequested = [&] { return stop.load(); };
+  std::int64_t last_line = 0;
+  bool signalled = false;
+  options.onHit = [&](const FoundHit& hit) {
+    last_line = hit.lineNumber;
+    if (signalled) return;
+    signalled = true;
+    first_hit.set_value();
+    while (!stop.load()) std::this_thread::yield();
+  };
+  const ScanOutcome outcome = Scan(path, "matching", options);
+  stopper.join();
   EXPECT_FALSE(outcome.fullyScanned);
+  // The whole first chunk, and not a line more.
+  EXPECT_EQ(last_line, std::int64_t(kChunk / 16));
+  EXPECT_EQ(outcome.returned, int(kChunk / 16));
 }
 
 TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
@@ -272,13 +381,12 @@ TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
   const std::string path = WriteFile("small.txt", "text\n");
   RegexMatcher matcher;
   matcher.SetExpressionUtf8("text", false);
-  SearchCriteria criteria(false);
   std::vector<char> work(kScanCarryBytes);
   std::vector<char> read(kScanCarryBytes);
   std::vector<HitLine> hits;
   bool fully = true;
-  EXPECT_EQ(
-      ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, &criteria, false, hits, fully), 0);
+  EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, ScanOptions{}, hits, fully),
+            0);
   EXPECT_FALSE(fully);
   EXPECT_EQ(recorder.texts, QStringList{QStringLiteral("Read buffer size zero")});
 }
@@ -412,10 +520,19 @@ TEST_F(ContentScannerTest, MatchesTheReferenceScanOnRandomFiles) {
   split[kChunk - 1] = '\r';
   split[kChunk] = '\n';
   files.push_back(split);
+  // Text without NUL where a word is rare: most chunks hold none of it, and
+  // the few occurrences sit across and just after chunk boundaries, in the
+  // carried end of a line and after control bytes.
+  std::string sparse = RandomFile(random, 5 * kChunk, 2, /*text=*/true);
+  for (std::size_t at = 997; at < sparse.size(); at += 7919) sparse[at] = '\a';
+  for (const std::size_t at : {kChunk - 3, kChunk + 1, 2 * kChunk - 700, 3 * kChunk - 6, 4 * kChunk + 2})
+    sparse.replace(at, 6, "Needle");
+  sparse.replace(4 * kChunk - 2, 2, "\a\x01");
+  files.push_back(sparse);
 
   const std::vector<std::string> expressions = {
       "ab", "Ab", "aba", "b+a", "ab+a", "ab*a", "^a", "b$", "a.b", "[ab]a", "(ab|ba)b", "x\\.y", "\xc3\xa9", "\xc3\x89",
-      "a\tb", "", "abababab", "zz"};
+      "a\tb", "", "abababab", "zz", "needle", "ne+dle$", "dle.b"};
   // Whatever a failed assertion leaves behind, later tests get the block pass back.
   struct BlockPassRestorer {
     ~BlockPassRestorer() { EnableScannerBlockPass(true); }

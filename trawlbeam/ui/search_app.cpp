@@ -39,6 +39,9 @@ CSearchApp::~CSearchApp() {
 
 int CSearchApp::RunUnattended() {
   for (const auto& [text, kind] : parseMessages_) ShowMessage(text, kind);
+  // The parser has said on stderr that -o lacks its value; there is nowhere
+  // to write results, and a window is not what a script asked for.
+  if (commandLine_.destination_missing) return kBatchOutputFailed;
   if (commandLine_.help) {
     // The help dialog asks whether to go on; without a window there is no
     // one to answer, so the help is printed and nothing runs, as if

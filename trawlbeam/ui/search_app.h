@@ -31,8 +31,8 @@ class CSearchApp {
   // The messages of the parser, in order, not shown yet.
   const QList<std::pair<QString, MessageKind>>& ParseMessages() const { return parseMessages_; }
 
-  // -o was given: no window at all.
-  bool IsUnattended() const { return commandLine_.destination_given; }
+  // -o was given, with or without its value: no window at all.
+  bool IsUnattended() const { return commandLine_.destination_given || commandLine_.destination_missing; }
   // The unattended search (a core application must exist); the exit status.
   int RunUnattended();
 
