@@ -201,9 +201,7 @@ std::string LongLine(const std::string& kind) {
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void PrintLongLineTable() {
-  std::printf("
-%-18s %-8s %12s %12s %10s  %s
-", "1 MB line", "text", "engine ms", "grep -E ms", "vs grep",
+  std::printf("\n%-18s %-8s %12s %12s %10s  %s\n", "1 MB line", "text", "engine ms", "grep -E ms", "vs grep",
               "found (engine/grep)");
   const std::string path = (std::filesystem::temp_directory_path() / "trawlbeam_regex_bench_line.txt").string();
   for (const LongLineCase& row : kLongLines) {
