@@ -9,8 +9,8 @@
 #   "the"              ignoring case        literal  target <= 1.0x rg -l -uuu -i
 #   "unsigned|struct"  case-sensitive       regex    target <= 1.3x rg -l -uuu
 #   "[A-Z]+_SUSPEND"   case-sensitive       regex    target <= 1.3x rg -l -uuu
-# and never slower than grep -rl. Name search: "*.h" over /usr, at most 1.0x
-# rg --files | rg '\.h$'.
+# and never slower than grep -rl. Name search: names ending in ".h" over
+# /usr, at most 1.0x rg --files | rg '\.h$'.
 #
 # The sets of files found are compared with the peers'. Trawlbeam's lines are
 # not grep's: NUL bytes inside a line vanish (UTF-16 text reads as text),
@@ -53,9 +53,10 @@ smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "ok" : "MISSED" }'; }
 
-# race NAME1 CMD1 NAME2 CMD2 ...: each command is a string run by bash; one
-# warm-up round, then $runs rounds in which every command runs once in turn.
-# The shortest wall time of each lands in best[NAME].
+# race NAME1 CMD1 NAME2 CMD2 ...: each command is a string run by bash (the
+# peers write to a file: ripgrep stops at its first match when it writes to
+# /dev/null); one warm-up round, then $runs rounds in which every command
+# runs once in turn. The shortest wall time of each lands in best[NAME].
 declare -A best
 race() {
   local -a names=() commands=()
@@ -138,8 +139,9 @@ contents() {
   local dirs
   dirs=$(printf '%q ' "${contents_dirs[@]}")
   race trawlbeam "$(printf '%q' "$bin") -o $work/out.txt -d $(printf '%q' "$lookin") -c $q $ours_flags -s" \
-    rg "rg -l -uuu $rg_flags -e $q $dirs" \
-    grep "grep -rl $grep_flags -e $q $dirs"
+    rg "rg -l -uuu $rg_flags -e $q $dirs >$work/peer.txt" \
+    grep "grep -rl $grep_flags -e $q $dirs >$work/peer.txt" \
+    rg_lines "rg -n -uuu $rg_flags -e $q $dirs >$work/peer.txt"
 
   "$bin" -o "$work/out.txt" -d "$lookin" -c "$pattern" $ours_flags -s
   result_paths "$work/out.txt" >"$work/ours.set"
@@ -155,6 +157,10 @@ contents() {
   g=$(ratio "${best[trawlbeam]}" "${best[grep]}")
   echo "  ratio to rg:   $r (target <= $target: $(verdict "$r" "$target"))"
   echo "  ratio to grep: $g (target <= 1.0: $(verdict "$g" 1.0))"
+  # -o writes every matching line of every file found, which rg -l need not
+  # even read; rg printing the lines does the same work.
+  printf '  (rg -n -uuu, printing the matching lines as -o does: %ss, ratio %s)\n' "${best[rg_lines]}" \
+    "$(ratio "${best[trawlbeam]}" "${best[rg_lines]}")"
   compare rg "$work/ours.set" "$work/rg.set" "$grep_flags" "$pattern"
   compare grep "$work/ours.set" "$work/grep.set" "$grep_flags" "$pattern"
 }
@@ -167,14 +173,16 @@ contents "expression, case-sensitive" 'unsigned|struct' 1.3 "-cr -cm" "" "-E"
 contents "expression, case-sensitive" '[A-Z]+_SUSPEND' 1.3 "-cr -cm" "" "-E"
 
 # --- names -----------------------------------------------------------------
-race trawlbeam "$(printf '%q' "$bin") -o $work/names.txt -d $names_dir -f '*.h' -fd -fm -s" \
-  rg "rg --files -uuu $names_dir | rg '\\.h\$'"
+# The pattern is given as the expression \.h$ (-fdn), which means exactly
+# what find -name '*.h' means.
+race trawlbeam "$(printf '%q' "$bin") -o $work/names.txt -d $names_dir -f '\\.h\$' -fdn -fm -s" \
+  rg "rg --files -uuu $names_dir | rg '\\.h\$' >$work/peer.txt"
 
-"$bin" -o "$work/names.txt" -d "$names_dir" -f '*.h' -fd -fm -s
+"$bin" -o "$work/names.txt" -d "$names_dir" -f '\.h$' -fdn -fm -s
 cut -f1 "$work/names.txt" | sort >"$work/names.set"
 find "$names_dir" -name '*.h' | sort >"$work/find.set"
 
-echo "names \"*.h\" in $names_dir, best of $runs"
+echo "names ending in .h in $names_dir, best of $runs"
 printf '  trawlbeam -o              %7ss  %6s entries\n' "${best[trawlbeam]}" "$(wc -l <"$work/names.set")"
 printf "  rg --files | rg '\\.h\$'    %7ss\n" "${best[rg]}"
 r=$(ratio "${best[trawlbeam]}" "${best[rg]}")

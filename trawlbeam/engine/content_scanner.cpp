@@ -645,13 +645,13 @@ class Scan {
         return false;
     }
     if (raw_literals_.MayBeIn(raw, n, HasNul(raw, n))) return false;
-    const RawFacts facts = CountRawLineEnds(raw, n, previous, next, normaliser.eolUnix, normaliser.eolMac);
     if (endOfFile) {
-      line_counter += facts.lineEnds + 1;  // and the line end put after the last byte
+      // Nothing follows that would need the line numbers.
       carry = 0;
       continuing_ = false;
       return true;
     }
+    const RawFacts facts = CountRawLineEnds(raw, n, previous, next, normaliser.eolUnix, normaliser.eolMac);
     if (facts.lastLineEnd < 0) return false;
     const auto tail_from = static_cast<std::size_t>(facts.lastLineEnd) + 1;
     if (n - tail_from > static_cast<std::size_t>(kScanCarryBytes)) return false;
