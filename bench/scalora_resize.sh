@@ -6,12 +6,22 @@
 # another, so a busy machine slows all of them alike; the medians of wall
 # time and peak memory (GNU time -v) and their ratios are printed.
 #
-# Targets: at most 0.5 x ImageMagick's wall time and peak memory; stretch
-# goal at most 1.25 x vipsthumbnail's wall time.
+# Targets: at most 0.8 x vipsthumbnail's wall time and at most 1.0 x its
+# peak memory (and at most 0.5 x ImageMagick's on both).
+#
+# Then, once: a 20000 x 20000 JPEG (400 megapixels, made by the script from
+# the first image with `vips resize`) into 1920 x 1920, beside the same two
+# peers; target: the engine's peak memory under 250 MiB.
+#
+#   scalora_resize.sh hostile
+#       instead runs the engine on small files whose headers claim huge
+#       pictures (written by scalora_resize_bench --hostile) and prints the
+#       peak memory of each; target: every one under 100 MiB.
 #
 # Environment: SUITE_BENCH_BIN (the Release build folder, set by ./suite
-# bench), SCALORA_BENCH_DIR (where the source image is kept, default
-# ${TMPDIR:-/tmp}/scalora-bench), SCALORA_BENCH_ROUNDS (default 5).
+# bench), SCALORA_BENCH_DIR (where the source images are kept, default
+# ${TMPDIR:-/tmp}/scalora-bench), SCALORA_BENCH_ROUNDS (default 5),
+# SCALORA_BENCH_LARGE=0 to skip the 400-megapixel run.
 set -euo pipefail
 
 bin_dir=${SUITE_BENCH_BIN:-$(cd "$(dirname "$0")/.." && pwd)/build-release}
@@ -36,6 +46,27 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 mkdir -p "$work"
+
+if [ "${1:-}" = hostile ]; then
+  hostile="$work/hostile"
+  mkdir -p "$hostile"
+  "$engine" --hostile "$hostile" >/dev/null
+  printf '  %-22s %7s %6s %9s  %s\n' file bytes exit "peak MiB" "engine says"
+  worst=0
+  for f in "$hostile"/claims*; do
+    set +e
+    "$time_tool" -v -o "$work/time.log" "$engine" "$f" "$work/out-hostile.jpg" 1920 1920 4 9 >/dev/null 2>"$work/stderr.log"
+    code=$?
+    set -e
+    kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.log")
+    worst=$(( kib > worst ? kib : worst ))
+    printf '  %-22s %7d %6d %9.1f  %s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$code" \
+      "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$(head -c 110 "$work/stderr.log" | head -n 1)"
+  done
+  awk -v w="$worst" 'BEGIN { printf "  largest peak %.1f MiB (target < 100 MiB): %s\n", w / 1024, w < 102400 ? "met" : "NOT MET" }'
+  exit 0
+fi
+
 src="$work/src-6000x4000.jpg"
 if [ ! -s "$src" ]; then
   echo "making $src once"
@@ -94,5 +125,25 @@ echo "  engine split: $(cat "$work/split.log")"
 awk -v ew="${mwall[engine]}" -v er="${mrss[engine]}" -v cw="${mwall[convert]}" -v cr="${mrss[convert]}" \
     -v vw="${mwall[vips]}" -v vr="${mrss[vips]}" 'BEGIN {
   printf "  ratio to ImageMagick:   wall %.2f (target <= 0.50), memory %.2f (target <= 0.50)\n", ew / cw, er / cr
-  printf "  ratio to vipsthumbnail: wall %.2f (stretch goal <= 1.25), memory %.2f\n", ew / vw, er / vr
+  printf "  ratio to vipsthumbnail: wall %.2f (target <= 0.80), memory %.2f (target <= 1.00)\n", ew / vw, er / vr
 }'
+
+[ "${SCALORA_BENCH_LARGE:-1}" = 0 ] && exit 0
+large="$work/src-20000x20000.jpg"
+if [ ! -s "$large" ]; then
+  echo "making $large once"
+  vips_bin=$(dirname "$vips_tool")/vips
+  "$vips_bin" resize "$src" "$large.part.jpg[Q=90]" 3.33334 --vscale 5
+  mv "$large.part.jpg" "$large"
+fi
+echo "20000x20000 JPEG ($(( $(stat -c %s "$large") / 1048576 )) MiB file) -> Inside 1920x1920 -> JPEG, one round"
+read -r ew er < <(measure "$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9)
+"$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9 2>"$work/split.log" >/dev/null || true
+read -r vw vr < <(measure "$vips_tool" "$large" -s 1920x1920 -o "$work/out-vips-large.jpg")
+read -r cw cr < <(measure "$convert_tool" "$large" -filter Lanczos -resize 1920x1920 -quality 90 "$work/out-convert-large.jpg")
+printf '  %-26s %8s %10s\n' tool "wall s" "peak MiB"
+printf '  %-26s %8.3f %10.1f\n' "scalora engine" "$ew" "$(awk -v k="$er" 'BEGIN { print k / 1024 }')"
+printf '  %-26s %8.3f %10.1f\n' "vipsthumbnail" "$vw" "$(awk -v k="$vr" 'BEGIN { print k / 1024 }')"
+printf '  %-26s %8.3f %10.1f\n' "ImageMagick convert" "$cw" "$(awk -v k="$cr" 'BEGIN { print k / 1024 }')"
+echo "  engine split: $(cat "$work/split.log")"
+awk -v er="$er" 'BEGIN { printf "  engine peak %.1f MiB (target < 250 MiB): %s\n", er / 1024, er < 256000 ? "met" : "NOT MET" }'

@@ -1,9 +1,8 @@
 #include "batch_controller.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
-#include <QFileInfo>
 
+#include "file_system.h"
 #include "image_processor_thread.h"
 #include "image_tool.h"
 #include "known_image_formats.h"
@@ -20,41 +19,37 @@ QString WithLineFeeds(QString text) { return text.replace(QStringLiteral("\r\n")
 
 TBatchController::TBatchController(TBatchPrompter& prompter, TBatchView* view) : prompter_(prompter), view_(view) {}
 
-TBatchController::~TBatchController() { TerminateBatch(); }
+TBatchController::~TBatchController() {
+  // The worker's destructor terminates it and waits for its file to end.
+  worker_.reset();
+}
 
 void TBatchController::AddPath(const QString& path) {
-  const QFileInfo info(path);
-  if (info.isFile()) {
+  if (file_system::IsFile(path)) {
     Items.push_back(TBatchItem{path, fsPending, {}});
     return;
   }
-  if (!info.isDir()) return;
+  if (!file_system::IsFolder(path)) return;
   for (const QString& file : ScanFolder(path, ScanRecursively)) Items.push_back(TBatchItem{file, fsPending, {}});
 }
 
 QStringList TBatchController::ScanFolder(const QString& folder, bool recursive, const std::atomic<bool>* stop) {
   QStringList found;
-  // Symbolic links to folders are not followed, so a link cycle cannot make
-  // the scan endless.
-  QDirIterator files(folder, QDir::Files | QDir::Hidden,
-                     recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
   const TKnownImageFormats& formats = TKnownImageFormats::Instance();
-  while (files.hasNext()) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-    const QString file = files.next();
+  file_system::WalkFolder(folder, recursive, stop, [&](const QString& file) {
     if (formats.IsKnownExtension(path_rules::Extension(file))) found.push_back(file);
-  }
+  });
   return found;
 }
 
 void TBatchController::SetKeepCreatedDate(bool value) {
   KeepCreatedDate = value;
-  if (thread_ != nullptr) thread_->KeepCreatedDate = value;
+  if (processing_) worker_->KeepCreatedDate = value;
 }
 
 void TBatchController::SetKeepModifiedDate(bool value) {
   KeepModifiedDate = value;
-  if (thread_ != nullptr) thread_->KeepModifiedDate = value;
+  if (processing_) worker_->KeepModifiedDate = value;
 }
 
 void TBatchController::AddPaths(const QStringList& paths) {
@@ -86,7 +81,11 @@ bool TBatchController::StartBatch(std::unique_ptr<TImageTool> tool) {
   }
   if (view_ != nullptr) view_->BatchStarting();
 
-  auto* thread = new TImageProcessorThread(tool.release(), true);
+  // The last batch's worker has run its finishing event (or was
+  // terminated); it ends at most after the file it was saving.
+  worker_.reset();
+  worker_ = std::make_unique<TImageProcessorThread>(std::move(tool));
+  TImageProcessorThread* thread = worker_.get();
   thread->OnStart = [this](TImageProcessorThread& t) { HandleStart(t); };
   thread->OnNextFile = [this](TImageProcessorThread& t) { HandleNextFile(t); };
   thread->OnTargetFileExists = [this](TImageProcessorThread& t) { HandleTargetFileExists(t); };
@@ -94,19 +93,19 @@ bool TBatchController::StartBatch(std::unique_ptr<TImageTool> tool) {
   thread->OnFinish = [this](TImageProcessorThread& t) { HandleFinish(t); };
   thread->KeepCreatedDate = KeepCreatedDate;
   thread->KeepModifiedDate = KeepModifiedDate;
-  thread_ = thread;
+  processing_ = true;
   thread->start();
   return true;
 }
 
 void TBatchController::CancelBatch() {
-  if (thread_ != nullptr) thread_->Cancel();
+  if (processing_) worker_->Cancel();
 }
 
 void TBatchController::TerminateBatch() {
-  if (thread_ == nullptr) return;
-  thread_->Terminate();
-  thread_ = nullptr;
+  if (!processing_) return;
+  worker_->Terminate();
+  processing_ = false;
 }
 
 void TBatchController::WaitUntilIdle() {
@@ -137,6 +136,10 @@ void TBatchController::HandleNextFile(TImageProcessorThread& thread) {
 void TBatchController::HandleTargetFileExists(TImageProcessorThread& thread) {
   if (Silent()) {
     RunFailed = true;
+    ReportSilentFailure(thread.SourceFile,
+                        FormatText(TranslateText("fmain.sdestinationexistssilent",
+                                                 "Destination file name already exists: %s"),
+                                   {thread.TargetFile}));
     thread.Cancel();
     return;
   }
@@ -178,6 +181,7 @@ void TBatchController::HandleFileProcessed(TImageProcessorThread& thread) {
 void TBatchController::PromptError(TImageProcessorThread& thread) {
   if (ProcessMode) RunFailed = true;
   if (Silent()) {
+    ReportSilentFailure(thread.SourceFile, thread.ErrorMessage);
     thread.Cancel();
     return;
   }
@@ -195,11 +199,22 @@ void TBatchController::HandleFinish(TImageProcessorThread& thread) {
   SkippedCount = CountAtStart - ProcessedCount - FailedCount;
   if (thread.FatalError) {
     if (ProcessMode) RunFailed = true;
-    if (!Silent()) prompter_.ShowMessage(pkError, thread.FatalMessage, pbOk);
+    if (Silent()) {
+      ReportSilentFailure(thread.SourceFile, thread.FatalMessage);
+    } else {
+      prompter_.ShowMessage(pkError, thread.FatalMessage, pbOk);
+    }
   } else if (ShowFinishedMessage && !Silent()) {
     prompter_.ShowMessage(FailedCount > 0 ? pkWarning : pkInformation, SummaryText(), pbOk);
   }
-  thread_ = nullptr;
+  processing_ = false;
+}
+
+void TBatchController::ReportSilentFailure(const QString& file, const QString& reason) {
+  // One line each, whatever line breaks the message has.
+  QString line = reason.simplified();
+  if (!file.isEmpty()) line = file + QStringLiteral(": ") + line;
+  prompter_.ReportFailure(line);
 }
 
 QString TBatchController::SummaryText() const {

@@ -32,7 +32,8 @@ struct TBatchItem {
 class TBatchController {
  public:
   explicit TBatchController(TBatchPrompter& prompter, TBatchView* view = nullptr);
-  // Terminates a running batch; its remaining events are skipped.
+  // Terminates a running batch (its remaining events are skipped) and waits
+  // for the worker to end the file in progress.
   ~TBatchController();
   TBatchController(const TBatchController&) = delete;
   TBatchController& operator=(const TBatchController&) = delete;
@@ -73,14 +74,18 @@ class TBatchController {
   // scans on a worker thread). `stop` is polled between entries.
   static QStringList ScanFolder(const QString& folder, bool recursive, const std::atomic<bool>* stop = nullptr);
 
-  bool Processing() const { return thread_ != nullptr; }
+  // From StartBatch until the batch's finishing event has run, or until
+  // TerminateBatch.
+  bool Processing() const { return processing_; }
   // Starts a batch over Items with `tool`, which the thread owns. False
   // when nothing was started: a batch is running, or the list is empty
   // (after "No images to process." unless the run is silent).
   bool StartBatch(std::unique_ptr<TImageTool> tool);
   // The cancel action: the file in progress completes, no other starts.
   void CancelBatch();
-  // The window is closing: the worker stops after its file, unseen.
+  // The window is closing: the worker stops after its file, unseen; the
+  // batch counts as over at once. The worker is waited for when the next
+  // batch starts or the controller goes.
   void TerminateBatch();
   // Dispatches events on this thread until no batch is running.
   void WaitUntilIdle();
@@ -107,7 +112,13 @@ class TBatchController {
   void HandleFinish(TImageProcessorThread& thread);
   void PromptError(TImageProcessorThread& thread);
 
+  // A failed file of a silent run, for the log of the script that ran it.
+  void ReportSilentFailure(const QString& file, const QString& reason);
+
   TBatchPrompter& prompter_;
   TBatchView* view_;
-  TImageProcessorThread* thread_ = nullptr;
+  // The worker of the running batch, or of the last one until it is
+  // replaced: it is never deleted while its thread runs.
+  std::unique_ptr<TImageProcessorThread> worker_;
+  bool processing_ = false;
 };

@@ -25,6 +25,9 @@ class TBatchPrompter {
   // Shows `text` as a message box of `kind` with `buttons` and returns the
   // button chosen.
   virtual TPromptButton ShowMessage(TPromptKind kind, const QString& text, unsigned buttons) = 0;
+  // A silent run shows no box but names each failure, one line per file
+  // with the reason, for the log of the script that ran it.
+  virtual void ReportFailure(const QString& /*line*/) {}
 };
 
 // Widget updates around a batch; every method defaults to nothing.

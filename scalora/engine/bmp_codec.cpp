@@ -129,20 +129,9 @@ void DecodeRle(const uint8_t* p, const uint8_t* end, bool rle8, TPixelWriter& wr
   }
 }
 
-}  // namespace
-
-bool TBmpCodec::IsSignature(const uint8_t* head, size_t) const {
-  return head[0] == 'B' && head[1] == 'M' && KnownHeaderSize(U32(head + kFileHeaderSize));
-}
-
-std::unique_ptr<TImageBuffer> TBmpCodec::DecodeBytes(const uint8_t* data, size_t size) {
-  if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') Fail(QStringLiteral("Not a BMP file"));
-  const uint32_t pixel_offset = U32(data + 10);
-  const uint32_t header_size = U32(data + kFileHeaderSize);
-  if (!KnownHeaderSize(header_size)) Fail(QStringLiteral("Unsupported BMP header size (%1)").arg(header_size));
-  if (kFileHeaderSize + header_size > size) Truncated();
-  const uint8_t* header = data + kFileHeaderSize;
-
+// What the file and info headers say.
+struct TBmpHeader {
+  uint32_t pixel_offset = 0;
   int64_t width = 0;
   int64_t height = 0;
   unsigned depth = 0;
@@ -150,106 +139,115 @@ std::unique_ptr<TImageBuffer> TBmpCodec::DecodeBytes(const uint8_t* data, size_t
   uint32_t colours_used = 0;
   bool top_down = false;
   size_t palette_entry_size = 4;
-  size_t palette_start = kFileHeaderSize + header_size;
+  size_t palette_start = 0;
   uint32_t masks[4] = {0, 0, 0, 0};
+
+  bool Bitfields() const { return compression == kBiBitfields || compression == kBiAlphaBitfields; }
+  bool Rle() const { return compression == kBiRle8 || compression == kBiRle4; }
+};
+
+TBmpHeader ReadHeader(const uint8_t* data, size_t size) {
+  if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') Fail(QStringLiteral("Not a BMP file"));
+  TBmpHeader h;
+  h.pixel_offset = U32(data + 10);
+  const uint32_t header_size = U32(data + kFileHeaderSize);
+  if (!KnownHeaderSize(header_size)) Fail(QStringLiteral("Unsupported BMP header size (%1)").arg(header_size));
+  if (kFileHeaderSize + header_size > size) Truncated();
+  const uint8_t* header = data + kFileHeaderSize;
+  h.palette_start = kFileHeaderSize + header_size;
   if (header_size == kCoreHeaderSize) {
-    width = U16(header + 4);
-    height = U16(header + 6);
-    depth = U16(header + 10);
-    palette_entry_size = 3;
+    h.width = U16(header + 4);
+    h.height = U16(header + 6);
+    h.depth = U16(header + 10);
+    h.palette_entry_size = 3;
   } else {
-    width = static_cast<int32_t>(U32(header + 4));
+    h.width = static_cast<int32_t>(U32(header + 4));
     const int64_t stored_height = static_cast<int32_t>(U32(header + 8));
-    top_down = stored_height < 0;
-    height = top_down ? -stored_height : stored_height;
-    depth = U16(header + 14);
-    if (header_size >= 20) compression = U32(header + 16);
-    if (header_size >= 36) colours_used = U32(header + 32);
+    h.top_down = stored_height < 0;
+    h.height = h.top_down ? -stored_height : stored_height;
+    h.depth = U16(header + 14);
+    if (header_size >= 20) h.compression = U32(header + 16);
+    if (header_size >= 36) h.colours_used = U32(header + 32);
     // OS/2 2.x uses 3 and 4 for Huffman and RLE24, which nobody writes.
-    if (header_size == 64 && (compression == 3 || compression == 4)) {
-      Fail(QStringLiteral("Unsupported BMP compression (OS/2 %1)").arg(compression));
+    if (header_size == 64 && (h.compression == 3 || h.compression == 4)) {
+      Fail(QStringLiteral("Unsupported BMP compression (OS/2 %1)").arg(h.compression));
     }
-    if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
+    if (h.Bitfields()) {
       if (header_size >= 52) {
-        for (int i = 0; i < 3; ++i) masks[i] = U32(header + 40 + 4 * i);
-        if (header_size >= 56) masks[3] = U32(header + 52);
+        for (int i = 0; i < 3; ++i) h.masks[i] = U32(header + 40 + 4 * i);
+        if (header_size >= 56) h.masks[3] = U32(header + 52);
       } else {
         // Masks stored after a plain info header.
-        const size_t count = compression == kBiAlphaBitfields ? 4 : 3;
-        if (palette_start + 4 * count > size) Truncated();
-        for (size_t i = 0; i < count; ++i) masks[i] = U32(data + palette_start + 4 * i);
-        palette_start += 4 * count;
+        const size_t count = h.compression == kBiAlphaBitfields ? 4 : 3;
+        if (h.palette_start + 4 * count > size) Truncated();
+        for (size_t i = 0; i < count; ++i) h.masks[i] = U32(data + h.palette_start + 4 * i);
+        h.palette_start += 4 * count;
       }
     }
   }
-  CheckImageSize(width, height);
-
-  const bool bitfields = compression == kBiBitfields || compression == kBiAlphaBitfields;
   bool supported = false;
-  switch (compression) {
-    case kBiRgb: supported = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32; break;
-    case kBiRle8: supported = depth == 8; break;
-    case kBiRle4: supported = depth == 4; break;
+  switch (h.compression) {
+    case kBiRgb:
+      supported = h.depth == 1 || h.depth == 4 || h.depth == 8 || h.depth == 16 || h.depth == 24 || h.depth == 32;
+      break;
+    case kBiRle8: supported = h.depth == 8; break;
+    case kBiRle4: supported = h.depth == 4; break;
     case kBiBitfields:
-    case kBiAlphaBitfields: supported = depth == 16 || depth == 32; break;
-    default: Fail(QStringLiteral("Unsupported BMP compression (%1)").arg(compression));
+    case kBiAlphaBitfields: supported = h.depth == 16 || h.depth == 32; break;
+    default: Fail(QStringLiteral("Unsupported BMP compression (%1)").arg(h.compression));
   }
-  if (!supported) Fail(QStringLiteral("Unsupported BMP bit depth (%1)").arg(depth));
+  if (!supported) Fail(QStringLiteral("Unsupported BMP bit depth (%1)").arg(h.depth));
+  if (!h.Bitfields()) {
+    if (h.depth == 16) {
+      h.masks[0] = 0x7C00;
+      h.masks[1] = 0x03E0;
+      h.masks[2] = 0x001F;
+    } else if (h.depth == 32) {
+      h.masks[0] = 0x00FF0000;
+      h.masks[1] = 0x0000FF00;
+      h.masks[2] = 0x000000FF;
+    }
+  }
+  return h;
+}
 
+// The colour table of a picture of at most 8 bits per pixel; `size` gets
+// the entries found, `grey` whether they are all grey.
+std::array<TPaletteEntry, 256> ReadPalette(const uint8_t* data, size_t file_size, const TBmpHeader& h,
+                                           size_t& size, bool& grey) {
   std::array<TPaletteEntry, 256> palette{};
-  size_t palette_size = 0;
-  bool grey = false;
-  if (depth <= 8) {
-    palette_size = colours_used != 0 ? std::min<size_t>(colours_used, size_t{1} << depth) : size_t{1} << depth;
-    // Never read the palette past the pixels or the end of the file.
-    const size_t limit = pixel_offset > palette_start && pixel_offset <= size ? pixel_offset : size;
-    palette_size = std::min(palette_size, limit > palette_start ? (limit - palette_start) / palette_entry_size : 0);
-    grey = palette_size > 0;
-    for (size_t i = 0; i < palette_size; ++i) {
-      const uint8_t* entry = data + palette_start + i * palette_entry_size;
-      palette[i] = {entry[2], entry[1], entry[0]};
-      grey = grey && entry[0] == entry[1] && entry[1] == entry[2];
-    }
+  size = 0;
+  grey = false;
+  if (h.depth > 8) return palette;
+  size = h.colours_used != 0 ? std::min<size_t>(h.colours_used, size_t{1} << h.depth) : size_t{1} << h.depth;
+  // Never read the palette past the pixels or the end of the file.
+  const size_t limit = h.pixel_offset > h.palette_start && h.pixel_offset <= file_size ? h.pixel_offset : file_size;
+  size = std::min(size, limit > h.palette_start ? (limit - h.palette_start) / h.palette_entry_size : 0);
+  grey = size > 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t* entry = data + h.palette_start + i * h.palette_entry_size;
+    palette[i] = {entry[2], entry[1], entry[0]};
+    grey = grey && entry[0] == entry[1] && entry[1] == entry[2];
   }
-  if (!bitfields) {
-    if (depth == 16) {
-      masks[0] = 0x7C00;
-      masks[1] = 0x03E0;
-      masks[2] = 0x001F;
-    } else if (depth == 32) {
-      masks[0] = 0x00FF0000;
-      masks[1] = 0x0000FF00;
-      masks[2] = 0x000000FF;
-    }
-  }
-  const bool alpha = depth >= 16 && masks[3] != 0;
+  return palette;
+}
 
-  const size_t offset = pixel_offset != 0 ? pixel_offset : palette_start + palette_size * palette_entry_size;
-  if (offset >= size) Truncated();
-  const uint64_t stride = ((static_cast<uint64_t>(width) * depth + 31) / 32) * 4;
-  if (compression == kBiRgb || bitfields) {
-    // The last row may lack its padding; everything before it must be there.
-    const uint64_t needed =
-        stride * static_cast<uint64_t>(height - 1) + (static_cast<uint64_t>(width) * depth + 7) / 8;
-    if (needed > size - offset) Truncated();
-  }
-
-  auto image = std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height),
-                                              TPixelFormat{8, depth <= 8 && grey, alpha});
-  TPixelWriter writer(*image, palette, top_down);
-  if (compression == kBiRle8 || compression == kBiRle4) {
-    DecodeRle(data + offset, data + size, compression == kBiRle8, writer, width, height);
-    return image;
-  }
-
-  const TChannelMask red(masks[0]);
-  const TChannelMask green(masks[1]);
-  const TChannelMask blue(masks[2]);
-  const TChannelMask alpha_mask(masks[3]);
-  const int channels = image->Format().Channels();
-  for (int64_t row = 0; row < height; ++row) {
-    const uint8_t* in = data + offset + static_cast<uint64_t>(row) * stride;
-    uint8_t* out = writer.StoredRow(row);
+// Uncompressed and bit-field rows. The whole file is in memory, so the rows
+// are produced top to bottom whichever way the file stores them.
+void ReadRows(const uint8_t* pixels, uint64_t stride, const TBmpHeader& h, TPixelWriter& writer, TImageBuffer& image,
+              const TGraphic& codec) {
+  const TChannelMask red(h.masks[0]);
+  const TChannelMask green(h.masks[1]);
+  const TChannelMask blue(h.masks[2]);
+  const TChannelMask alpha_mask(h.masks[3]);
+  const bool alpha = image.Format().alpha;
+  const int channels = image.Format().Channels();
+  const int64_t width = h.width;
+  const unsigned depth = h.depth;
+  for (int64_t y = 0; y < h.height; ++y) {
+    const int64_t row = h.top_down ? y : h.height - 1 - y;
+    const uint8_t* in = pixels + static_cast<uint64_t>(row) * stride;
+    uint8_t* out = image.Row(static_cast<int>(y));
     switch (depth) {
       case 1:
       case 4:
@@ -281,6 +279,44 @@ std::unique_ptr<TImageBuffer> TBmpCodec::DecodeBytes(const uint8_t* data, size_t
         }
         break;
     }
+    if ((y + 1) % 16 == 0 || y + 1 == h.height) codec.AnnounceRows(image, static_cast<int>(y + 1));
+  }
+}
+
+}  // namespace
+
+bool TBmpCodec::IsSignature(const uint8_t* head, size_t) const {
+  return head[0] == 'B' && head[1] == 'M' && KnownHeaderSize(U32(head + kFileHeaderSize));
+}
+
+std::unique_ptr<TImageBuffer> TBmpCodec::DecodeBytes(const uint8_t* data, size_t size) {
+  const TBmpHeader h = ReadHeader(data, size);
+  const bool alpha = h.depth >= 16 && h.masks[3] != 0;
+  CheckImageSize(h.width, h.height, h.depth <= 8 ? 1 : (alpha ? 4 : 3));
+
+  size_t palette_size = 0;
+  bool grey = false;
+  const std::array<TPaletteEntry, 256> palette = ReadPalette(data, size, h, palette_size, grey);
+
+  const size_t offset = h.pixel_offset != 0 ? h.pixel_offset : h.palette_start + palette_size * h.palette_entry_size;
+  if (offset >= size) Truncated();
+  const uint64_t stride = ((static_cast<uint64_t>(h.width) * h.depth + 31) / 32) * 4;
+  if (!h.Rle()) {
+    // The last row may lack its padding; everything before it must be there.
+    const uint64_t needed =
+        stride * static_cast<uint64_t>(h.height - 1) + (static_cast<uint64_t>(h.width) * h.depth + 7) / 8;
+    if (needed > size - offset) Truncated();
+  }
+
+  auto image = std::make_unique<TImageBuffer>(static_cast<int>(h.width), static_cast<int>(h.height),
+                                              TPixelFormat{8, h.depth <= 8 && grey, alpha});
+  TPixelWriter writer(*image, palette, h.top_down);
+  if (h.Rle()) {
+    // Runs paint the rows in file order, usually bottom up; only the rows
+    // they reach are ever allocated.
+    DecodeRle(data + offset, data + size, h.compression == kBiRle8, writer, h.width, h.height);
+  } else {
+    ReadRows(data + offset, stride, h, writer, *image, *this);
   }
   return image;
 }

@@ -1,5 +1,7 @@
 #include "command_line_parser.h"
 
+#include "file_system.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,7 +10,7 @@ TCommandLineParser::TCommandLineParser(QStringList arguments, QString prefix, QS
 
 TCommandLineParser TCommandLineParser::FromArgv(int argc, const char* const* argv) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments.append(QString::fromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) arguments.append(file_system::DecodePath(argv[i]));
   return TCommandLineParser(arguments);
 }
 

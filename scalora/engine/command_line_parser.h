@@ -27,7 +27,8 @@ class TCommandLineParser {
   // `arguments` without the program name.
   TCommandLineParser(QStringList arguments, QString prefix = QStringLiteral("--"),
                      QString separator = QStringLiteral("="));
-  // From main's argv, decoding each argument as UTF-8 and skipping argv[0].
+  // From main's argv, skipping argv[0]: each argument as UTF-8, with bytes
+  // that are not valid UTF-8 kept as file_system.h carries them.
   static TCommandLineParser FromArgv(int argc, const char* const* argv);
 
   // The parameter at the cursor, moving the cursor on; false at the end.

@@ -1,6 +1,6 @@
 #include "file_dates.h"
 
-#include <QFile>
+#include "file_system.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 std::optional<struct statx> StatX(const QString& path, unsigned int mask) {
   struct statx info {};
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = file_system::EncodePath(path);
   if (statx(AT_FDCWD, name.constData(), 0, mask, &info) != 0) return std::nullopt;
   if ((info.stx_mask & mask) != mask) return std::nullopt;
   return info;
@@ -45,6 +45,6 @@ bool CopyFileModificationTime(const QString& source, const QString& target) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(modified->seconds);
   times[1].tv_nsec = static_cast<long>(modified->nanoseconds);
-  const QByteArray name = QFile::encodeName(target);
+  const QByteArray name = file_system::EncodePath(target);
   return utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
 }

@@ -119,7 +119,7 @@ std::unique_ptr<TImageBuffer> TGIFImageEx::DecodeBytes(const uint8_t* data, size
   // The logical screen, grown when a (broken) frame reaches beyond it.
   const int64_t width = std::max<int64_t>(gif->SWidth, left + frame_width);
   const int64_t height = std::max<int64_t>(gif->SHeight, top + frame_height);
-  CheckImageSize(width, height);
+  CheckImageSize(width, height, 4);
 
   std::array<GifColorType, 256> palette{};
   const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;

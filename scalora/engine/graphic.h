@@ -20,6 +20,18 @@
 
 class QIODevice;
 
+// Receives the rows of an image while a decoder produces them. A decoder
+// that writes its rows top to bottom in their final form (upright, nothing
+// left to convert) calls RowsDone after each batch; rows [0, end) of
+// `image` are then final and stay so. A decoder that cannot (interlaced or
+// turned pictures, layouts read plane by plane) never calls it, and its
+// result is used whole.
+class TRowSink {
+ public:
+  virtual ~TRowSink() = default;
+  virtual void RowsDone(TImageBuffer& image, int end) = 0;
+};
+
 class TGraphic {
  public:
   virtual ~TGraphic();
@@ -45,12 +57,26 @@ class TGraphic {
   void SetMaxPixels(int64_t pixels) { max_pixels_ = pixels; }
   int64_t MaxPixels() const { return max_pixels_; }
 
+  // Where decoded rows are announced; null (the default) for none.
+  void SetRowSink(TRowSink* sink) { sink_ = sink; }
+
+  // Decoders call this as rows become final, top to bottom.
+  void AnnounceRows(TImageBuffer& image, int end) const {
+    if (sink_ != nullptr) sink_->RowsDone(image, end);
+  }
+
   // The file being decoded, named in size refusals. May stay empty.
   void SetSourceName(const QString& name) { source_name_ = name; }
 
   // Throws EImageError unless width x height is a positive size within
-  // MaxPixels(). Decoders call it with the header's size before allocating.
-  void CheckImageSize(int64_t width, int64_t height) const;
+  // MaxPixels() whose pixels, at bytesPerPixel each, fit the memory budget
+  // (ImageMemoryBudget). Decoders call it with the header's size before
+  // allocating.
+  void CheckImageSize(int64_t width, int64_t height, int bytesPerPixel = 1) const;
+  // Throws EImageError when the file's data cannot hold the picture its
+  // header claims: `needed` is the least number of bytes that could encode
+  // it, `available` what the file has for it.
+  void CheckDataCanHold(int64_t width, int64_t height, uint64_t needed, uint64_t available) const;
 
  protected:
   // Bytes the signature check needs; a shorter stream is not this format.
@@ -60,4 +86,5 @@ class TGraphic {
  private:
   int64_t max_pixels_ = kMaxImagePixels;
   QString source_name_;
+  TRowSink* sink_ = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "image_buffer.h"
 
 #include <QString>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "image_error.h"
 
@@ -60,19 +64,113 @@ void Store(const uint16_t* in, Sample* dst, int count, const TPixelFormat& forma
   }
 }
 
+// Rows are grouped into blocks of up to this many bytes (a single row when
+// it is larger), so that a thin image does not cost one allocation per row
+// and a wide one never allocates much more than the rows written.
+constexpr size_t kBlockBytes = size_t{64} << 10;
+
+std::atomic<int64_t> budget_override{0};
+
+int64_t DefaultBudget() {
+  static const int64_t budget = [] {
+    if (const char* text = std::getenv("SCALORA_MEMORY_BUDGET_MIB"); text != nullptr && *text != '\0') {
+      char* end = nullptr;
+      const long long mib = std::strtoll(text, &end, 10);
+      if (end != text && *end == '\0' && mib > 0 && mib < (int64_t{1} << 40)) return int64_t{mib} << 20;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) return int64_t{1} << 30;
+    return static_cast<int64_t>(pages) * page_size / 4;
+  }();
+  return budget;
+}
+
 }  // namespace
+
+int64_t ImageMemoryBudget() {
+  const int64_t set = budget_override.load(std::memory_order_relaxed);
+  return set > 0 ? set : DefaultBudget();
+}
+
+void SetImageMemoryBudget(int64_t bytes) { budget_override.store(std::max<int64_t>(0, bytes), std::memory_order_relaxed); }
 
 TImageBuffer::TImageBuffer(int width, int height, TPixelFormat format)
     : width_(width), height_(height), format_(format), row_bytes_(0) {
   if (width <= 0 || height <= 0) {
     throw EImageError(QStringLiteral("Invalid image size (%1 x %2)").arg(width).arg(height));
   }
-  if (static_cast<int64_t>(width) * height > kMaxImagePixels) {
-    throw EImageError(QStringLiteral("Image too large (%1 x %2)").arg(width).arg(height));
-  }
   if (format_.bit_depth != 16) format_.bit_depth = 8;
   row_bytes_ = static_cast<size_t>(width) * format_.BytesPerPixel();
-  data_.assign(row_bytes_ * static_cast<size_t>(height), 0);
+  if (static_cast<int64_t>(width) * height > kMaxImagePixels ||
+      static_cast<int64_t>(row_bytes_) * height > ImageMemoryBudget()) {
+    throw EImageError(QStringLiteral("Image too large (%1 x %2)").arg(width).arg(height));
+  }
+  while (block_shift_ < 30 && (row_bytes_ << (block_shift_ + 1)) <= kBlockBytes) ++block_shift_;
+  block_mask_ = (1 << block_shift_) - 1;
+  blocks_.resize(((static_cast<size_t>(height) - 1) >> block_shift_) + 1);
+  zero_row_ = std::make_unique<uint8_t[]>(row_bytes_);
+}
+
+TImageBuffer::TImageBuffer(const TImageBuffer& other)
+    : icc_profile(other.icc_profile),
+      width_(other.width_),
+      height_(other.height_),
+      format_(other.format_),
+      row_bytes_(other.row_bytes_),
+      block_shift_(other.block_shift_),
+      block_mask_(other.block_mask_) {
+  CopyFrom(other);
+}
+
+TImageBuffer& TImageBuffer::operator=(const TImageBuffer& other) {
+  if (this == &other) return *this;
+  TImageBuffer copy(other);
+  *this = std::move(copy);
+  return *this;
+}
+
+TImageBuffer::~TImageBuffer() = default;
+
+void TImageBuffer::CopyFrom(const TImageBuffer& other) {
+  blocks_.resize(other.blocks_.size());
+  zero_row_ = std::make_unique<uint8_t[]>(row_bytes_);
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (!other.blocks_[b]) continue;
+    const size_t bytes = BlockBytes(b);
+    blocks_[b] = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    std::memcpy(blocks_[b].get(), other.blocks_[b].get(), bytes);
+    allocated_bytes_ += bytes;
+  }
+}
+
+size_t TImageBuffer::BlockBytes(size_t block) const {
+  const size_t first = block << block_shift_;
+  const size_t rows = std::min<size_t>(size_t{1} << block_shift_, static_cast<size_t>(height_) - first);
+  return rows * row_bytes_;
+}
+
+uint8_t* TImageBuffer::AllocateBlock(int y) {
+  const size_t block = static_cast<size_t>(y) >> block_shift_;
+  const size_t bytes = BlockBytes(block);
+  blocks_[block] = std::make_unique<uint8_t[]>(bytes);
+  allocated_bytes_ += bytes;
+  return blocks_[block].get();
+}
+
+void TImageBuffer::AllocateAllRows() {
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (!blocks_[b]) AllocateBlock(static_cast<int>(b << block_shift_));
+  }
+}
+
+void TImageBuffer::ReleaseRowsBefore(int y) {
+  const size_t end = std::min(static_cast<size_t>(std::max(0, y)) >> block_shift_, blocks_.size());
+  for (size_t b = 0; b < end; ++b) {
+    if (!blocks_[b]) continue;
+    allocated_bytes_ -= BlockBytes(b);
+    blocks_[b].reset();
+  }
 }
 
 void TImageBuffer::ReadRowRGBA16(int y, uint16_t* out, int x0, int count) const {

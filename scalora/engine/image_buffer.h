@@ -8,13 +8,18 @@
 //   - a format without alpha reads alpha 65535 and drops alpha on write;
 //   - a grey format reads r = g = b = grey and stores colour as its luma
 //     ((19595 r + 38470 g + 7471 b + 32768) >> 16), which is exact for grey.
-// Construction refuses sizes beyond kMaxImagePixels with an EImageError, so
-// a hostile header cannot make the engine allocate without bound.
+// Memory is taken as rows are written: the rows live in blocks of at most
+// 64 KiB that are allocated on the first write into them, and a row never
+// written reads as zeros. A decoder that fails half-way, or a file whose
+// header claims far more than its data paints, therefore costs only the
+// rows that really arrived. Construction refuses sizes beyond
+// kMaxImagePixels or beyond the memory budget with an EImageError.
 #pragma once
 
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TPixel16 {
@@ -38,11 +43,24 @@ struct TPixelFormat {
 
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 30;
 
+// The most memory one image may take, in bytes. By default a quarter of the
+// machine's physical memory; the environment variable
+// SCALORA_MEMORY_BUDGET_MIB (a number of MiB) overrides that at start, and
+// SetImageMemoryBudget at run time (0 goes back to the default).
+int64_t ImageMemoryBudget();
+void SetImageMemoryBudget(int64_t bytes);
+
 class TImageBuffer {
  public:
   // Throws EImageError when a side is not positive or the image would need
-  // more than kMaxImagePixels pixels. Pixels start zeroed.
+  // more than kMaxImagePixels pixels or more bytes than the memory budget.
+  // Pixels start zeroed.
   TImageBuffer(int width, int height, TPixelFormat format);
+  TImageBuffer(const TImageBuffer& other);
+  TImageBuffer& operator=(const TImageBuffer& other);
+  TImageBuffer(TImageBuffer&&) noexcept = default;
+  TImageBuffer& operator=(TImageBuffer&&) noexcept = default;
+  ~TImageBuffer();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -50,9 +68,29 @@ class TImageBuffer {
   size_t RowBytes() const { return row_bytes_; }
 
   // Native samples of one row: channels interleaved (grey or RGB, then alpha),
-  // 16-bit samples in host byte order.
-  uint8_t* Row(int y) { return data_.data() + static_cast<size_t>(y) * row_bytes_; }
-  const uint8_t* Row(int y) const { return data_.data() + static_cast<size_t>(y) * row_bytes_; }
+  // 16-bit samples in host byte order. The writable form allocates the
+  // row's block on first use; the read-only form never allocates, and gives
+  // zeros for a row not written yet.
+  uint8_t* Row(int y) {
+    uint8_t* block = blocks_[static_cast<size_t>(y) >> block_shift_].get();
+    if (block == nullptr) block = AllocateBlock(y);
+    return block + static_cast<size_t>(y & block_mask_) * row_bytes_;
+  }
+  const uint8_t* Row(int y) const {
+    const uint8_t* block = blocks_[static_cast<size_t>(y) >> block_shift_].get();
+    return block != nullptr ? block + static_cast<size_t>(y & block_mask_) * row_bytes_ : zero_row_.get();
+  }
+
+  // Allocates every row now, for writers that fill rows from several
+  // threads at once.
+  void AllocateAllRows();
+
+  // Bytes of pixel rows allocated so far.
+  size_t AllocatedBytes() const { return allocated_bytes_; }
+  // Frees the blocks holding only rows above row y; those rows read as
+  // zeros afterwards. A consumer that has finished with the top of the
+  // image calls it to keep only a window of rows in memory.
+  void ReleaseRowsBefore(int y);
 
   // Widens `count` pixels of row y starting at column x0 into `out`.
   void ReadRow16(int y, TPixel16* out, int x0 = 0, int count = -1) const;
@@ -75,5 +113,13 @@ class TImageBuffer {
   int height_;
   TPixelFormat format_;
   size_t row_bytes_;
-  std::vector<uint8_t> data_;
+  int block_shift_ = 0;
+  int block_mask_ = 0;
+  size_t allocated_bytes_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::unique_ptr<uint8_t[]> zero_row_;
+
+  uint8_t* AllocateBlock(int y);
+  size_t BlockBytes(size_t block) const;
+  void CopyFrom(const TImageBuffer& other);
 };

@@ -63,8 +63,11 @@ void Transform(const TImageBuffer& src, TImageBuffer& dst, int orientation) {
 int ReadExifOrientation(const uint8_t* data, size_t size) {
   static const uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
   if (data == nullptr || size < 6 + 8 || std::memcmp(data, kExif, 6) != 0) return 1;
-  const uint8_t* tiff = data + 6;
-  const size_t tiff_size = size - 6;
+  return ReadTiffOrientation(data + 6, size - 6);
+}
+
+int ReadTiffOrientation(const uint8_t* tiff, size_t tiff_size) {
+  if (tiff == nullptr || tiff_size < 8) return 1;
   bool little;
   if (tiff[0] == 'I' && tiff[1] == 'I') {
     little = true;

@@ -17,6 +17,9 @@
 // The orientation in a JPEG APP1 segment's payload ("Exif\0\0" and a TIFF
 // structure); 1 when there is none or the data is damaged.
 int ReadExifOrientation(const uint8_t* data, size_t size);
+// The same for a bare TIFF structure ("II" or "MM" first), as a PNG eXIf
+// chunk holds it.
+int ReadTiffOrientation(const uint8_t* data, size_t size);
 
 // Replaces `image` by its upright form for `orientation`; values outside
 // 2..8 leave it untouched. The pixel format and ICC profile are kept.

@@ -1,14 +1,18 @@
 #include "image_processor_thread.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <mutex>
-#include <set>
-#include <stdexcept>
+#include <utility>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "file_dates.h"
+#include "file_system.h"
 #include "image_error.h"
 #include "image_tool.h"
 #include "path_rules.h"
@@ -20,8 +24,7 @@ namespace {
 // stack of some platforms is small.
 constexpr uint kWorkerStackBytes = 4u << 20;
 
-std::mutex g_live_mutex;
-std::set<const TImageProcessorThread*> g_live_threads;
+const QEvent::Type kEventPending = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString MessageOf(const std::exception_ptr& error) {
   try {
@@ -35,67 +38,146 @@ QString MessageOf(const std::exception_ptr& error) {
   }
 }
 
+// A file descriptor closed on every way out.
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd) : fd_(fd) {}
+  ~TFileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Runs `work` with `alias` in the place of `real` in any error it raises.
+template <typename Work>
+void WithNameInErrors(const QString& alias, const QString& real, Work&& work) {
+  try {
+    work();
+  } catch (const EImageError& error) {
+    QString message = error.Message();
+    throw EImageError(message.replace(alias, real));
+  }
+}
+
+// Loads a source whose name is not valid UTF-8, which Qt's file classes
+// cannot open: through a symbolic link with a plain name (and the same
+// extension, which picks the decoder) in a private folder. The tool keeps
+// the real name for the output name's tags.
+void LoadThroughLink(TImageTool& tool, const QString& source) {
+  QTemporaryDir folder;
+  if (!folder.isValid()) throw EImageError(folder.errorString());
+  const QString extension = path_rules::Extension(source);
+  const QString link =
+      folder.filePath(QStringLiteral("source") + (file_system::HasRawBytes(extension) ? QString() : extension));
+  const QByteArray target = file_system::EncodePath(path_rules::AbsoluteSourcePath(source));
+  if (symlink(target.constData(), QFile::encodeName(link).constData()) != 0) {
+    throw EImageError(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  WithNameInErrors(link, source, [&] { tool.LoadFromFile(link); });
+  tool.FileName = source;
+}
+
+// Saves to a target whose name is not valid UTF-8: under a plain name in the
+// target's folder, reached through the folder's descriptor, then renamed to
+// the real name (which replaces an existing entry without following it).
+void SaveThroughFolder(TImageTool& tool, const QString& target) {
+  const QString folder = path_rules::Folder(target);
+  const TFileDescriptor dir(
+      open(file_system::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    throw EImageError(FormatText(TranslateText("uimagetools.scannotcreatefile", "Cannot create file \"%s\": %s"),
+                                 {target, QString::fromLocal8Bit(std::strerror(errno))}));
+  }
+  static std::atomic<int> serial{0};
+  const QString plain = QStringLiteral(".scalora-%1-%2.part").arg(getpid()).arg(++serial);
+  const QString through = QStringLiteral("/proc/self/fd/%1/%2").arg(dir.get()).arg(plain);
+  WithNameInErrors(through, target, [&] { tool.SaveToFile(through); });
+  const QByteArray name = file_system::EncodePath(path_rules::LastComponent(target));
+  if (renameat(dir.get(), plain.toUtf8().constData(), dir.get(), name.constData()) != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    unlinkat(dir.get(), plain.toUtf8().constData(), 0);
+    throw EImageError(FormatText(TranslateText("uimagetools.scannotwritefile", "Cannot write file \"%s\": %s"),
+                                 {target, reason}));
+  }
+}
+
 }  // namespace
 
-TImageProcessorThread::TImageProcessorThread(TImageTool* tool, bool ownsTool) : Tool(tool), OwnsTool(ownsTool) {
+bool TImageProcessorThread::THandOff::event(QEvent* event) {
+  if (event->type() != kEventPending) return QObject::event(event);
+  owner_.RunPendingEvent();
+  return true;
+}
+
+TImageProcessorThread::TImageProcessorThread(std::unique_ptr<TImageTool> tool) : Tool(std::move(tool)) {
   setStackSize(kWorkerStackBytes);
-  connect(this, &QThread::finished, this, &QObject::deleteLater);
-  std::lock_guard lock(g_live_mutex);
-  g_live_threads.insert(this);
 }
 
 TImageProcessorThread::~TImageProcessorThread() {
-  // Only reached early when an owner deletes a thread it started by hand.
-  if (isRunning()) {
-    requestInterruption();
-    wait();
-  }
-  if (OwnsTool) delete Tool;
-  std::lock_guard lock(g_live_mutex);
-  g_live_threads.erase(this);
+  Terminate();
+  wait();
 }
 
-void TImageProcessorThread::WaitForAllThreads() {
-  while (true) {
-    {
-      // A thread that was never started (run through Execute) is its
-      // owner's to delete.
-      std::lock_guard lock(g_live_mutex);
-      bool pending = false;
-      for (const TImageProcessorThread* thread : g_live_threads) {
-        if (thread->isRunning() || thread->isFinished()) pending = true;
-      }
-      if (!pending) return;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(5);
+void TImageProcessorThread::Terminate() {
+  requestInterruption();
+  {
+    std::lock_guard lock(mutex_);
+    terminated_ = true;
   }
+  event_done_.notify_all();
 }
 
 void TImageProcessorThread::run() { Execute(); }
 
 void TImageProcessorThread::Fire(const TEvent& event) {
   if (!event || Terminated()) return;
-  if (QThread::currentThread() == thread()) {
+  if (QThread::currentThread() == hand_off_.thread()) {
     event(*this);
     return;
   }
   std::exception_ptr error;
-  QMetaObject::invokeMethod(
-      this,
-      [&] {
-        // The owner may have terminated the thread while this call waited in
-        // its queue; it must not see the event then.
-        if (Terminated()) return;
-        try {
-          event(*this);
-        } catch (...) {
-          error = std::current_exception();
-        }
-      },
-      Qt::BlockingQueuedConnection);
+  {
+    std::unique_lock lock(mutex_);
+    if (terminated_) return;
+    pending_ = &event;
+    event_error_ = nullptr;
+    QCoreApplication::postEvent(&hand_off_, new QEvent(kEventPending));
+    // Done, or given up by Terminate unless the owner is inside it already.
+    event_done_.wait(lock, [this] { return pending_ == nullptr || (terminated_ && !running_event_); });
+    pending_ = nullptr;
+    error = std::exchange(event_error_, nullptr);
+  }
   if (error) std::rethrow_exception(error);
+}
+
+void TImageProcessorThread::RunPendingEvent() {
+  const TEvent* event = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    // A request left in the queue by a worker that has given it up, or a
+    // second delivery while a handler shows a box: nothing to run.
+    if (pending_ == nullptr || running_event_ || terminated_) return;
+    event = pending_;
+    running_event_ = true;
+  }
+  std::exception_ptr error;
+  try {
+    (*event)(*this);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    running_event_ = false;
+    event_error_ = error;
+    pending_ = nullptr;
+  }
+  event_done_.notify_all();
 }
 
 void TImageProcessorThread::Execute() {
@@ -129,26 +211,34 @@ void TImageProcessorThread::Execute() {
 }
 
 int TImageProcessorThread::ProcessFile() {
-  Tool->LoadFromFile(SourceFile);
+  if (file_system::HasRawBytes(SourceFile)) {
+    LoadThroughLink(*Tool, SourceFile);
+  } else {
+    Tool->LoadFromFile(SourceFile);
+  }
   Tool->Resize();
   TargetFile = Tool->GetTargetFileName();
 
-  const QFileInfo target(TargetFile);
-  if (target.exists() && !target.isDir()) {
+  // Whatever is there counts, a dangling symbolic link too: it is never
+  // written through without the owner's answer.
+  if (file_system::EntryExists(TargetFile)) {
     Fire(OnTargetFileExists);
     if (Cancelled) return prCancelled;
     if (OverwriteMode == owNo || OverwriteMode == owNoToAll) return prSkipped;
   }
 
   const QString folder = path_rules::Folder(TargetFile);
-  if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-    throw std::runtime_error(
+  if (!file_system::IsFolder(folder) && !file_system::MakeFolders(folder)) {
+    throw EImageError(
         FormatText(TranslateText("uimageprocessorthread.sfailedtocreatedirs", "Failed to create directories: %s"),
-                   {folder})
-            .toStdString());
+                   {folder}));
   }
 
-  Tool->SaveToFile(TargetFile);
+  if (file_system::HasRawBytes(TargetFile)) {
+    SaveThroughFolder(*Tool, TargetFile);
+  } else {
+    Tool->SaveToFile(TargetFile);
+  }
   Tool->FreeImage();
 
   // Best effort: a date that cannot be copied leaves the output as saved.

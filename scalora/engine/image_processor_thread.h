@@ -2,21 +2,27 @@
 // It asks its owner for each file through events and never touches the
 // owner's state otherwise: every event runs on the thread that created the
 // object (the window's thread, or the main thread of the command line) while
-// the worker waits, so the public fields below need no locks. The owner's
-// thread must keep dispatching Qt events while a batch runs.
+// the worker waits, so the public fields below need no locks of their own.
+// The owner's thread must keep dispatching Qt events while a batch runs.
+//
+// The owner holds the object (TBatchController keeps it in a unique_ptr) and
+// deletes it only after the worker has ended: Terminate() releases a worker
+// that waits on an event and makes it skip every later one, so waiting for
+// it afterwards never needs the owner's event loop.
 //
 // Execute() runs the same body on the calling thread with the events called
 // directly, for owners that have no event loop to spare.
-//
-// Like a thread marked to free itself, a started thread deletes itself
-// (deleteLater on the owner's thread) once its body has ended, together with
-// the tool when it owns it; an owner forgets it in OnFinish.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class TImageTool;
 
@@ -42,14 +48,14 @@ class TImageProcessorThread : public QThread {
  public:
   using TEvent = std::function<void(TImageProcessorThread&)>;
 
-  TImageProcessorThread(TImageTool* tool, bool ownsTool);
+  explicit TImageProcessorThread(std::unique_ptr<TImageTool> tool);
+  // Terminates and waits for a worker that is still running.
   ~TImageProcessorThread() override;
 
   // Read by the worker between steps; set from the owner's thread at any
   // time, hence atomic.
   std::atomic<bool> Cancelled{false};
-  TImageTool* Tool;
-  bool OwnsTool;
+  const std::unique_ptr<TImageTool> Tool;
   TEvent OnStart;
   TEvent OnFinish;
   TEvent OnNextFile;
@@ -69,25 +75,45 @@ class TImageProcessorThread : public QThread {
   bool FatalError = false;
 
   void Cancel() { Cancelled = true; }
-  // Asks the thread to stop after the file in progress; every later event is
-  // skipped, so the owner may go away right after calling it.
-  void Terminate() { requestInterruption(); }
-  bool Terminated() const { return isInterruptionRequested(); }
+  // Asks the thread to stop after the file in progress. Every later event is
+  // skipped, an event the worker waits for is given up (one that is running
+  // on the owner's thread still ends first), so the owner may wait for the
+  // worker right after calling it.
+  void Terminate();
+  bool Terminated() const { return terminated_.load(); }
 
   // The thread body, run on the calling thread.
   void Execute();
-
-  // Waits until every started thread has ended and has been deleted,
-  // dispatching events meanwhile so that threads still waiting on an event
-  // can finish. For the end of the program.
-  static void WaitForAllThreads();
 
  protected:
   void run() override;
 
  private:
+  // Receives the worker's requests on the owner's thread.
+  class THandOff : public QObject {
+   public:
+    explicit THandOff(TImageProcessorThread& owner) : owner_(owner) {}
+    bool event(QEvent* event) override;
+
+   private:
+    TImageProcessorThread& owner_;
+  };
+
   // Runs `event` on the owner's thread and waits for it; an exception it
   // raises is raised again here, on the worker.
   void Fire(const TEvent& event);
+  // On the owner's thread: runs the event the worker waits for, if any.
+  void RunPendingEvent();
   int ProcessFile();
+
+  std::atomic<bool> terminated_{false};
+  // The hand-off between the worker and the owner's thread, all under
+  // `mutex_`: the event the worker waits for, whether it is running, and
+  // what it raised.
+  std::mutex mutex_;
+  std::condition_variable event_done_;
+  const TEvent* pending_ = nullptr;
+  bool running_event_ = false;
+  std::exception_ptr event_error_;
+  THandOff hand_off_{*this};
 };

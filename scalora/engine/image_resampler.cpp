@@ -465,6 +465,9 @@ void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const 
   }
   const TWeightTable horizontal = BuildWeightTable(source.Width(), destination.Width(), kernel);
   const TWeightTable vertical = BuildWeightTable(source.Height(), destination.Height(), kernel);
+  // The bands write their rows from several threads; the rows are made
+  // before any of them starts.
+  destination.AllocateAllRows();
 
   // The cache holds the whole vertical window unless that would pass the
   // memory cap; it never holds fewer rows than one accumulation group.
@@ -496,3 +499,80 @@ void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const 
 }
 
 void AllowAvx2RowLoops(bool allowed) { avx2_allowed.store(allowed, std::memory_order_relaxed); }
+
+struct TStreamResampler::TState {
+  TState(const TPixelFormat& f, int source_width, int source_height, TImageBuffer& d, const TImageResampler* kernel)
+      : loops(ChooseRowLoops()),
+        format(f),
+        width(source_width),
+        destination(d),
+        horizontal(BuildWeightTable(source_width, d.Width(), kernel)),
+        vertical(BuildWeightTable(source_height, d.Height(), kernel)),
+        row_channels(static_cast<size_t>(d.Width()) * 4),
+        widened(static_cast<size_t>(source_width) * 4),
+        window(row_channels * vertical.taps),
+        out(row_channels),
+        acc(vertical.taps > 4 ? row_channels : 0) {}
+
+  const TRowLoops& loops;
+  TPixelFormat format;
+  int width;
+  TImageBuffer& destination;
+  TWeightTable horizontal;
+  TWeightTable vertical;
+  size_t row_channels;
+  std::vector<double> widened;
+  std::vector<double> window;
+  std::vector<uint16_t> out;
+  std::vector<double> acc;
+  int next_row = 0;
+  int next_output = 0;
+
+  double* Slot(int row) { return window.data() + row_channels * static_cast<size_t>(row % vertical.taps); }
+};
+
+TStreamResampler::TStreamResampler(const TPixelFormat& format, int sourceWidth, int sourceHeight,
+                                   TImageBuffer& destination, const TImageResampler* kernel) {
+  if (!kernel) throw std::invalid_argument("Streaming needs a kernel");
+  state_ = std::make_unique<TState>(format, sourceWidth, sourceHeight, destination, kernel);
+}
+
+TStreamResampler::~TStreamResampler() = default;
+
+size_t TStreamResampler::WindowBytes(int sourceHeight, int destinationWidth, int destinationHeight) {
+  int taps = 2;
+  if (destinationHeight == sourceHeight || sourceHeight == 1) {
+    taps = 1;
+  } else if (destinationHeight < sourceHeight) {
+    taps = static_cast<int>(std::max<int64_t>(2, (int64_t{sourceHeight} + destinationHeight - 1) / destinationHeight));
+  }
+  return static_cast<size_t>(taps) * static_cast<size_t>(destinationWidth) * 4 * sizeof(double);
+}
+
+void TStreamResampler::PushRow(const uint8_t* row) {
+  TState& s = *state_;
+  const int height = s.destination.Height();
+  if (s.next_output >= height) return;
+  const int r = s.next_row++;
+  const int taps = s.vertical.taps;
+  // Rows above the next output row's window are needed by no output row:
+  // the windows only move down.
+  if (r < s.vertical.start[s.next_output]) return;
+  s.loops.widen(row, s.widened.data(), s.width, s.format);
+  s.loops.reduce(s.widened.data(), s.Slot(r), s.horizontal);
+  const int pixels = s.destination.Width();
+  while (s.next_output < height && s.vertical.start[s.next_output] + taps - 1 <= r) {
+    const int y = s.next_output++;
+    const int start = s.vertical.start[y];
+    const float* w = s.vertical.Weights(y);
+    for (int k = 0; k < taps; k += 4) {
+      const int group = std::min(4, taps - k);
+      const double* rows[4];
+      for (int g = 0; g < group; ++g) rows[g] = s.Slot(start + k + g);
+      s.loops.accumulate(group, rows, w + k, pixels, s.acc.data(), s.out.data(), k == 0, k + group == taps);
+    }
+    s.destination.WriteRowRGBA16(y, s.out.data());
+  }
+}
+
+bool TStreamResampler::Finished() const { return state_->next_output >= state_->destination.Height(); }

@@ -118,6 +118,35 @@ TWeightTable BuildWeightTable(int oldLength, int newLength, const TImageResample
 void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel,
                    int threads = 0, size_t cacheBytes = 0);
 
+// The same resample for a source whose rows arrive one at a time, top to
+// bottom, as a decoder produces them: each row is reduced horizontally as
+// it comes, the reduced rows wait in a ring of one vertical window (row r
+// in slot r mod window), and every output row is written as soon as the
+// last row of its window is in. The source itself is never held. The
+// result is bit for bit the one ResampleImage gives; the kernel must not
+// be null (the nearest-pixel rule needs random access).
+class TStreamResampler {
+ public:
+  TStreamResampler(const TPixelFormat& format, int sourceWidth, int sourceHeight, TImageBuffer& destination,
+                   const TImageResampler* kernel);
+  ~TStreamResampler();
+  TStreamResampler(const TStreamResampler&) = delete;
+  TStreamResampler& operator=(const TStreamResampler&) = delete;
+
+  // The bytes the window of reduced rows takes for such a resample.
+  static size_t WindowBytes(int sourceHeight, int destinationWidth, int destinationHeight);
+
+  // The native samples of the next source row (sourceWidth pixels in
+  // `format`). Rows past the last are ignored.
+  void PushRow(const uint8_t* row);
+  // Every destination row has been written.
+  bool Finished() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
+
 // Lets the row loops use AVX2 where the processor has it (the default) or
 // keeps them to plain x86-64 code, so tests can hold both to the same result.
 void AllowAvx2RowLoops(bool allowed);

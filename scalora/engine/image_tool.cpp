@@ -1,12 +1,20 @@
 #include "image_tool.h"
 
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "graphic.h"
 #include "image_error.h"
 #include "image_resampler.h"
 #include "translation_hook.h"
@@ -60,21 +68,200 @@ void FlattenRow(uint16_t* row, int count, const TPixel16& background) {
   }
 }
 
+// The window of reduced rows a streamed resample may keep; beyond it (an
+// extreme vertical shrink of a wide picture) the whole-image path, whose
+// row cache is bounded, does the work.
+constexpr size_t kMaxStreamWindowBytes = size_t{64} << 20;
+
 }  // namespace
+
+// Resize done on the decoder's rows as they arrive: the crop and the
+// flattening of step one per row, the resample through TStreamResampler,
+// and the pad on the result. Declines (and leaves the decoder's image
+// alone) when the resample would change nothing, so the steps need the
+// whole picture anyway.
+//
+// On a machine with a second core and a picture worth it, the resampling
+// runs on a thread of its own: the decoder's thread copies each row (the
+// cropped part) into a small ring and goes on decoding, the resampling
+// thread takes the rows from the ring in order. The ring belongs to this
+// object, so the decoder may drop its image at any time, also when it
+// fails half-way.
+class TStreamingResize : public TRowSink {
+ public:
+  explicit TStreamingResize(const TImageTool& tool) : tool_(tool), background_(tool.BackgroundPixel()) {}
+
+  ~TStreamingResize() override { StopWorker(); }
+
+  void RowsDone(TImageBuffer& image, int end) override {
+    if (declined_) return;
+    if (!stream_) {
+      Start(image);
+      if (declined_) return;
+    }
+    const TRect& crop = fit_result_.sourceRect;
+    for (; next_ < end; ++next_) {
+      if (next_ < crop.top || next_ >= crop.bottom) continue;
+      const uint8_t* row = image.Row(next_) + pixel_bytes_ * static_cast<size_t>(crop.left);
+      if (worker_.joinable()) {
+        Enqueue(row);
+      } else {
+        Consume(row);
+      }
+    }
+    image.ReleaseRowsBefore(end);
+  }
+
+  bool Streamed() const { return stream_ != nullptr; }
+
+  // The resized image: the resampled rows put on the canvas.
+  std::unique_ptr<TImageBuffer> Finish(const TImageBuffer& decoded) {
+    StopWorker();
+    if (failure_) std::rethrow_exception(failure_);
+    if (!stream_->Finished()) throw std::logic_error("Internal error: rows missing from a streamed resample");
+    destination_->icc_profile = decoded.icc_profile;
+    TImageTool::CropAndPad(destination_, fit_result_.canvasSize.width, fit_result_.canvasSize.height,
+                           fit_result_.placeRect.left, fit_result_.placeRect.top,
+                           TRect{0, 0, destination_->Width(), destination_->Height()}, background_);
+    return std::move(destination_);
+  }
+
+ private:
+  // Below this many source pixels a second thread costs more than it saves.
+  static constexpr int64_t kThreadPixels = int64_t{1} << 20;
+  // The ring of rows handed to the resampling thread.
+  static constexpr size_t kRingBytes = size_t{8} << 20;
+  static constexpr int kMinRingRows = 16;
+
+  void Start(const TImageBuffer& image) {
+    const TSize source{image.Width(), image.Height()};
+    fit_result_ = TImageTool::CalculateFit(tool_.Fit, source, tool_.TargetBox(source), tool_.NoUpscale);
+    const TRect& crop = fit_result_.sourceRect;
+    const TRect& place = fit_result_.placeRect;
+    if ((place.Width() == crop.Width() && place.Height() == crop.Height()) ||
+        TStreamResampler::WindowBytes(crop.Height(), place.Width(), place.Height()) > kMaxStreamWindowBytes) {
+      declined_ = true;
+      return;
+    }
+    const TPixelFormat& format = image.Format();
+    destination_ = std::make_unique<TImageBuffer>(place.Width(), place.Height(), format);
+    kernel_ = CreateImageResampler(kImageResampler);
+    stream_ = std::make_unique<TStreamResampler>(format, crop.Width(), crop.Height(), *destination_, kernel_.get());
+    pixel_bytes_ = static_cast<size_t>(format.BytesPerPixel());
+    row_bytes_ = pixel_bytes_ * static_cast<size_t>(crop.Width());
+    if (background_.a == 65535 && format.alpha) {
+      // Flattened exactly as the whole-image crop does it: widened,
+      // blended, and stored back in the source's pixel format.
+      rgba_.resize(static_cast<size_t>(crop.Width()) * 4);
+      staged_ = std::make_unique<TImageBuffer>(crop.Width(), 1, format);
+    }
+    if (std::thread::hardware_concurrency() > 1 && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+      ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
+      ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
+      try {
+        worker_ = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        ring_.clear();  // no thread: the rows are resampled right here
+      }
+    }
+  }
+
+  // One row of the crop, in the source's pixel format, into the resample.
+  void Consume(const uint8_t* row) {
+    if (staged_) {
+      std::memcpy(staged_->Row(0), row, row_bytes_);
+      staged_->ReadRowRGBA16(0, rgba_.data());
+      FlattenRow(rgba_.data(), staged_->Width(), background_);
+      staged_->WriteRowRGBA16(0, rgba_.data());
+      row = staged_->Row(0);
+    }
+    stream_->PushRow(row);
+  }
+
+  void Enqueue(const uint8_t* row) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [this] { return produced_ - consumed_ < ring_rows_ || stopping_ || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    if (stopping_) return;
+    lock.unlock();
+    std::memcpy(ring_.data() + row_bytes_ * static_cast<size_t>(produced_ % ring_rows_), row, row_bytes_);
+    lock.lock();
+    ++produced_;
+    rows_.notify_one();
+  }
+
+  void Work() noexcept {
+    try {
+      for (;;) {
+        int64_t row;
+        {
+          std::unique_lock lock(mutex_);
+          rows_.wait(lock, [this] { return consumed_ < produced_ || stopping_; });
+          if (consumed_ == produced_) return;  // stopping, and nothing left
+          row = consumed_;
+        }
+        Consume(ring_.data() + row_bytes_ * static_cast<size_t>(row % ring_rows_));
+        std::lock_guard lock(mutex_);
+        ++consumed_;
+        space_.notify_one();
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+      space_.notify_all();
+    }
+  }
+
+  // Lets the thread finish the rows it has and joins it.
+  void StopWorker() {
+    if (!worker_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      rows_.notify_all();
+    }
+    worker_.join();
+  }
+
+  const TImageTool& tool_;
+  TPixel16 background_;
+  bool declined_ = false;
+  int next_ = 0;
+  TFitResult fit_result_;
+  size_t pixel_bytes_ = 0;
+  size_t row_bytes_ = 0;
+  std::unique_ptr<TImageBuffer> destination_;
+  std::unique_ptr<TImageResampler> kernel_;
+  std::unique_ptr<TStreamResampler> stream_;
+  std::vector<uint16_t> rgba_;
+  std::unique_ptr<TImageBuffer> staged_;
+  // The resampling thread and its ring.
+  std::thread worker_;
+  std::vector<uint8_t> ring_;
+  int ring_rows_ = 0;
+  std::mutex mutex_;
+  std::condition_variable rows_;
+  std::condition_variable space_;
+  int64_t produced_ = 0;
+  int64_t consumed_ = 0;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+};
 
 TImageTool::TImageTool() = default;
 TImageTool::~TImageTool() = default;
 
+TSize TImageTool::TargetBox(TSize source) const {
+  if (!PercentageSize) return TSize{std::max(1, TargetWidth), std::max(1, TargetHeight)};
+  return TSize{RoundSide(source.width * (TargetWidth / 100.0)), RoundSide(source.height * (TargetHeight / 100.0))};
+}
+
 int TImageTool::GetTargetWidth() const {
-  if (!PercentageSize) return std::max(1, TargetWidth);
-  const double source = image_ ? image_->Width() : 0;
-  return RoundSide(source * (TargetWidth / 100.0));
+  return TargetBox(image_ ? TSize{image_->Width(), image_->Height()} : TSize{}).width;
 }
 
 int TImageTool::GetTargetHeight() const {
-  if (!PercentageSize) return std::max(1, TargetHeight);
-  const double source = image_ ? image_->Height() : 0;
-  return RoundSide(source * (TargetHeight / 100.0));
+  return TargetBox(image_ ? TSize{image_->Width(), image_->Height()} : TSize{}).height;
 }
 
 QString GetImageFitDisplayName(int fit) {
@@ -224,8 +411,7 @@ void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, in
   image = std::move(result);
 }
 
-void TImageTool::Resize() {
-  ++Counter;
+TPixel16 TImageTool::BackgroundPixel() const {
   TPixel16 background{0, 0, 0, 0};
   if (BackgroundColor != kNoBackgroundColor) {
     // 0x00BBGGRR; each 8-bit channel repeated into both bytes.
@@ -234,6 +420,12 @@ void TImageTool::Resize() {
     background.b = static_cast<uint16_t>(((BackgroundColor >> 16) & 0xFF) * 257);
     background.a = 65535;
   }
+  return background;
+}
+
+void TImageTool::Resize() {
+  ++Counter;
+  const TPixel16 background = BackgroundPixel();
   if (!image_) return;
   const TFitResult fit = CalculateFit(Fit, TSize{image_->Width(), image_->Height()},
                                       TSize{GetTargetWidth(), GetTargetHeight()}, NoUpscale);
@@ -243,4 +435,22 @@ void TImageTool::Resize() {
   Resample(image_, place.Width(), place.Height(), kImageResampler);
   CropAndPad(image_, fit.canvasSize.width, fit.canvasSize.height, place.left, place.top,
              TRect{0, 0, image_->Width(), image_->Height()}, background);
+}
+
+void TImageTool::LoadAndResize(const QString& fileName) {
+  FreeImage();
+  streamed_ = false;
+  QFile file;
+  const std::unique_ptr<TGraphic> graphic = OpenSource(fileName, file);
+  TStreamingResize streaming(*this);
+  graphic->SetRowSink(&streaming);
+  std::unique_ptr<TImageBuffer> decoded = graphic->Decode(file);
+  if (streaming.Streamed()) {
+    streamed_ = true;
+    ++Counter;
+    SetImage(streaming.Finish(*decoded));
+    return;
+  }
+  SetImage(std::move(decoded));
+  Resize();
 }

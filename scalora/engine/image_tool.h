@@ -16,6 +16,9 @@
 #include "image_name_tag.h"
 #include "image_types.h"
 
+class QFile;
+class TGraphic;
+
 // The result of CalculateFit: the output canvas, the part of the source that
 // is used, and the rectangle of the canvas the resampled part fills.
 // Rectangles are (left, top, right, bottom) with right and bottom exclusive.
@@ -72,6 +75,10 @@ class TImageTool {
   // rounded ties to even); a side is never below one pixel.
   int GetTargetWidth() const;
   int GetTargetHeight() const;
+  // The same box for a source of the given size.
+  TSize TargetBox(TSize source) const;
+  // The background colour of Resize: transparent black without one.
+  TPixel16 BackgroundPixel() const;
 
   // Pure geometry; EImageError "Unknown image fit (%d)" outside 1..7. A
   // computed side that would round to 0 is kept at one pixel.
@@ -92,6 +99,14 @@ class TImageTool {
   static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler);
 
   void LoadFromFile(const QString& fileName);
+  // LoadFromFile followed by Resize, in one pass where the file allows it:
+  // the decoder's rows are resampled as they arrive and only the result is
+  // held. Pictures that must be whole first (turned by their orientation,
+  // interlaced, layouts read plane by plane) take the two steps as they
+  // are. The result is the same either way, to the bit.
+  void LoadAndResize(const QString& fileName);
+  // True when the last LoadAndResize resampled the rows as they arrived.
+  bool Streamed() const { return streamed_; }
   void SaveToFile(const QString& targetName);
   void FreeImage();
   // Counter, fit, crop, resample with the engine's kernel, pad; see
@@ -119,4 +134,9 @@ class TImageTool {
 
  private:
   std::unique_ptr<TImageBuffer> image_;
+  bool streamed_ = false;
+
+  void SaveReplacingLink(TGraphic& graphic, const QString& targetName);
+  // Opens the file and picks its codec, setting FileName and SourceFormat.
+  std::unique_ptr<TGraphic> OpenSource(const QString& fileName, QFile& file);
 };

@@ -1,4 +1,6 @@
 // Output naming of TImageTool: tag expansion and the target path.
+#include <QStringList>
+
 #include "image_error.h"
 #include "image_tool.h"
 #include "known_image_formats.h"
@@ -14,6 +16,26 @@ QString TrimSpaces(const QString& text) {
   while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
   while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
   return text.mid(begin, end - begin);
+}
+
+bool IsPathStep(const QString& component) {
+  return component == QLatin1String(".") || component == QLatin1String("..");
+}
+
+// The expanded pattern with every "." or ".." component that tag values made
+// turned into a plain name (each dot an underscore): a source named
+// "...jpg" has the file name "..", which must not lead the output into the
+// source's parent folder. Steps typed into the pattern stay steps. Tag
+// values never hold a "/", so the expansion has the pattern's components,
+// one for one.
+QString WithoutStepsFromTags(const QString& pattern, const QString& expanded) {
+  const QStringList typed = TrimSpaces(pattern).split(QLatin1Char('/'));
+  QStringList parts = TrimSpaces(expanded).split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const bool typed_as_is = parts.size() == typed.size() && typed.at(i) == parts.at(i);
+    if (IsPathStep(parts.at(i)) && !typed_as_is) parts[i].fill(QLatin1Char('_'));
+  }
+  return parts.join(QLatin1Char('/'));
 }
 
 }  // namespace
@@ -78,7 +100,7 @@ QString TImageTool::GetTargetFileName() const {
     // here) stays part of that name.
     QString pattern = TargetPattern;
     pattern.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    target = TrimSpaces(ExpandTags(pattern));
+    target = WithoutStepsFromTags(pattern, ExpandTags(pattern));
     if (!target.startsWith(QLatin1Char('/'))) target = path_rules::Folder(source) + QLatin1Char('/') + target;
   }
   target = path_rules::Normalise(target);

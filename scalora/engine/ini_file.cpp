@@ -33,13 +33,19 @@ QString TIniFile::DecodeText(const QByteArray& data) {
   return text;
 }
 
-bool TIniFile::Load(const QString& fileName) {
+bool TIniFile::Load(const QString& fileName, QString* error) {
   sections_.clear();
+  const auto fail = [error](const QString& reason) {
+    if (error != nullptr) *error = reason;
+    return false;
+  };
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  if (file.size() > kMaxIniFileBytes) return false;
+  if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+  const QString too_large = QStringLiteral("The file is larger than %1 bytes").arg(kMaxIniFileBytes);
+  if (file.size() > kMaxIniFileBytes) return fail(too_large);
   const QByteArray data = file.read(kMaxIniFileBytes + 1);
-  if (data.size() > kMaxIniFileBytes || file.error() != QFileDevice::NoError) return false;
+  if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+  if (data.size() > kMaxIniFileBytes) return fail(too_large);
   Parse(data);
   return true;
 }

@@ -20,8 +20,8 @@ class TIniFile {
   static constexpr qint64 kMaxIniFileBytes = 1 << 20;
 
   // Replaces the content by the parsed file. False (content emptied) when the
-  // file cannot be read or is too large.
-  bool Load(const QString& fileName);
+  // file cannot be read or is too large; `error` then says why.
+  bool Load(const QString& fileName, QString* error = nullptr);
   void Parse(const QByteArray& data);
 
   // The trimmed value, or nothing when the section or key is missing.

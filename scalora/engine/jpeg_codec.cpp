@@ -40,11 +40,13 @@ void ErrorExit(j_common_ptr cinfo) {
 }
 
 // Warnings about damaged data are tolerated (cameras write extraneous bytes
-// before markers), but running out of data is not: libjpeg would paint the
-// missing part grey and report success.
+// before markers), and so is a file that ends without its end marker once
+// every pixel is in (libjpeg warns and supplies the marker). Data missing
+// inside a scan is not: libjpeg would paint the rest of the picture grey
+// and report success.
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+  if (cinfo->err->msg_code == JWRN_HIT_MARKER) ErrorExit(cinfo);
   cinfo->err->num_warnings++;
 }
 
@@ -114,14 +116,27 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
   jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(cinfo, TRUE);
-  codec.CheckImageSize(cinfo->image_width, cinfo->image_height);
-  // Multi-scan files keep all DCT coefficients in memory (at most 2 bytes per
-  // pixel and component). Bounding that by the pixel limit makes libjpeg
-  // refuse, instead of allocate, what a hostile header asks for.
-  cinfo->mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(codec.MaxPixels() * 8, int64_t{1} << 40)) + (64L << 20);
-
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+  codec.CheckImageSize(cinfo->image_width, cinfo->image_height, grey ? 1 : 3);
+  if (!cinfo->arith_code) {
+    // Huffman codes are at least one bit long, and the first scan of every
+    // component codes each of its blocks with at least one, so the file
+    // must hold a bit per block of its smallest component.
+    uint64_t blocks = UINT64_MAX;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+      const jpeg_component_info& component = cinfo->comp_info[c];
+      blocks = std::min<uint64_t>(blocks, uint64_t{component.width_in_blocks} * component.height_in_blocks);
+    }
+    codec.CheckDataCanHold(cinfo->image_width, cinfo->image_height, blocks / 8, size);
+  }
+  // Multi-scan files keep all DCT coefficients in memory (at most 2 bytes per
+  // pixel and component). Bounding that by the pixel limit and the memory
+  // budget makes libjpeg refuse, instead of allocate, what a hostile header
+  // asks for.
+  cinfo->mem->max_memory_to_use =
+      static_cast<long>(std::min<int64_t>({codec.MaxPixels() * 8, ImageMemoryBudget(), int64_t{1} << 40})) +
+      (64L << 20);
   cinfo->out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_RGB);
 
   // A CMYK profile would describe the wrong colours once the pixels are RGB.
@@ -142,7 +157,9 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
   const int width = static_cast<int>(cinfo->output_width);
   const int height = static_cast<int>(cinfo->output_height);
   s.image = std::make_unique<TImageBuffer>(width, height, TPixelFormat{8, grey, false});
+  s.image->icc_profile = s.icc;
   if (cmyk) s.cmyk_rows.resize(static_cast<size_t>(width) * 4 * kRowBatch);
+  const bool announce = s.orientation == 1;
 
   JSAMPROW rows[kRowBatch];
   while (cinfo->output_scanline < cinfo->output_height) {
@@ -159,6 +176,7 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
     if (cmyk) {
       for (int i = 0; i < got; ++i) CmykToRgb(rows[i], s.image->Row(first + i), width, cinfo->saw_Adobe_marker);
     }
+    if (announce) codec.AnnounceRows(*s.image, first + got);
   }
   // No jpeg_finish_decompress: every pixel is in, and what follows the last
   // scan (a missing end marker, trailing bytes) does not change the picture.
@@ -299,7 +317,6 @@ std::unique_ptr<TImageBuffer> TJpegCodec::DecodeBytes(const uint8_t* data, size_
   s.cinfo.err = &s.err.pub;
   if (!RunDecode(s, data, size, *this)) throw EImageError(QString::fromLocal8Bit(s.err.message));
   std::unique_ptr<TImageBuffer> image = std::move(s.image);
-  image->icc_profile = s.icc;
   const int orientation = s.orientation;
   // Free libjpeg's buffers before a turn needs a second copy of the pixels.
   s.Release();

@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "image_error.h"
+#include "image_orientation.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct TPngState {
   std::unique_ptr<TImageBuffer> image;
   std::vector<png_bytep> rows;
   QByteArray icc;
+  int orientation = 1;
 
   TPngState() = default;
   TPngState(const TPngState&) = delete;
@@ -74,6 +76,32 @@ void PngFlush(png_structp) {}
 
 void Fail(TPngState& s, const char* message) { std::snprintf(s.message, sizeof s.message, "%s", message); }
 
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The compressed bytes of all IDAT chunks, walking the chunk list of the
+// file in memory up to IEND or the end of the data.
+uint64_t CompressedImageBytes(const uint8_t* data, size_t size) {
+  uint64_t total = 0;
+  size_t pos = 8;
+  while (size - pos >= 8 && pos < size) {
+    const uint64_t length = Be32(data + pos);
+    const uint8_t* type = data + pos + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) total += std::min<uint64_t>(length, size - pos - 8);
+    if (std::memcmp(type, "IEND", 4) == 0 || length > size - pos - 8) break;
+    pos += 12 + static_cast<size_t>(length);
+    if (pos > size) break;
+  }
+  return total;
+}
+
+// deflate turns at most 1032 bytes into one (a 258-byte match coded in two
+// bits), so the filtered rows of a picture need at least their size / 1032
+// bytes of IDAT data; a header claiming more than that is refused before
+// anything is allocated.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 bool RunDecode(TPngState& s, const TGraphic& codec) {
   png_structp png = s.png;
   png_infop info = s.info;
@@ -90,14 +118,25 @@ bool RunDecode(TPngState& s, const TGraphic& codec) {
   png_uint_32 height = 0;
   int depth = 0;
   int colour = 0;
-  png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
-  codec.CheckImageSize(width, height);
+  int interlace = PNG_INTERLACE_NONE;
+  png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+  const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  {
+    const int stored_channels = colour == PNG_COLOR_TYPE_PALETTE ? 1 : png_get_channels(png, info);
+    const uint64_t row_bits = uint64_t{width} * static_cast<uint64_t>(stored_channels * depth);
+    const uint64_t raw = interlace == PNG_INTERLACE_NONE ? uint64_t{height} * ((row_bits + 7) / 8 + 1)
+                                                         : (row_bits * height + 7) / 8;
+    const int out_channels = ((colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) +
+                             ((colour & PNG_COLOR_MASK_ALPHA) != 0 || has_trns ? 1 : 0);
+    codec.CheckImageSize(width, height, out_channels * (depth == 16 ? 2 : 1));
+    codec.CheckDataCanHold(width, height, raw / kMaxDeflateRatio, CompressedImageBytes(s.data, s.size));
+  }
 
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (has_trns) png_set_tRNS_to_alpha(png);
   if (depth == 16 && kLittleEndianHost) png_set_swap(png);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
 
   png_charp profile_name = nullptr;
   int compression = 0;
@@ -106,6 +145,11 @@ bool RunDecode(TPngState& s, const TGraphic& codec) {
   if (png_get_iCCP(png, info, &profile_name, &compression, &profile, &profile_size) != 0 && profile_size > 0) {
     s.icc = QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(profile_size));
   }
+  png_bytep exif = nullptr;
+  png_uint_32 exif_size = 0;
+  if (png_get_eXIf_1(png, info, &exif_size, &exif) != 0 && exif != nullptr) {
+    s.orientation = ReadTiffOrientation(exif, exif_size);
+  }
 
   png_read_update_info(png, info);
   const int out_depth = png_get_bit_depth(png, info);
@@ -113,13 +157,25 @@ bool RunDecode(TPngState& s, const TGraphic& codec) {
   const TPixelFormat format{out_depth == 16 ? 16 : 8, (out_colour & PNG_COLOR_MASK_COLOR) == 0,
                             (out_colour & PNG_COLOR_MASK_ALPHA) != 0};
   s.image = std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height), format);
+  s.image->icc_profile = s.icc;
   if (png_get_rowbytes(png, info) != s.image->RowBytes()) {
     Fail(s, "Unsupported PNG pixel layout");
     return false;
   }
-  s.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) s.rows[y] = s.image->Row(static_cast<int>(y));
-  png_read_image(png, s.rows.data());
+  if (passes > 1) {
+    // Every pass revisits all rows: the picture is complete only at the end.
+    s.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) s.rows[y] = s.image->Row(static_cast<int>(y));
+    png_read_image(png, s.rows.data());
+  } else {
+    // Row by row, so memory follows the rows that really arrive and, for an
+    // upright picture, whoever waits for the rows gets them as they come.
+    const bool announce = s.orientation == 1;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, s.image->Row(static_cast<int>(y)), nullptr);
+      if (announce && ((y + 1) % 16 == 0 || y + 1 == height)) codec.AnnounceRows(*s.image, static_cast<int>(y + 1));
+    }
+  }
   // No png_read_end: the pixels are complete, and a missing end chunk or
   // trailing text chunks do not change them.
   return true;
@@ -168,7 +224,7 @@ std::unique_ptr<TImageBuffer> TPngCodec::DecodeBytes(const uint8_t* data, size_t
   if (s.png == nullptr || s.info == nullptr) throw EImageError(QStringLiteral("Out of memory"));
   if (!RunDecode(s, *this)) throw EImageError(QString::fromLocal8Bit(s.message));
   std::unique_ptr<TImageBuffer> image = std::move(s.image);
-  image->icc_profile = s.icc;
+  ApplyImageOrientation(image, s.orientation);
   return image;
 }
 

@@ -75,20 +75,24 @@ struct TWriter {
 
 }  // namespace
 
-void TSettings::LoadFromFile(const QString& fileName) {
-  if (!QFileInfo::exists(fileName)) return;
+bool TSettings::LoadFromFile(const QString& fileName, QString* error) {
+  if (!QFileInfo::exists(fileName)) return true;
   TIniFile ini;
-  if (!ini.Load(fileName)) return;
+  if (!ini.Load(fileName, error)) return false;
   const QString section = QString::fromLatin1(kSettingsSection);
   for (const TSettingKey& key : kSettingKeys) {
     const std::optional<QString> text = ini.Value(section, QString::fromLatin1(key.name));
     if (!text) continue;
     std::visit([&](auto member) { TReader{*text}(&(this->*member)); }, key.field);
   }
+  return true;
 }
 
 bool TSettings::SaveToFile(const QString& fileName) const {
   TIniFile ini;
+  if (QFileInfo(fileName).exists() || QFileInfo(fileName).isSymLink()) {
+    if (!ini.Load(fileName)) return false;
+  }
   const QString section = QString::fromLatin1(kSettingsSection);
   for (const TSettingKey& key : kSettingKeys) {
     const QString text = std::visit([&](auto member) { return TWriter{}(&(this->*member)); }, key.field);

@@ -33,11 +33,16 @@ struct TSettings {
   QString BiDiCode;
 
   void SetDefaults() { *this = TSettings(); }
-  // Reads every key of a file that exists; a file that cannot be read
-  // leaves the values as they are.
-  void LoadFromFile(const QString& fileName);
-  // Writes every key; creates the folder with its parents. False on any
-  // error, which the program deliberately does not report.
+  // Reads every key of a file that exists. A file that exists but cannot be
+  // read (no permission, over the size limit, not a file) leaves the values
+  // as they are and gives false with the reason in `error`; no file at all
+  // is not an error.
+  bool LoadFromFile(const QString& fileName, QString* error = nullptr);
+  // Writes every key into the file, keeping the keys and sections of an
+  // existing file that are not ours; creates the folder with its parents.
+  // An existing file that cannot be read is never replaced (its content
+  // would be lost): false, like any other error, which the program
+  // deliberately does not report.
   bool SaveToFile(const QString& fileName) const;
 
   // What the main window does to the values when it shows them in its

@@ -152,27 +152,247 @@ void KeepSamples(const uint8_t* in, uint8_t* out, size_t count, int in_samples, 
 }
 
 // Grey stored as "0 is white", and colour premultiplied by alpha, become the
-// engine's plain forms.
+// engine's plain forms, one row at a time as the rows are read.
 template <typename Sample>
-void Normalise(TImageBuffer& image, bool invert, bool premultiplied) {
+void NormaliseRow(uint8_t* row, int width, const TPixelFormat& format, bool invert, bool premultiplied) {
   constexpr uint32_t kMax = sizeof(Sample) == 1 ? 255 : 65535;
-  const TPixelFormat& format = image.Format();
   const int channels = format.Channels();
   const int colour = format.grey ? 1 : 3;
-  for (int y = 0; y < image.Height(); ++y) {
-    auto* p = reinterpret_cast<Sample*>(image.Row(y));
-    for (int x = 0; x < image.Width(); ++x, p += channels) {
-      if (invert) {
-        for (int c = 0; c < colour; ++c) p[c] = static_cast<Sample>(kMax - p[c]);
-      }
-      if (premultiplied) {
-        const uint32_t a = p[colour];
-        for (int c = 0; c < colour; ++c) {
-          p[c] = a == 0 ? 0 : static_cast<Sample>(std::min<uint32_t>(kMax, (p[c] * kMax + a / 2) / a));
-        }
+  auto* p = reinterpret_cast<Sample*>(row);
+  for (int x = 0; x < width; ++x, p += channels) {
+    if (invert) {
+      for (int c = 0; c < colour; ++c) p[c] = static_cast<Sample>(kMax - p[c]);
+    }
+    if (premultiplied) {
+      const uint32_t a = p[colour];
+      for (int c = 0; c < colour; ++c) {
+        p[c] = a == 0 ? 0 : static_cast<Sample>(std::min<uint32_t>(kMax, (p[c] * kMax + a / 2) / a));
       }
     }
   }
+}
+
+// What the directory says about the picture, and how the native readers
+// lay its samples out in the engine's rows.
+struct TTiffLayout {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint16_t depth = 1;
+  uint16_t samples = 1;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t sample_format = SAMPLEFORMAT_UINT;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  uint16_t photometric = 0;
+  uint16_t compression = COMPRESSION_NONE;
+  bool tiled = false;
+  bool grey = false;
+  int colour = 1;
+  // Native readers only.
+  bool has_alpha = false;
+  bool premultiplied = false;
+  bool invert = false;
+  int kept = 1;
+  size_t sample_bytes = 1;
+
+  uint64_t PixelBytes() const { return uint64_t{sample_bytes} * samples; }
+  void Normalise(TImageBuffer& image, int y) const {
+    if (!invert && !premultiplied) return;
+    if (depth == 16) {
+      NormaliseRow<uint16_t>(image.Row(y), static_cast<int>(width), image.Format(), invert, premultiplied);
+    } else {
+      NormaliseRow<uint8_t>(image.Row(y), static_cast<int>(width), image.Format(), invert, premultiplied);
+    }
+  }
+};
+
+TTiffLayout ReadLayout(TIFF* tif, const TTiffMessages& messages) {
+  TTiffLayout l;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height)) {
+    ThrowTiff(messages, "TIFF file without image size");
+  }
+  uint16_t extra_count = 0;
+  uint16_t* extra_types = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.depth);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.sample_format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &l.orientation);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) {
+    l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  }
+  l.grey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
+  l.colour = l.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+  l.tiled = TIFFIsTiled(tif) != 0;
+  // The first extra sample is alpha when it says so; unspecified extra
+  // samples are data of unknown meaning and are dropped.
+  l.has_alpha = l.samples > l.colour && extra_count >= 1 && extra_types != nullptr &&
+                (extra_types[0] == EXTRASAMPLE_ASSOCALPHA || extra_types[0] == EXTRASAMPLE_UNASSALPHA);
+  l.premultiplied = l.has_alpha && extra_types[0] == EXTRASAMPLE_ASSOCALPHA;
+  l.invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+  l.kept = l.colour + (l.has_alpha ? 1 : 0);
+  l.sample_bytes = l.depth / 8;
+  return l;
+}
+
+// Files with dozens of extra samples are left to the RGBA reader too, so
+// the row and tile buffers of the native readers stay proportional to the
+// image.
+bool IsNative(const TTiffLayout& l) {
+  return (l.depth == 8 || l.depth == 16) && l.sample_format == SAMPLEFORMAT_UINT &&
+         (l.grey || l.photometric == PHOTOMETRIC_RGB) && l.samples >= l.colour && l.samples <= 8 &&
+         !(l.tiled && l.planar == PLANARCONFIG_SEPARATE);
+}
+
+// The most bytes one compressed byte can stand for, per compression;
+// 0 where no useful bound is known.
+uint64_t MaxExpansion(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // two bytes repeat one 128 times
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;  // a 12-bit code stands for at most 4096 bytes
+    default: return 0;
+  }
+}
+
+// Refuses, before any pixel memory is taken, a directory whose strips or
+// tiles hold fewer bytes than the claimed picture needs at its
+// compression's best ratio.
+void CheckStripBytes(TIFF* tif, const TTiffLayout& l, uint64_t file_size, const TGraphic& codec) {
+  const uint64_t ratio = MaxExpansion(l.compression);
+  if (ratio == 0) return;
+  const uint64_t bits = uint64_t{l.width} * l.height * l.samples * l.depth;
+  const uint64_t needed = bits / 8 / ratio;
+  const uint32_t count = TIFFNumberOfStrips(tif);
+  uint64_t available = 0;
+  for (uint32_t i = 0; i < count && available < needed; ++i) {
+    int err = 0;
+    available += std::min<uint64_t>(TIFFGetStrileByteCountWithErr(tif, i, &err), file_size);
+    if (err != 0) break;
+  }
+  codec.CheckDataCanHold(l.width, l.height, needed, available);
+}
+
+// Contiguous strips: one scanline after the other, top to bottom.
+void ReadContiguousStrips(TIFF* tif, const TTiffLayout& l, TImageBuffer& image, const TTiffMessages& messages,
+                          const TGraphic& codec, bool announce) {
+  if (TIFFScanlineSize64(tif) != uint64_t{l.width} * l.PixelBytes()) ThrowTiff(messages, "Unsupported TIFF layout");
+  const bool direct = l.samples == l.kept;
+  std::vector<uint8_t> line(direct ? 0 : static_cast<size_t>(uint64_t{l.width} * l.PixelBytes()));
+  for (uint32_t y = 0; y < l.height; ++y) {
+    uint8_t* target = direct ? image.Row(static_cast<int>(y)) : line.data();
+    if (TIFFReadScanline(tif, target, y, 0) < 0) ThrowTiff(messages, "Cannot read TIFF scanline");
+    if (!direct) KeepSamples(line.data(), image.Row(static_cast<int>(y)), l.width, l.samples, l.kept, l.depth);
+    l.Normalise(image, static_cast<int>(y));
+    if (announce && ((y + 1) % 16 == 0 || y + 1 == l.height)) codec.AnnounceRows(image, static_cast<int>(y + 1));
+  }
+}
+
+// Tiles, one row of tiles at a time.
+void ReadTiles(TIFF* tif, const TTiffLayout& l, TImageBuffer& image, const TTiffMessages& messages,
+               const TGraphic& codec, bool announce, int64_t max_alloc) {
+  uint32_t tile_width = 0;
+  uint32_t tile_height = 0;
+  if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_width) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_height)) {
+    ThrowTiff(messages, "TIFF file without tile size");
+  }
+  codec.CheckImageSize(tile_width, tile_height, static_cast<int>(l.PixelBytes()));
+  const uint64_t tile_row_bytes = uint64_t{tile_width} * l.PixelBytes();
+  if (TIFFTileSize64(tif) != tile_row_bytes * tile_height) ThrowTiff(messages, "Unsupported TIFF tile layout");
+  if (tile_row_bytes * tile_height > static_cast<uint64_t>(max_alloc)) ThrowTiff(messages, "TIFF tile too large");
+  std::vector<uint8_t> tile(tile_row_bytes * tile_height);
+  for (uint32_t ty = 0; ty < l.height; ty += tile_height) {
+    const uint32_t rows = std::min(tile_height, l.height - ty);
+    for (uint32_t tx = 0; tx < l.width; tx += tile_width) {
+      if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) ThrowTiff(messages, "Cannot read TIFF tile");
+      const uint32_t columns = std::min(tile_width, l.width - tx);
+      for (uint32_t r = 0; r < rows; ++r) {
+        KeepSamples(tile.data() + r * tile_row_bytes,
+                    image.Row(static_cast<int>(ty + r)) + size_t{tx} * l.kept * l.sample_bytes, columns, l.samples,
+                    l.kept, l.depth);
+      }
+    }
+    for (uint32_t r = 0; r < rows; ++r) l.Normalise(image, static_cast<int>(ty + r));
+    if (announce) codec.AnnounceRows(image, static_cast<int>(ty + rows));
+  }
+}
+
+// One plane per sample: each plane is read top to bottom, since compressed
+// strips can only be read forward; the picture is complete only at the end.
+void ReadPlanes(TIFF* tif, const TTiffLayout& l, TImageBuffer& image, const TTiffMessages& messages) {
+  if (TIFFScanlineSize64(tif) != uint64_t{l.width} * l.sample_bytes) ThrowTiff(messages, "Unsupported TIFF layout");
+  std::vector<uint8_t> line(static_cast<size_t>(uint64_t{l.width} * l.sample_bytes));
+  for (int sample = 0; sample < l.kept; ++sample) {
+    for (uint32_t y = 0; y < l.height; ++y) {
+      if (TIFFReadScanline(tif, line.data(), y, static_cast<uint16_t>(sample)) < 0) {
+        ThrowTiff(messages, "Cannot read TIFF scanline");
+      }
+      uint8_t* row = image.Row(static_cast<int>(y)) + sample * l.sample_bytes;
+      for (uint32_t x = 0; x < l.width; ++x) {
+        std::memcpy(row + size_t{x} * l.kept * l.sample_bytes, line.data() + size_t{x} * l.sample_bytes,
+                    l.sample_bytes);
+      }
+    }
+  }
+  for (uint32_t y = 0; y < l.height; ++y) l.Normalise(image, static_cast<int>(y));
+}
+
+// Everything else through libtiff's RGBA reader, in bands so that only a
+// few rows of 32-bit pixels exist beside the image. Rows come in file
+// order; the caller turns the picture upright. Returns the orientation the
+// reader found.
+std::unique_ptr<TImageBuffer> ReadThroughRgba(TIFF* tif, TTiffLayout& l, const TTiffMessages& messages,
+                                              const TGraphic& codec) {
+  char message[1024] = {};
+  if (!TIFFRGBAImageOK(tif, message)) throw EImageError(QString::fromLocal8Bit(message));
+  TIFFRGBAImage reader{};
+  if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) throw EImageError(QString::fromLocal8Bit(message));
+  struct TReaderEnd {
+    TIFFRGBAImage* reader;
+    ~TReaderEnd() { TIFFRGBAImageEnd(reader); }
+  } reader_end{&reader};
+  reader.req_orientation = reader.orientation;
+  l.orientation = reader.orientation;
+  const bool has_alpha = reader.alpha != 0;
+  const uint32_t width = l.width;
+  const uint32_t height = l.height;
+  codec.CheckImageSize(width, height, (l.grey ? 1 : 3) + (has_alpha ? 1 : 0));
+  auto image = std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height),
+                                              TPixelFormat{8, l.grey, has_alpha});
+  const uint32_t band = static_cast<uint32_t>(std::clamp<uint64_t>((uint64_t{4} << 20) / (uint64_t{width} * 4), 1, 64));
+  std::vector<uint32_t> raster(size_t{width} * band);
+  const int channels = image->Format().Channels();
+  const bool announce = l.orientation == ORIENTATION_TOPLEFT;
+  for (uint32_t row = 0; row < height; row += band) {
+    const uint32_t rows = std::min(band, height - row);
+    reader.row_offset = static_cast<int>(row);
+    reader.col_offset = 0;
+    if (!TIFFRGBAImageGet(&reader, raster.data(), width, rows)) ThrowTiff(messages, "Cannot read TIFF image data");
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint32_t* in = raster.data() + size_t{r} * width;
+      uint8_t* out = image->Row(static_cast<int>(row + r));
+      for (uint32_t x = 0; x < width; ++x, out += channels) {
+        const uint32_t pixel = in[x];
+        uint32_t rgb[3] = {TIFFGetR(pixel), TIFFGetG(pixel), TIFFGetB(pixel)};
+        const uint32_t a = TIFFGetA(pixel);
+        // The RGBA reader always delivers premultiplied colour.
+        if (has_alpha) {
+          for (uint32_t& c : rgb) c = a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a);
+        }
+        out[0] = static_cast<uint8_t>(rgb[0]);
+        if (!l.grey) {
+          out[1] = static_cast<uint8_t>(rgb[1]);
+          out[2] = static_cast<uint8_t>(rgb[2]);
+        }
+        if (has_alpha) out[channels - 1] = static_cast<uint8_t>(a);
+      }
+    }
+    if (announce) codec.AnnounceRows(*image, static_cast<int>(row + rows));
+  }
+  return image;
 }
 
 }  // namespace
@@ -187,176 +407,45 @@ bool TTiffCodec::IsSignature(const uint8_t* head, size_t) const {
 std::unique_ptr<TImageBuffer> TTiffCodec::DecodeBytes(const uint8_t* data, size_t size) {
   TTiffMessages messages{};
   TMemoryFile file{data, size, 0};
-  const int64_t max_alloc = std::max<int64_t>(int64_t{256} << 20, MaxPixels() * 8);
+  const int64_t max_alloc =
+      std::max<int64_t>(int64_t{256} << 20, std::min<int64_t>(MaxPixels() * 8, ImageMemoryBudget()));
   // "m": no memory mapping, the data is in memory already.
   TIFF* tif = OpenTiff("rm", &file, true, messages, max_alloc);
   if (tif == nullptr) ThrowTiff(messages, "Cannot read TIFF file");
   TTiffCloser closer{tif};
 
-  uint32_t width = 0;
-  uint32_t height = 0;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
-    ThrowTiff(messages, "TIFF file without image size");
-  }
-  CheckImageSize(width, height);
-
-  uint16_t depth = 1;
-  uint16_t samples = 1;
-  uint16_t planar = PLANARCONFIG_CONTIG;
-  uint16_t sample_format = SAMPLEFORMAT_UINT;
-  uint16_t orientation = ORIENTATION_TOPLEFT;
-  uint16_t photometric = 0;
-  uint16_t extra_count = 0;
-  uint16_t* extra_types = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &depth);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sample_format);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) {
-    photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-  }
+  TTiffLayout layout = ReadLayout(tif, messages);
+  CheckImageSize(layout.width, layout.height);
 
   QByteArray icc;
   uint32_t icc_size = 0;
   void* icc_data = nullptr;
   // A CMYK profile would describe the wrong colours once the pixels are RGB.
-  if (photometric != PHOTOMETRIC_SEPARATED && TIFFGetField(tif, TIFFTAG_ICCPROFILE, &icc_size, &icc_data) &&
+  if (layout.photometric != PHOTOMETRIC_SEPARATED && TIFFGetField(tif, TIFFTAG_ICCPROFILE, &icc_size, &icc_data) &&
       icc_data != nullptr && icc_size > 0) {
     icc = QByteArray(static_cast<const char*>(icc_data), static_cast<qsizetype>(icc_size));
   }
-
-  const bool grey_photometric = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-  const int colour = photometric == PHOTOMETRIC_RGB ? 3 : 1;
-  const bool tiled = TIFFIsTiled(tif) != 0;
-  // Files with dozens of extra samples are left to the RGBA reader too, so
-  // the row and tile buffers here stay proportional to the image.
-  const bool native = (depth == 8 || depth == 16) && sample_format == SAMPLEFORMAT_UINT &&
-                      (grey_photometric || photometric == PHOTOMETRIC_RGB) && samples >= colour && samples <= 8 &&
-                      !(tiled && planar == PLANARCONFIG_SEPARATE);
+  CheckStripBytes(tif, layout, size, *this);
 
   std::unique_ptr<TImageBuffer> image;
-  if (native) {
-    // The first extra sample is alpha when it says so; unspecified extra
-    // samples are data of unknown meaning and are dropped.
-    const bool has_alpha = samples > colour && extra_count >= 1 && extra_types != nullptr &&
-                           (extra_types[0] == EXTRASAMPLE_ASSOCALPHA || extra_types[0] == EXTRASAMPLE_UNASSALPHA);
-    const bool premultiplied = has_alpha && extra_types[0] == EXTRASAMPLE_ASSOCALPHA;
-    const int kept = colour + (has_alpha ? 1 : 0);
-    const size_t sample_bytes = depth / 8;
-    image = std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height),
-                                           TPixelFormat{depth, colour == 1, has_alpha});
-    const uint64_t pixel_bytes = sample_bytes * samples;
-
-    if (tiled) {
-      uint32_t tile_width = 0;
-      uint32_t tile_height = 0;
-      if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_width) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_height)) {
-        ThrowTiff(messages, "TIFF file without tile size");
-      }
-      CheckImageSize(tile_width, tile_height);
-      const uint64_t tile_row_bytes = uint64_t{tile_width} * pixel_bytes;
-      if (TIFFTileSize64(tif) != tile_row_bytes * tile_height) ThrowTiff(messages, "Unsupported TIFF tile layout");
-      if (tile_row_bytes * tile_height > static_cast<uint64_t>(max_alloc)) ThrowTiff(messages, "TIFF tile too large");
-      std::vector<uint8_t> tile(tile_row_bytes * tile_height);
-      for (uint32_t ty = 0; ty < height; ty += tile_height) {
-        for (uint32_t tx = 0; tx < width; tx += tile_width) {
-          if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) ThrowTiff(messages, "Cannot read TIFF tile");
-          const uint32_t rows = std::min(tile_height, height - ty);
-          const uint32_t columns = std::min(tile_width, width - tx);
-          for (uint32_t r = 0; r < rows; ++r) {
-            KeepSamples(tile.data() + r * tile_row_bytes,
-                        image->Row(static_cast<int>(ty + r)) + size_t{tx} * kept * sample_bytes, columns, samples,
-                        kept, depth);
-          }
-        }
-      }
-    } else if (planar == PLANARCONFIG_CONTIG) {
-      if (TIFFScanlineSize64(tif) != uint64_t{width} * pixel_bytes) ThrowTiff(messages, "Unsupported TIFF layout");
-      const bool direct = samples == kept;
-      std::vector<uint8_t> line(direct ? 0 : static_cast<size_t>(uint64_t{width} * pixel_bytes));
-      for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* target = direct ? image->Row(static_cast<int>(y)) : line.data();
-        if (TIFFReadScanline(tif, target, y, 0) < 0) ThrowTiff(messages, "Cannot read TIFF scanline");
-        if (!direct) KeepSamples(line.data(), image->Row(static_cast<int>(y)), width, samples, kept, depth);
-      }
+  if (IsNative(layout)) {
+    CheckImageSize(layout.width, layout.height, layout.kept * static_cast<int>(layout.sample_bytes));
+    image = std::make_unique<TImageBuffer>(static_cast<int>(layout.width), static_cast<int>(layout.height),
+                                           TPixelFormat{layout.depth, layout.colour == 1, layout.has_alpha});
+    image->icc_profile = icc;
+    const bool announce = layout.orientation == ORIENTATION_TOPLEFT;
+    if (layout.tiled) {
+      ReadTiles(tif, layout, *image, messages, *this, announce, max_alloc);
+    } else if (layout.planar == PLANARCONFIG_CONTIG) {
+      ReadContiguousStrips(tif, layout, *image, messages, *this, announce);
     } else {
-      // One plane per sample: read each plane top to bottom, since
-      // compressed strips can only be read forward.
-      if (TIFFScanlineSize64(tif) != uint64_t{width} * sample_bytes) ThrowTiff(messages, "Unsupported TIFF layout");
-      std::vector<uint8_t> line(static_cast<size_t>(uint64_t{width} * sample_bytes));
-      for (int sample = 0; sample < kept; ++sample) {
-        for (uint32_t y = 0; y < height; ++y) {
-          if (TIFFReadScanline(tif, line.data(), y, static_cast<uint16_t>(sample)) < 0) {
-            ThrowTiff(messages, "Cannot read TIFF scanline");
-          }
-          uint8_t* row = image->Row(static_cast<int>(y)) + sample * sample_bytes;
-          for (uint32_t x = 0; x < width; ++x) {
-            std::memcpy(row + size_t{x} * kept * sample_bytes, line.data() + size_t{x} * sample_bytes, sample_bytes);
-          }
-        }
-      }
-    }
-    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    if (invert || premultiplied) {
-      if (depth == 16) {
-        Normalise<uint16_t>(*image, invert, premultiplied);
-      } else {
-        Normalise<uint8_t>(*image, invert, premultiplied);
-      }
+      ReadPlanes(tif, layout, *image, messages);
     }
   } else {
-    // Everything else through libtiff's RGBA reader, in bands so that only
-    // a few rows of 32-bit pixels exist beside the image.
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif, message)) throw EImageError(QString::fromLocal8Bit(message));
-    TIFFRGBAImage reader{};
-    if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) throw EImageError(QString::fromLocal8Bit(message));
-    struct TReaderEnd {
-      TIFFRGBAImage* reader;
-      ~TReaderEnd() { TIFFRGBAImageEnd(reader); }
-    } reader_end{&reader};
-    // Rows in file order; the orientation is applied below like for the
-    // native layouts.
-    reader.req_orientation = reader.orientation;
-    orientation = reader.orientation;
-    const bool has_alpha = reader.alpha != 0;
-    image = std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height),
-                                           TPixelFormat{8, grey_photometric, has_alpha});
-    const uint32_t band = static_cast<uint32_t>(std::clamp<uint64_t>((uint64_t{4} << 20) / (uint64_t{width} * 4), 1, 64));
-    std::vector<uint32_t> raster(size_t{width} * band);
-    const int channels = image->Format().Channels();
-    for (uint32_t row = 0; row < height; row += band) {
-      const uint32_t rows = std::min(band, height - row);
-      reader.row_offset = static_cast<int>(row);
-      reader.col_offset = 0;
-      if (!TIFFRGBAImageGet(&reader, raster.data(), width, rows)) ThrowTiff(messages, "Cannot read TIFF image data");
-      for (uint32_t r = 0; r < rows; ++r) {
-        const uint32_t* in = raster.data() + size_t{r} * width;
-        uint8_t* out = image->Row(static_cast<int>(row + r));
-        for (uint32_t x = 0; x < width; ++x, out += channels) {
-          const uint32_t pixel = in[x];
-          uint32_t rgb[3] = {TIFFGetR(pixel), TIFFGetG(pixel), TIFFGetB(pixel)};
-          const uint32_t a = TIFFGetA(pixel);
-          // The RGBA reader always delivers premultiplied colour.
-          if (has_alpha) {
-            for (uint32_t& c : rgb) c = a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a);
-          }
-          if (grey_photometric) {
-            out[0] = static_cast<uint8_t>(rgb[0]);
-          } else {
-            out[0] = static_cast<uint8_t>(rgb[0]);
-            out[1] = static_cast<uint8_t>(rgb[1]);
-            out[2] = static_cast<uint8_t>(rgb[2]);
-          }
-          if (has_alpha) out[channels - 1] = static_cast<uint8_t>(a);
-        }
-      }
-    }
+    image = ReadThroughRgba(tif, layout, messages, *this);
+    image->icc_profile = icc;
   }
-  image->icc_profile = icc;
-  ApplyImageOrientation(image, orientation);
+  ApplyImageOrientation(image, layout.orientation);
   return image;
 }
 

@@ -37,6 +37,8 @@ class RecordingPrompter : public TBatchPrompter {
  public:
   std::vector<ShownMessage> shown;
   std::deque<TPromptButton> answers;  // pbCancel (the box closed) once used up
+  std::vector<QString> failures;      // the lines of a silent run
+  void ReportFailure(const QString& line) override { failures.push_back(line); }
 
   TPromptButton ShowMessage(TPromptKind kind, const QString& text, unsigned buttons) override {
     shown.push_back(ShownMessage{kind, text, buttons});
@@ -70,8 +72,6 @@ class BatchTest : public ::testing::Test {
     batch_test::EnsureCoreApplication();
     ASSERT_TRUE(dir_.isValid());
   }
-  // Finished workers delete themselves through the event queue.
-  void TearDown() override { TImageProcessorThread::WaitForAllThreads(); }
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
   QString Target(const QString& base) const { return dir_.filePath(QStringLiteral("out/") + base + ".png"); }
@@ -222,6 +222,25 @@ TEST_F(BatchTest, YesToAllOverwritesWithoutAskingAgain) {
   EXPECT_EQ(batch_test::LoadImage(Target("b")).width, 16);
 }
 
+// Whatever is at the target counts as an existing file, a dangling symbolic
+// link and a folder too: the question comes, and No leaves it as it is.
+TEST_F(BatchTest, AnyEntryAtTheTargetIsAnExistingFile) {
+  AddFiles(2);
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out/b.png")));
+  const QString victim = Path("victim.png");
+  ASSERT_TRUE(QFile::link(victim, Target("a")));
+  prompter_.answers = {pbNo, pbNo, kAnyOk};
+  RunBatch();
+  ASSERT_EQ(prompter_.shown.size(), 3u);
+  EXPECT_EQ(prompter_.shown[0].text,
+            QStringLiteral("Destination file name already exists, overwrite it?\n\n") + Target("a"));
+  EXPECT_EQ(prompter_.shown[1].text,
+            QStringLiteral("Destination file name already exists, overwrite it?\n\n") + Target("b"));
+  EXPECT_EQ(States(), (std::vector<int>{fsSkipped, fsSkipped}));
+  EXPECT_FALSE(QFile::exists(victim));
+  EXPECT_EQ(QFileInfo(Target("a")).symLinkTarget(), victim);
+}
+
 TEST_F(BatchTest, AbortAtTheOverwriteQuestionFailsAProcessRun) {
   controller_.ProcessMode = true;
   AddFiles(3);
@@ -271,6 +290,10 @@ TEST_F(BatchTest, SilentRunStopsAtTheFirstFailure) {
   AddFiles(3, {1});
   EXPECT_TRUE(controller_.RunCommandLineBatch(Tool()));
   EXPECT_TRUE(prompter_.shown.empty());
+  ASSERT_EQ(prompter_.failures.size(), 1u) << "the failure is named, for the log";
+  EXPECT_TRUE(prompter_.failures[0].startsWith(Path("b.png") + QStringLiteral(": ")));
+  EXPECT_EQ(controller_.Items[1].ErrorMessage.simplified(),
+            prompter_.failures[0].mid(Path("b.png").size() + 2));
   EXPECT_EQ(controller_.ExitCode(), 1);
   EXPECT_EQ(States(), (std::vector<int>{fsDone, fsFailed, fsPending}));
   EXPECT_FALSE(QFile::exists(Target("c")));
@@ -372,11 +395,11 @@ TEST(ProcessorThreadTest, EventsInOrderOnTheCallingThread) {
   ASSERT_TRUE(WriteFile(dir.filePath("bad.png"), "nope"));
   const QStringList sources = {dir.filePath("good.png"), dir.filePath("bad.png")};
 
-  auto* tool = new TImageTool();
+  auto tool = std::make_unique<TImageTool>();
   tool->TargetWidth = 4;
   tool->TargetHeight = 4;
   tool->TargetPattern = QStringLiteral("%FILE%-small");
-  TImageProcessorThread thread(tool, true);
+  TImageProcessorThread thread(std::move(tool));
   QStringList log;
   int next = 0;
   thread.OnStart = [&](TImageProcessorThread&) { log << "start"; };
@@ -403,7 +426,7 @@ TEST(ProcessorThreadTest, EventsInOrderOnTheCallingThread) {
 
 TEST(ProcessorThreadTest, ErrorOutsideTheFileIsFatalAndStillFinishes) {
   batch_test::EnsureCoreApplication();
-  TImageProcessorThread thread(new TImageTool(), true);
+  TImageProcessorThread thread(std::make_unique<TImageTool>());
   QStringList log;
   thread.OnNextFile = [&](TImageProcessorThread&) { throw std::runtime_error("no list"); };
   thread.OnFileProcessed = [&](TImageProcessorThread&) { log << "processed"; };

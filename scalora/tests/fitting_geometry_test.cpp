@@ -5,9 +5,12 @@
 #include <memory>
 #include <string>
 
+#include <QTemporaryDir>
+
 #include "image_error.h"
 #include "image_resampler.h"
 #include "image_tool.h"
+#include "known_image_formats.h"
 #include "reference_resampler.h"
 
 namespace {
@@ -341,6 +344,132 @@ TEST(FittingResize, ThinImageKeepsAPixel) {
   tool.Resize();
   EXPECT_EQ(tool.Image()->Width(), 10);
   EXPECT_EQ(tool.Image()->Height(), 1);
+}
+
+// ------------------------------------------------------- streamed resizing
+
+// 16-bit values that are no multiples of 257, so a narrowed channel shows.
+std::unique_ptr<TImageBuffer> FineImage(int w, int h, TPixelFormat format) {
+  auto image = std::make_unique<TImageBuffer>(w, h, format);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      image->SetPixel(x, y, TPixel16{static_cast<uint16_t>((x * 977 + y * 131) % 65536),
+                                     static_cast<uint16_t>((y * 1531 + x * 7) % 65536),
+                                     static_cast<uint16_t>((x * y * 37 + 5) % 65536),
+                                     static_cast<uint16_t>((x + y) % 5 == 0 ? 0 : (x * 2311 + y * 499) % 65536)});
+    }
+  }
+  return image;
+}
+
+void WriteSource(const TImageBuffer& image, int tag, const QString& path) {
+  TImageTool tool;
+  tool.SetImage(std::make_unique<TImageBuffer>(image));
+  tool.OutputFormat = tag;
+  tool.SaveToFile(path);
+}
+
+struct StreamSource {
+  const char* name;
+  int tag;
+  TPixelFormat format;
+  bool streams;  // false: the decoder needs the whole picture first
+};
+
+// LoadAndResize gives, to the bit, what LoadFromFile and Resize give: on
+// the path that resamples rows as the decoder produces them and on the one
+// that needs the whole picture, for every fitting method, shrinking and
+// enlarging, with and without a background.
+TEST(FittingResize, StreamedAndWholeImageResizesAreIdentical) {
+  const StreamSource sources[] = {
+      {"png rgb8", imgPNG, {8, false, false}, true},      {"png rgba8", imgPNG, {8, false, true}, true},
+      {"png rgb16", imgPNG, {16, false, false}, true},    {"png rgba16", imgPNG, {16, false, true}, true},
+      {"png grey alpha16", imgPNG, {16, true, true}, true}, {"jpeg", imgJPG, kRgb8, true},
+      {"bmp rgba", imgBMP, kRgba8, true},                 {"tiff rgba16", imgTIF, kRgba16, true},
+  };
+  const TSize boxes[] = {{40, 23}, {131, 170}, {97, 30}};
+  const uint32_t backgrounds[] = {kNoBackgroundColor, 0x00336699};
+  QTemporaryDir dir;
+  for (const StreamSource& source : sources) {
+    const QString path =
+        dir.filePath(QStringLiteral("source") + TKnownImageFormats::Instance().GetDefaultExtension(source.tag));
+    WriteSource(*FineImage(97, 61, source.format), source.tag, path);
+    for (int fit = fitStretch; fit <= fitOutsideAndCrop; ++fit) {
+      for (const TSize& box : boxes) {
+        for (uint32_t background : backgrounds) {
+          auto configure = [&](TImageTool& tool) {
+            tool.Fit = fit;
+            tool.TargetWidth = box.width;
+            tool.TargetHeight = box.height;
+            tool.BackgroundColor = background;
+          };
+          TImageTool whole;
+          configure(whole);
+          whole.LoadFromFile(path);
+          whole.Resize();
+          TImageTool streamed;
+          configure(streamed);
+          streamed.LoadAndResize(path);
+          const std::string label = std::string(source.name) + " fit " + std::to_string(fit) + " box " +
+                                    std::to_string(box.width) + "x" + std::to_string(box.height) + " background " +
+                                    std::to_string(background);
+          EXPECT_EQ(streamed.Counter, 1) << label;
+          // A resize that resamples nothing needs no streaming.
+          const TFitResult geometry = TImageTool::CalculateFit(fit, TSize{97, 61}, box, false);
+          const bool resamples = geometry.placeRect.Width() != geometry.sourceRect.Width() ||
+                                 geometry.placeRect.Height() != geometry.sourceRect.Height();
+          EXPECT_EQ(streamed.Streamed(), source.streams && resamples) << label;
+          ASSERT_TRUE(SameImage(*streamed.Image(), *whole.Image())) << label;
+        }
+      }
+    }
+  }
+}
+
+// A picture large enough to be resampled on a thread of its own while it
+// decodes gives the same result too.
+TEST(FittingResize, StreamedResizeOfALargePictureIsIdentical) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.png"));
+  WriteSource(*FineImage(1100, 1000, kRgba8), imgPNG, path);
+  for (int fit : {fitInside, fitInsideAndPad, fitOutsideAndCrop}) {
+    for (uint32_t background : {kNoBackgroundColor, uint32_t{0x00102030}}) {
+      auto configure = [&](TImageTool& tool) {
+        tool.Fit = fit;
+        tool.TargetWidth = 301;
+        tool.TargetHeight = 199;
+        tool.BackgroundColor = background;
+      };
+      TImageTool whole;
+      configure(whole);
+      whole.LoadFromFile(path);
+      whole.Resize();
+      TImageTool streamed;
+      configure(streamed);
+      streamed.LoadAndResize(path);
+      EXPECT_TRUE(streamed.Streamed()) << fit;
+      ASSERT_TRUE(SameImage(*streamed.Image(), *whole.Image())) << fit << " " << background;
+    }
+  }
+}
+
+// Pictures that must be whole first take the whole-image path, with the
+// same result: a PNG with an eXIf orientation, and a planar TIFF.
+TEST(FittingResize, SourcesThatNeedTheWholePictureAreResizedAlike) {
+  for (const char* name : {"interlaced_rgb16.png", "planar_rgb8.tif", "exif_orientation_6.jpg", "rle8.bmp"}) {
+    const QString path = QStringLiteral(SCALORA_FIXTURES "/codecs/") + QLatin1String(name);
+    TImageTool whole;
+    whole.Fit = fitInside;
+    whole.TargetWidth = whole.TargetHeight = 5;
+    TImageTool streamed;
+    streamed.Fit = fitInside;
+    streamed.TargetWidth = streamed.TargetHeight = 5;
+    whole.LoadFromFile(path);
+    whole.Resize();
+    streamed.LoadAndResize(path);
+    EXPECT_FALSE(streamed.Streamed()) << name;
+    ASSERT_TRUE(SameImage(*streamed.Image(), *whole.Image())) << name;
+  }
 }
 
 }  // namespace

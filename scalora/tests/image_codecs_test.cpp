@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "image_error.h"
 #include "image_orientation.h"
 #include "image_tool.h"
+#include "bmp_codec.h"
 #include "known_image_formats.h"
+#include "png_codec.h"
 #include "test_files.h"
 
 namespace {
@@ -631,6 +634,146 @@ TEST(HostileFileTest, EveryDecoderChecksItsPixelLimit) {
     EXPECT_THROW(codec->DecodeBytes(data, static_cast<size_t>(bytes.size())), EImageError) << tag;
     codec->SetMaxPixels(400);
     EXPECT_NO_THROW(codec->DecodeBytes(data, static_cast<size_t>(bytes.size()))) << tag;
+  }
+}
+
+// A 20000 x 20000 picture claimed by a few hundred bytes: more than the
+// data can hold at the format's best compression, refused before any pixel
+// memory is taken.
+TEST(HostileFileTest, ClaimsBeyondWhatTheDataCanHoldAreRefused) {
+  const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                         PngChunk("IHDR", Be32(20000) + Be32(20000) + QByteArray("\x08\x02\0\0\0", 5)) +
+                         PngChunk("IDAT", QByteArray("\x78\x9c\x03\0\0\0\0\x01", 8)) + PngChunk("IEND", QByteArray());
+  // A real small JPEG whose frame is patched to claim the large size.
+  QByteArray jpeg = Encoded(imgJPG);
+  const int sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(sof, 0);
+  for (int i : {5, 7}) {
+    jpeg[sof + i] = static_cast<char>(20000 >> 8);
+    jpeg[sof + i + 1] = static_cast<char>(20000 & 0xFF);
+  }
+  // One deflate tile as large as the picture, with ten bytes of data.
+  const QByteArray tiff = QByteArray("II*\0", 4) + Le32(8) + Le16(10) + TiffEntry(256, 4, 20000) +
+                          TiffEntry(257, 4, 20000) + TiffEntry(258, 3, 8) + TiffEntry(259, 3, 8) +
+                          TiffEntry(262, 3, 1) + TiffEntry(277, 3, 1) + TiffEntry(322, 4, 20000) +
+                          TiffEntry(323, 4, 20000) + TiffEntry(324, 4, 8) + TiffEntry(325, 4, 10) + Le32(0);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {{"claims.png", png}, {"claims.jpg", jpeg}, {"claims.tif", tiff}};
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    try {
+      Load(path);
+      ADD_FAILURE() << c.name << " was decoded";
+    } catch (const EImageError& e) {
+      EXPECT_THAT(e.Message().toStdString(), HasSubstr("Image data too short for its size (20000 x 20000)"))
+          << c.name;
+    }
+  }
+}
+
+// Run-length data may legitimately stop early (the rest of the picture is
+// black), so a short file can describe a large picture; memory then follows
+// the rows the runs really paint.
+TEST(HostileFileTest, RunLengthBitmapTakesMemoryOnlyForThePaintedRows) {
+  const int side = 20000;
+  // Two palette entries, one run of 200 pixels of colour 1 at the bottom
+  // left, then the end of the bitmap.
+  const QByteArray palette = Le32(0x00000000) + Le32(0x00336699);
+  const QByteArray runs = QByteArray("\xC8\x01\x00\x01", 4);
+  const int offset = 14 + 40 + palette.size();
+  const QByteArray bmp = QByteArray("BM") + Le32(offset + runs.size()) + Le32(0) + Le32(offset) + Le32(40) +
+                         Le32(side) + Le32(side) + Le16(1) + Le16(8) + Le32(1) + Le32(runs.size()) + Le32(0) +
+                         Le32(0) + Le32(2) + Le32(0) + palette + runs;
+  TBmpCodec codec;
+  const auto image = codec.DecodeBytes(reinterpret_cast<const uint8_t*>(bmp.constData()), bmp.size());
+  ASSERT_EQ(image->Width(), side);
+  ASSERT_EQ(image->Height(), side);
+  EXPECT_EQ(image->GetPixel(0, side - 1), C8(0x33, 0x66, 0x99));
+  EXPECT_EQ(image->GetPixel(199, side - 1), C8(0x33, 0x66, 0x99));
+  EXPECT_EQ(image->GetPixel(200, side - 1), C8(0, 0, 0));
+  EXPECT_EQ(image->GetPixel(side / 2, 0), C8(0, 0, 0));
+  EXPECT_LT(image->AllocatedBytes(), size_t{1} << 20);
+}
+
+TEST(HostileFileTest, ImagesBeyondTheMemoryBudgetAreRefused) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("budget.png"));
+  Save(*Gradient(1000, 1000, TPixelFormat{8, false, false}), imgPNG, path);
+  struct TRestore {
+    ~TRestore() { SetImageMemoryBudget(0); }
+  } restore;
+  SetImageMemoryBudget(int64_t{2} << 20);  // 3 MB of pixels do not fit
+  try {
+    Load(path);
+    ADD_FAILURE() << "decoded beyond the budget";
+  } catch (const EImageError& e) {
+    EXPECT_THAT(e.Message().toStdString(), HasSubstr("Image too large (1000 x 1000)"));
+    EXPECT_THAT(e.Message().toStdString(), HasSubstr(path.toStdString()));
+  }
+  SetImageMemoryBudget(int64_t{4} << 20);
+  EXPECT_EQ(Load(path)->Width(), 1000);
+}
+
+// The end marker only closes the file: without it every pixel is still
+// there. Data missing inside the scan is an error even where the file goes
+// on with an end marker, which libjpeg alone would accept and paint grey.
+TEST(JpegCodecTest, AMissingEndMarkerIsAcceptedAndMissingScanDataIsNot) {
+  const QByteArray complete = Encoded(imgJPG);
+  ASSERT_TRUE(complete.endsWith(QByteArray("\xFF\xD9", 2)));
+  const int scan = complete.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(scan, 0);
+  const int middle = scan + (complete.size() - scan) / 2;
+  QTemporaryDir dir;
+  const QString whole = dir.filePath(QStringLiteral("whole.jpg"));
+  ASSERT_TRUE(WriteFile(whole, complete));
+  const auto reference = Load(whole);
+
+  const QString unended = dir.filePath(QStringLiteral("unended.jpg"));
+  ASSERT_TRUE(WriteFile(unended, complete.left(complete.size() - 2)));
+  const auto loaded = Load(unended);
+  ASSERT_EQ(loaded->Width(), reference->Width());
+  ASSERT_EQ(loaded->Height(), reference->Height());
+  for (int y = 0; y < reference->Height(); ++y) {
+    ASSERT_EQ(0, std::memcmp(loaded->Row(y), reference->Row(y), reference->RowBytes())) << "row " << y;
+  }
+
+  for (const QByteArray& cut : {complete.left(middle) + QByteArray("\xFF\xD9", 2), complete.left(middle)}) {
+    const QString path = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(WriteFile(path, cut));
+    EXPECT_THROW(Load(path), EImageError) << cut.size();
+  }
+}
+
+// A PNG eXIf chunk's orientation is applied like the JPEG and TIFF ones.
+TEST(ImageOrientationTest, PngExifOrientationIsApplied) {
+  TImageBuffer image(3, 2, TPixelFormat{8, false, false});
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) image.SetPixel(x, y, C8(x * 80, y * 200, 7));
+  }
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  TPngCodec().Encode(image, buffer);
+  const QByteArray plain = buffer.data();
+  // "MM", 42, the directory at 8 with one entry: orientation (0x0112), SHORT, 6.
+  const QByteArray exif = QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+  const int after_header = 8 + 25;
+  const QByteArray turned = plain.left(after_header) + PngChunk("eXIf", exif) + plain.mid(after_header);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("turned.png"));
+  ASSERT_TRUE(WriteFile(path, turned));
+  const auto loaded = Load(path);
+  ASSERT_EQ(loaded->Width(), 2);
+  ASSERT_EQ(loaded->Height(), 3);
+  // Turned 90 degrees clockwise to view: the stored bottom row becomes the
+  // left column, read top to bottom.
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      EXPECT_EQ(loaded->GetPixel(x, y), image.GetPixel(y, 1 - x)) << x << "," << y;
+    }
   }
 }
 

@@ -263,4 +263,31 @@ TEST(ImageToolSaveTest, SavingReplacesAnExistingTarget) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.png"}));
 }
 
+TEST(ImageToolSaveTest, ALinkAtTheTargetIsReplacedNotFollowed) {
+  QTemporaryDir dir;
+  const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QString existing = elsewhere + QStringLiteral("/kept.txt");
+  ASSERT_TRUE(WriteFile(existing, "keep me"));
+  const struct {
+    const char* name;
+    QString points_to;
+  } cases[] = {{"dangling", elsewhere + QStringLiteral("/never.png")}, {"to a file", existing}};
+  for (const auto& c : cases) {
+    const QString target = dir.filePath(QStringLiteral("out.png"));
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::link(c.points_to, target)) << c.name;
+    TImageTool tool;
+    tool.SetImage(std::make_unique<TImageBuffer>(4, 4, TPixelFormat{}));
+    tool.OutputFormat = imgPNG;
+    tool.SaveToFile(target);
+    const QFileInfo written(target);
+    EXPECT_FALSE(written.isSymLink()) << c.name;
+    EXPECT_TRUE(ReadFile(target).startsWith(kPngSignature)) << c.name;
+    EXPECT_FALSE(QFile::exists(elsewhere + QStringLiteral("/never.png"))) << c.name;
+    EXPECT_EQ(ReadFile(existing), QByteArray("keep me")) << c.name;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"out.png"})) << c.name;
+  }
+}
+
 }  // namespace

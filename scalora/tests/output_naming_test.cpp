@@ -56,6 +56,15 @@ const NamingCase kNamingCases[] = {
      "/pics/7.jpg"},
     {"a backslash from a tag value stays in the name", "/pics/a\\b.jpg", imgJPG, imgNone, "%FILE%", 10, 10, 1,
      "/pics/a\\b.jpg"},
+    // A name taken from the source is never a step out of the chosen folder.
+    {"a file name of two dots is a name", "/pics/...jpg", imgJPG, imgNone, nullptr, 10, 10, 1,
+     "/pics/Resized/__.jpg"},
+    {"a file name of one dot is a name", "/pics/..jpg", imgJPG, imgPNG, "%FILE%", 10, 10, 1, "/pics/_.png"},
+    {"dots made of typed text and a tag value", "/pics/..jpg", imgJPG, imgNone, "out/.%FILE%/x", 10, 10, 1,
+     "/pics/out/__/x.jpg"},
+    {"an extension of one dot is a name", "/pics/a.", imgPNG, imgNone, "%EXT%/%FILE%", 10, 10, 1, "/pics/_/a."},
+    {"typed steps stay steps beside tag values", "/pics/2019/...jpg", imgJPG, imgNone, "../%FILE%", 10, 10, 1,
+     "/pics/__.jpg"},
 };
 
 std::unique_ptr<TImageTool> ToolFor(const NamingCase& c) {

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
 
 #include "batch_test_support.h"
 #include "ini_file.h"
@@ -59,9 +61,32 @@ class ProcessSilentTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
     if (withWindow) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A UTF-8 locale, as on a desktop.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.start(program_, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    output_ = process.readAllStandardOutput() + process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output_.toStdString();
+    return process.exitCode();
+  }
+
+  // The same with arguments given as raw bytes, which QProcess cannot pass
+  // (it encodes QString arguments): through a shell script that holds them
+  // (the shell takes a script's bytes as they are). No quote in the paths.
+  int RunWithRawArguments(const QList<QByteArray>& arguments) {
+    QByteArray script = "exec '" + QFile::encodeName(program_) + "'";
+    for (const QByteArray& argument : arguments) script += " '" + argument + "'";
+    const QString script_path = dir_.filePath(QStringLiteral("run.sh"));
+    EXPECT_TRUE(WriteFile(script_path, script + "\n"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    process.start(QStringLiteral("/bin/sh"), {script_path});
     EXPECT_TRUE(process.waitForFinished(60000));
     output_ = process.readAllStandardOutput() + process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output_.toStdString();
@@ -181,6 +206,132 @@ TEST_F(ProcessSilentTest, StorageFileNamesTheSettingsFolder) {
   EXPECT_FALSE(QFile::exists(ProgramFile(QStringLiteral("Settings.ini"))));
   EXPECT_TRUE(ReadFile(ProgramFile(QStringLiteral("conf/Settings.ini"))).contains("KeepModifiedDate=0"))
       << "the settings are saved where they were read";
+}
+
+// Raw file-system access for names that are not valid UTF-8.
+QByteArray Raw(const QString& path) { return QFile::encodeName(path); }
+
+bool RenameRaw(const QByteArray& from, const QByteArray& to) { return std::rename(from.constData(), to.constData()) == 0; }
+
+QByteArray ReadRaw(const QByteArray& path) {
+  QByteArray bytes;
+  if (FILE* file = std::fopen(path.constData(), "rb")) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, static_cast<qsizetype>(got));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// The width a PNG's header states; 0 for anything else.
+int PngWidth(const QByteArray& bytes) {
+  if (!bytes.startsWith("\x89PNG") || bytes.size() < 24) return 0;
+  const auto byte = [&](int i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
+  return (byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19);
+}
+
+// A silent run names every failure on stderr, one line each: which file and
+// why; the exit status says only that something failed.
+TEST_F(ProcessSilentTest, FailuresAreNamedOnStderr) {
+  WriteSettings("TargetWidth=16\nTargetHeight=16\nOutputFormat=3\nTargetPattern=out/%FILE%\n");
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+  ASSERT_TRUE(WriteFile(In("broken.png"), "\x89PNG\r\n\x1a\n truncated"));
+  ASSERT_TRUE(QDir(In("")).mkpath(QStringLiteral("out")));
+  ASSERT_TRUE(WriteFile(In("out/a.png"), "old"));
+  const struct {
+    const char* label;
+    QString file;
+    QString reason_contains;
+  } cases[] = {
+      {"a file that does not decode", In("broken.png"), QString()},
+      {"an existing target", In("a.png"), QStringLiteral("already exists: ") + In("out/a.png")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Run({"--process", "--silent", c.file}), 1);
+    const QString text = QString::fromUtf8(output_);
+    const QString prefix = QStringLiteral("scalora: ") + c.file + QStringLiteral(": ");
+    EXPECT_TRUE(text.startsWith(prefix)) << output_.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 1) << "one line per failure";
+    EXPECT_GT(text.size(), prefix.size() + 5) << "the reason is missing";
+    EXPECT_TRUE(text.contains(c.reason_contains)) << output_.toStdString();
+  }
+  EXPECT_EQ(ReadFile(In("out/a.png")), QByteArray("old"));
+}
+
+// Output names stay inside the chosen folder: a source named "...jpg" has
+// the file name "..", which is a name here, not a step to the parent; and
+// any entry at the target, a dangling symbolic link too, is an existing
+// target that a silent run does not touch.
+TEST_F(ProcessSilentTest, TargetsNeverLeaveTheChosenPlace) {
+  WriteSettings("TargetWidth=16\nTargetHeight=16\nOutputFormat=3\n");
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("in/dots")));
+  WriteImage(In("dots/...png"), 32, 32, imgPNG);
+  EXPECT_EQ(Run({"--process", "--silent", In("dots/...png")}), 0) << output_.toStdString();
+  EXPECT_EQ(LoadImage(In("dots/Resized/__.png")).width, 16);
+  EXPECT_FALSE(QFile::exists(In("dots.png"))) << "written beside the source's folder";
+  EXPECT_EQ(QDir(In("dots")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+  ASSERT_TRUE(QDir(In("")).mkpath(QStringLiteral("Resized")));
+  const QString victim = dir_.filePath(QStringLiteral("elsewhere.png"));
+  ASSERT_TRUE(QFile::link(victim, In("Resized/a.png")));
+  EXPECT_EQ(Run({"--process", "--silent", In("a.png")}), 1);
+  EXPECT_FALSE(QFile::exists(victim)) << "written through the link";
+  EXPECT_EQ(QFileInfo(In("Resized/a.png")).symLinkTarget(), victim);
+  EXPECT_TRUE(output_.contains("already exists")) << output_.toStdString();
+}
+
+// A name that is not valid UTF-8 (byte 0xFF) is converted like any other,
+// found by a folder scan or named on the command line, and its output keeps
+// the same bytes.
+TEST_F(ProcessSilentTest, NamesThatAreNotUtf8AreConverted) {
+  WriteSettings("TargetWidth=16\nTargetHeight=16\nOutputFormat=0\nTargetPattern=out/%FILE%-%WIDTH%\n");
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("in/raw")));
+  WriteImage(In("raw/plain.png"), 32, 32, imgPNG);
+  const QByteArray folder = Raw(In("raw/"));
+  ASSERT_TRUE(RenameRaw(folder + "plain.png", folder + "ph\xFFoto.png"));
+
+  const struct {
+    const char* label;
+    QList<QByteArray> arguments;
+  } cases[] = {
+      {"folder scan", {"--process", "--silent", Raw(In("raw"))}},
+      {"named on the command line", {"--process", "--silent", folder + "ph\xFFoto.png"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(std::filesystem::path((folder + "out").toStdString()));
+    EXPECT_EQ(RunWithRawArguments(c.arguments), 0) << output_.toStdString();
+    EXPECT_TRUE(output_.isEmpty()) << output_.toStdString();
+    EXPECT_EQ(PngWidth(ReadRaw(folder + "out/ph\xFFoto-16.png")), 16);
+  }
+  // And a failure names the file with its bytes.
+  ASSERT_TRUE(RenameRaw(folder + "ph\xFFoto.png", folder + "b\xFFroken.png"));
+  ASSERT_TRUE(WriteFile(In("raw/out/b.png"), "x"));
+  ASSERT_TRUE(RenameRaw(folder + "out/b.png", folder + "b\xFFroken.png"));
+  EXPECT_EQ(RunWithRawArguments({"--process", "--silent", folder + "b\xFFroken.png"}), 1);
+  EXPECT_TRUE(output_.startsWith("scalora: " + folder + "b\xFFroken.png: ")) << output_.toStdString();
+  // QTemporaryDir cannot remove such names.
+  std::filesystem::remove_all(std::filesystem::path(folder.toStdString()));
+}
+
+// A settings file that is there but cannot be read is never replaced by the
+// defaults: the silent run stops with the reason and converts nothing.
+TEST_F(ProcessSilentTest, UnreadableSettingsFileFailsTheRunAndIsLeftAlone) {
+  QByteArray too_large = "[General]\nTargetWidth=16\nTargetHeight=16\n;";
+  too_large += QByteArray(1 << 20, 'x');
+  ASSERT_TRUE(WriteFile(ProgramFile(QStringLiteral("Settings.ini")), too_large));
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+
+  EXPECT_EQ(Run({"--process", "--silent", In("a.png")}), 1);
+  EXPECT_TRUE(output_.startsWith("scalora: " + Raw(ProgramFile(QStringLiteral("Settings.ini"))) + ": "))
+      << output_.toStdString();
+  EXPECT_EQ(output_.count('\n'), 1);
+  EXPECT_EQ(ReadFile(ProgramFile(QStringLiteral("Settings.ini"))), too_large);
+  EXPECT_FALSE(QDir(In("Resized")).exists());
 }
 
 }  // namespace

@@ -145,21 +145,58 @@ TEST(SettingsTest, ControlRangesMapWhatNoListEntryHas) {
   EXPECT_EQ(unchanged, valid);
 }
 
-TEST(SettingsTest, UnreadableFileLeavesTheDefaults) {
+// A file that is there but cannot be read is reported with its reason, and
+// saving leaves it as it is instead of replacing it with the defaults.
+TEST(SettingsTest, UnreadableFileIsReportedAndNeverReplaced) {
+  QByteArray oversized = "[General]\nTargetWidth=7\n";
+  oversized.append(QByteArray(TIniFile::kMaxIniFileBytes, ';'));
+  const struct {
+    const char* label;
+    QByteArray content;  // empty: a folder of the file's name
+  } cases[] = {{"over the size limit", oversized}, {"a folder", QByteArray()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Settings.ini"));
+    if (c.content.isEmpty()) {
+      ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
+    } else {
+      ASSERT_TRUE(WriteFile(path, c.content));
+    }
+    TSettings settings;
+    QString error;
+    EXPECT_FALSE(settings.LoadFromFile(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(settings, TSettings());
+    settings.TargetWidth = 55;
+    EXPECT_FALSE(settings.SaveToFile(path));
+    if (!c.content.isEmpty()) {
+      EXPECT_EQ(ReadFile(path), c.content);
+    }
+  }
   QTemporaryDir dir;
-  // A folder where the file should be cannot be read as one.
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
-  TSettings settings;
-  settings.LoadFromFile(dir.filePath(QStringLiteral("Settings.ini")));
-  EXPECT_EQ(settings, TSettings());
-  settings.LoadFromFile(dir.filePath(QStringLiteral("missing.ini")));
-  EXPECT_EQ(settings, TSettings());
+  QString error;
+  EXPECT_TRUE(TSettings().LoadFromFile(dir.filePath(QStringLiteral("missing.ini")), &error)) << "no file is no error";
 }
 
-TEST(SettingsTest, OversizedFileIsNotRead) {
-  QByteArray text = "[General]\nTargetWidth=7\n";
-  text.append(QByteArray(TIniFile::kMaxIniFileBytes, ';'));
-  EXPECT_EQ(LoadText(text), TSettings());
+// Rewriting the file changes our keys only: other keys of our section, other
+// sections and their keys stay.
+TEST(SettingsTest, SavingKeepsWhatOthersWrote) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Settings.ini"));
+  ASSERT_TRUE(WriteFile(path,
+                        "[Window]\nLeft=10\n\n[General]\nTargetWidth=7\nFutureOption=abc\n\n[Plugins]\nSharpen=1\n"));
+  TSettings settings;
+  ASSERT_TRUE(settings.LoadFromFile(path));
+  settings.TargetWidth = 640;
+  ASSERT_TRUE(settings.SaveToFile(path));
+  TIniFile saved;
+  ASSERT_TRUE(saved.Load(path));
+  EXPECT_EQ(saved.ReadString("Window", "Left", ""), QStringLiteral("10"));
+  EXPECT_EQ(saved.ReadString("General", "FutureOption", ""), QStringLiteral("abc"));
+  EXPECT_EQ(saved.ReadString("Plugins", "Sharpen", ""), QStringLiteral("1"));
+  EXPECT_EQ(saved.ReadString("General", "TargetWidth", ""), QStringLiteral("640"));
+  EXPECT_EQ(saved.ReadString("General", "BiDiCode", "missing"), QString());
 }
 
 TEST(SettingsTest, FailedSaveReportsFalse) {
@@ -167,9 +204,6 @@ TEST(SettingsTest, FailedSaveReportsFalse) {
   // The folder cannot be created: a file of that name is in the way.
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("blocker")), "x"));
   EXPECT_FALSE(TSettings().SaveToFile(dir.filePath(QStringLiteral("blocker/Settings.ini"))));
-  // A folder of the settings file's name cannot be replaced.
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
-  EXPECT_FALSE(TSettings().SaveToFile(dir.filePath(QStringLiteral("Settings.ini"))));
 }
 
 TEST(SettingsTest, ConfigureToolCopiesTheConversionSettings) {

@@ -726,6 +726,16 @@ void TFormMain::OpenPath(const QString& pathOrUrl) {
                         pbOk);
 }
 
+void TFormMain::WarnSettingsUnreadable(const QString& fileName, const QString& reason) {
+  prompter_.ShowMessage(
+      pkWarning,
+      WithLineFeeds(FormatText(TranslateText("fmain.ssettingsunreadable",
+                                             "The settings file cannot be read:\r\n%s\r\n\r\nError: %s\r\n\r\n"
+                                             "The default settings are used and the file is left as it is."),
+                               {fileName, reason})),
+      pbOk);
+}
+
 void TFormMain::OpenSelected() {
   for (int row : SelectedRows()) OpenPath(controller_->Items[static_cast<size_t>(row)].Path);
 }

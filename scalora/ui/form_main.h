@@ -70,6 +70,10 @@ class TFormMain : public QMainWindow, public TBatchView {
   // shows "Could not open the following path:" with the path.
   void OpenPath(const QString& pathOrUrl);
 
+  // Warns that the settings file exists but cannot be read: the window
+  // shows the defaults and the file is left as it is.
+  void WarnSettingsUnreadable(const QString& fileName, const QString& reason);
+
   // The about box, created with the window.
   TFormAbout* FormAbout() const { return form_about_; }
 

@@ -10,7 +10,6 @@
 #include "batch_controller.h"
 #include "command_line_parser.h"
 #include "form_main.h"
-#include "image_processor_thread.h"
 #include "image_tool.h"
 #include "languages.h"
 #include "message_box_prompter.h"
@@ -19,11 +18,16 @@
 
 namespace {
 
-void LoadSettings() {
+// Empty when the settings were read (or there is no file yet); otherwise why
+// the file could not be read. The program then runs on the defaults, and the
+// file is left alone when the settings are saved.
+QString LoadSettings() {
   InitStorage(QLatin1String(kStorageFileName), QLatin1String(kVendorName), QLatin1String(kApplicationName));
   TSettings& settings = AppSettings();
   settings.SetDefaults();
-  settings.LoadFromFile(GetSettingsFileName());
+  QString error;
+  if (settings.LoadFromFile(GetSettingsFileName(), &error)) return QString();
+  return error.isEmpty() ? QStringLiteral("unreadable") : error;
 }
 
 // Before any window exists and before any worker thread starts.
@@ -36,12 +40,17 @@ void ApplyLanguage() {
 int RunSilentBatch(int argc, char* argv[], const TStartupCommandLine& command_line) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
-  LoadSettings();
+  const QString settings_problem = LoadSettings();
   ApplyLanguage();
+  TStderrPrompter prompter;
+  if (!settings_problem.isEmpty()) {
+    // A script's run must not go on with settings nobody chose.
+    prompter.ReportFailure(GetSettingsFileName() + QStringLiteral(": ") + settings_problem);
+    return 1;
+  }
   // The values as the window's controls would hold them, so a display-less
   // run converts and saves exactly like a run with the window.
   AppSettings().ApplyControlRanges();
-  TStderrPrompter prompter;
   int exit_code = 0;
   {
     const TSettings& settings = AppSettings();
@@ -58,18 +67,17 @@ int RunSilentBatch(int argc, char* argv[], const TStartupCommandLine& command_li
     controller.RunCommandLineBatch(std::move(tool));
     exit_code = controller.ExitCode();
   }
-  TImageProcessorThread::WaitForAllThreads();
   AppSettings().SaveToFile(GetSettingsFileName());
   return exit_code;
 }
 
-int RunWithWindow(int argc, char* argv[]) {
+int RunWithWindow(int& argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(kApplicationName));
-  LoadSettings();
+  const QString settings_problem = LoadSettings();
   ApplyLanguage();
-  // The toolkit has taken its own options out of the arguments by now.
-  TCommandLineParser parser(QCoreApplication::arguments().mid(1));
+  // The toolkit has taken its own options out of argc and argv by now.
+  TCommandLineParser parser = TCommandLineParser::FromArgv(argc, argv);
   const TStartupCommandLine command_line = ParseStartupCommandLine(parser);
 
   int exit_code = 0;
@@ -79,6 +87,7 @@ int RunWithWindow(int argc, char* argv[]) {
     controller.ProcessMode = command_line.ProcessMode;
     controller.SilentMode = command_line.SilentMode;
     window.show();
+    if (!settings_problem.isEmpty()) window.WarnSettingsUnreadable(GetSettingsFileName(), settings_problem);
     if (!command_line.Paths.isEmpty()) window.AddPaths(command_line.Paths);
 
     bool quit = false;
@@ -96,7 +105,8 @@ int RunWithWindow(int argc, char* argv[]) {
     controller.TerminateBatch();
     exit_code = controller.ExitCode();
   }
-  TImageProcessorThread::WaitForAllThreads();
+  // The window and its batch controller are gone: a worker stopped by the
+  // closing has ended its file.
   AppSettings().SaveToFile(GetSettingsFileName());
   return exit_code;
 }

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "file_system.h"
+
 TPromptButton TMessageBoxPrompter::ShowMessage(TPromptKind kind, const QString& text, unsigned buttons) {
   static const struct {
     TPromptButton button;
@@ -29,6 +31,11 @@ TPromptButton TMessageBoxPrompter::ShowMessage(TPromptKind kind, const QString& 
 }
 
 TPromptButton TStderrPrompter::ShowMessage(TPromptKind /*kind*/, const QString& text, unsigned /*buttons*/) {
-  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", file_system::EncodePath(text).constData());
   return pbCancel;
+}
+
+void TStderrPrompter::ReportFailure(const QString& line) {
+  std::fprintf(stderr, "scalora: %s\n", file_system::EncodePath(line).constData());
+  std::fflush(stderr);
 }

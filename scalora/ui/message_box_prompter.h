@@ -19,8 +19,10 @@ class TMessageBoxPrompter : public TBatchPrompter {
 };
 
 // Without a display a message box cannot be shown; its text goes to stderr
-// and the box counts as closed.
+// and the box counts as closed. Failures go to stderr as
+// "scalora: FILE: REASON", file names with their bytes as on disk.
 class TStderrPrompter : public TBatchPrompter {
  public:
   TPromptButton ShowMessage(TPromptKind kind, const QString& text, unsigned buttons) override;
+  void ReportFailure(const QString& line) override;
 };

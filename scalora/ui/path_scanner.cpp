@@ -1,9 +1,8 @@
 #include "path_scanner.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
+#include "file_system.h"
 #include "known_image_formats.h"
 #include "path_rules.h"
 
@@ -57,24 +56,19 @@ void TPathScanWorker::Run(const QStringList& paths, bool recursive) {
   const TKnownImageFormats& formats = TKnownImageFormats::Instance();
   for (const QString& path : paths) {
     if (stop_) break;
-    const QFileInfo info(path);
-    if (info.isFile()) {
+    if (file_system::IsFile(path)) {
       block << path;
       flush(false);
       continue;
     }
-    if (!info.isDir()) continue;
-    // Symbolic links to folders are not followed, so a link cycle cannot
-    // make the scan endless.
-    QDirIterator files(path, QDir::Files | QDir::Hidden,
-                       recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (files.hasNext() && !stop_) {
-      const QString file = files.next();
+    if (!file_system::IsFolder(path)) continue;
+    // Names that are not valid UTF-8 are listed too (file_system.h).
+    file_system::WalkFolder(path, recursive, &stop_, [&](const QString& file) {
       if (formats.IsKnownExtension(path_rules::Extension(file))) {
         block << file;
         flush(false);
       }
-    }
+    });
   }
   flush(true);
   emit Done();

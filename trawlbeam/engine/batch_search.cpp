@@ -77,7 +77,7 @@ void BatchWriter::Write(std::string_view bytes) {
 }
 
 int RunBatchSearch(const QString& outputPath) {
-  SearchCriteria criteria(true);
+  SearchCriteria criteria = SearchCriteria::FromSettings();
   criteria.OnePhaseSearch = true;
 
   // The buffer is declared first so that it outlives the stream using it.
@@ -107,7 +107,8 @@ int RunBatchSearch(const QString& outputPath) {
     engine.SetScanWholeFiles(true);
     struct stat info {};
     if (::fstat(::fileno(output.get()), &info) == 0 && S_ISREG(info.st_mode)) {
-      engine.SetSkippedFile(info.st_dev, info.st_ino, QFile::encodeName(QFileInfo(outputPath).fileName()).toStdString());
+      engine.SetSkippedFile(info.st_dev, info.st_ino,
+                            QFile::encodeName(QFileInfo(outputPath).fileName()).toStdString());
     }
     engine.SetCriteria(&criteria);
     engine.Run();

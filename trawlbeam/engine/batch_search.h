@@ -27,7 +27,7 @@ enum BatchStatus : int {
   kBatchOutputFailed = 2,
 };
 
-// Runs the search with SearchCriteria(true) (the registered command line
+// Runs the search with SearchCriteria::FromSettings() (the registered command line
 // applies because it carries -o) and writes to outputPath, truncating it.
 int RunBatchSearch(const QString& outputPath);
 

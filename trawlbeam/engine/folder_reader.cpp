@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -58,11 +59,65 @@ void FillInfo(FolderEntry& entry, const struct stat& info) {
 
 }  // namespace
 
+FolderOpener::~FolderOpener() {
+  for (const Kept& kept : kept_) ::close(kept.fd);
+}
+
+int FolderOpener::Open(const std::string& path, int flags) {
+  flags |= O_DIRECTORY | O_CLOEXEC;
+  if (path.size() < PATH_MAX) return ::open(path.c_str(), flags);
+  // Start from the deepest kept folder that holds path.
+  int base = AT_FDCWD;
+  std::size_t done = 0;
+  for (const Kept& kept : kept_) {
+    if (kept.path.size() > done && kept.path.size() <= path.size() &&
+        path.compare(0, kept.path.size(), kept.path) == 0) {
+      base = kept.fd;
+      done = kept.path.size();
+    }
+  }
+  while (path.size() - done >= PATH_MAX) {
+    // The longest step that ends with a "/" and fits in one call.
+    const std::size_t cut = path.rfind('/', done + PATH_MAX - 2);
+    if (cut == std::string::npos || cut < done) return -1;
+    const std::string step = path.substr(done, cut + 1 - done);
+    const int fd = ::openat(base, step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    Keep(path.substr(0, cut + 1), fd);
+    base = fd;
+    done = cut + 1;
+  }
+  return ::openat(base, done == path.size() ? "." : path.c_str() + done, flags);
+}
+
+void FolderOpener::Keep(std::string path, int fd) {
+  if (kept_.size() >= kKept) {
+    ::close(kept_.front().fd);
+    kept_.erase(kept_.begin());
+  }
+  kept_.push_back({std::move(path), fd});
+}
+
+ReachablePath::ReachablePath(const std::string& folder, const std::string& name) {
+  if (folder.size() + name.size() < PATH_MAX) {
+    path_ = folder + name;
+    return;
+  }
+  FolderOpener opener;
+  folder_ = opener.Open(folder, O_PATH);
+  if (folder_ >= 0) path_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + name;
+}
+
+ReachablePath::~ReachablePath() {
+  if (folder_ >= 0) ::close(folder_);
+}
+
 FolderReader::~FolderReader() { Close(); }
 
-bool FolderReader::Open(const std::string& path) {
+bool FolderReader::Open(const std::string& path, FolderOpener* opener) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+  const int fd = opener ? opener->Open(path, kFlags) : ::open(path.c_str(), kFlags);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {

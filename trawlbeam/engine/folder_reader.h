@@ -12,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +40,53 @@ struct FolderEntry {
   bool hasInfo = false;
 };
 
+// Opens folders by their full path, also when the path is longer than the
+// system accepts in one call (PATH_MAX): such a path is opened in steps, each
+// relative to a folder opened in the step before. The last folders opened
+// that way stay open, so that the next deep folder of a walk (a child or a
+// sibling, most often) takes one step from one of them; at most kKept
+// descriptors are held, however deep the tree.
+class FolderOpener {
+ public:
+  static constexpr std::size_t kKept = 8;
+
+  FolderOpener() = default;
+  ~FolderOpener();
+  FolderOpener(const FolderOpener&) = delete;
+  FolderOpener& operator=(const FolderOpener&) = delete;
+
+  // A new descriptor of the folder at path (O_DIRECTORY is added to flags),
+  // or -1; the caller closes it.
+  int Open(const std::string& path, int flags);
+
+ private:
+  struct Kept {
+    std::string path;  // ends with "/"
+    int fd = -1;
+  };
+  void Keep(std::string path, int fd);
+
+  std::vector<Kept> kept_;  // oldest first
+};
+
+// A path by which code that opens files by name reaches a file whose full
+// path may be too long for the system: short paths are used as they are,
+// a long one is named through its open folder (/proc/self/fd/N/name).
+class ReachablePath {
+ public:
+  ReachablePath(const std::string& folder, const std::string& name);
+  ~ReachablePath();
+  ReachablePath(const ReachablePath&) = delete;
+  ReachablePath& operator=(const ReachablePath&) = delete;
+
+  // Empty when the folder of a long path cannot be opened.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int folder_ = -1;
+};
+
 class FolderReader {
  public:
   FolderReader() = default;
@@ -45,8 +94,9 @@ class FolderReader {
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
 
-  // Opens path (ending with "/") for reading; false when it cannot be listed.
-  bool Open(const std::string& path);
+  // Opens path (ending with "/") for reading, through opener when given
+  // (which a long path needs); false when it cannot be listed.
+  bool Open(const std::string& path, FolderOpener* opener = nullptr);
   // The next entry other than "." and ".."; false at the end or on an error.
   bool Next(FolderEntry& entry);
   // Fills the size, date and regular-file flag of the entry Next() just

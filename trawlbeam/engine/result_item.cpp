@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "content_scanner.h"
+#include "folder_reader.h"
 #include "result_texts.h"
 #include "search_criteria.h"
 #include "type_name_cache.h"
@@ -105,13 +106,15 @@ FileResult::FileResult(std::string folder, std::string name, std::uint64_t size,
 int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
                              SearchCriteria* criteria, bool stopAtFirstHit) {
   std::optional<SearchCriteria> defaults;
-  if (criteria == nullptr) criteria = &defaults.emplace(true);
+  if (criteria == nullptr) criteria = &defaults.emplace(SearchCriteria::FromSettings());
   ScanOptions options;
   options.eolUnix = criteria->EOLUnix;
   options.eolMac = criteria->EOLMac;
   options.stopAtFirstHit = stopAtFirstHit;
   options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
-  return ScanFileContents(FullPath(), matcher, workBuffer, readBuffer, bufferSize, options, hits_, fullyScanned_);
+  // A file deeper than PATH_MAX is reached through its open folder.
+  const ReachablePath path(folder_, name_);
+  return ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, hits_, fullyScanned_);
 }
 
 int FileResult::RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) {

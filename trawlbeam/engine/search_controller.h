@@ -57,8 +57,8 @@ class SearchController {
  private:
   SearchNotifier* notifier_ = nullptr;
   std::function<void()> clearDisplayedEntries_;
-  SearchCriteria running_{false};
-  SearchCriteria shown_{false};
+  SearchCriteria running_;
+  SearchCriteria shown_;
   ResultSet results_;
   RegexMatcher contentsMatcher_;
   std::unique_ptr<SearchEngine> engine_;

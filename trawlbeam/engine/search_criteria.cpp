@@ -43,20 +43,23 @@ QString NormaliseLookInFolder(const QString& piece) {
   return folder + QLatin1Char('/');
 }
 
-SearchCriteria::SearchCriteria(bool fromSettings) {
-  if (!fromSettings) return;
-  LookInList = {NormaliseLookInFolder(DefaultFolder())};
+SearchCriteria::SearchCriteria() = default;
+
+SearchCriteria SearchCriteria::FromSettings() {
+  SearchCriteria c;
+  c.LookInList = {NormaliseLookInFolder(DefaultFolder())};
   if (settings::Read(settings::kRememberOptions)) {
-    MatchFilenameCase = settings::Read(settings::kMatchFilenameCase, MatchFilenameCase);
-    MatchContentsCase = settings::Read(settings::kMatchContentsCase, MatchContentsCase);
-    AutoConvertToDos = settings::Read(settings::kAutoConvertToDos, AutoConvertToDos);
-    TreatContentsAsRegExp = settings::Read(settings::kTreatContentsAsRegExp, TreatContentsAsRegExp);
-    ExcludeFilename = settings::Read(settings::kExcludeFilename, ExcludeFilename);
-    OnePhaseSearch = settings::Read(settings::kOnePhaseSearch, OnePhaseSearch);
-    EOLUnix = settings::Read(settings::kEOLUnix, EOLUnix);
-    EOLMac = settings::Read(settings::kEOLMac, EOLMac);
+    c.MatchFilenameCase = settings::Read(settings::kMatchFilenameCase, c.MatchFilenameCase);
+    c.MatchContentsCase = settings::Read(settings::kMatchContentsCase, c.MatchContentsCase);
+    c.AutoConvertToDos = settings::Read(settings::kAutoConvertToDos, c.AutoConvertToDos);
+    c.TreatContentsAsRegExp = settings::Read(settings::kTreatContentsAsRegExp, c.TreatContentsAsRegExp);
+    c.ExcludeFilename = settings::Read(settings::kExcludeFilename, c.ExcludeFilename);
+    c.OnePhaseSearch = settings::Read(settings::kOnePhaseSearch, c.OnePhaseSearch);
+    c.EOLUnix = settings::Read(settings::kEOLUnix, c.EOLUnix);
+    c.EOLMac = settings::Read(settings::kEOLMac, c.EOLMac);
   }
-  ApplyCommandLine();
+  c.ApplyCommandLine();
+  return c;
 }
 
 SearchCriteria::SearchCriteria(const SearchCriteria& other) { CopyFrom(other); }

@@ -52,11 +52,14 @@ class SearchCriteria {
   // The version the writer produces.
   static constexpr std::int32_t kFileVersion = 336;
 
-  // fromSettings false: the defaults below with an empty look-in list (scratch
-  // copies for pages and wizards). fromSettings true: the look-in list is
-  // [DefaultFolder()], the eight option flags are read from the settings when
-  // RememberOptions is on, then the application's command line is applied.
-  explicit SearchCriteria(bool fromSettings = true);
+  // The defaults below with an empty look-in list; nothing is read from the
+  // settings or the command line (scratch copies for pages and wizards, the
+  // running and shown copies).
+  SearchCriteria();
+  // The criteria of a new search: the look-in list is [DefaultFolder()], the
+  // eight option flags are read from the settings when RememberOptions is on,
+  // then the application's command line is applied.
+  static SearchCriteria FromSettings();
 
   // Copies every field except the lock.
   SearchCriteria(const SearchCriteria& other);

@@ -52,7 +52,8 @@ class LateInfoFile final : public FileResult {
   // False when the file is gone by now.
   bool ReadInfo() {
     struct stat info {};
-    if (::stat(FullPath().c_str(), &info) != 0) return false;
+    const ReachablePath path(Folder(), Name());
+    if (path.Path().empty() || ::stat(path.Path().c_str(), &info) != 0) return false;
     size_ = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
     lastWrite_ = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     return true;
@@ -128,6 +129,7 @@ bool SearchEngine::Run() {
         }
       }
       pseudoDevices_ = PseudoFileSystemDevices();
+      opener_ = std::make_unique<FolderOpener>();
       if (containing_) StartPool();
       for (const QString& folder : folders) SearchLookInFolder(folder);
       if (pool_ && criteria_->OnePhaseSearch) DrainPool();
@@ -207,7 +209,7 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
   }
 
   FolderReader reader;
-  if (!reader.Open(folder)) return false;
+  if (!reader.Open(folder, opener_.get())) return false;
   device = reader.Device();
   if (parentDevice && device != *parentDevice &&
       std::find(pseudoDevices_.begin(), pseudoDevices_.end(), device) != pseudoDevices_.end()) {

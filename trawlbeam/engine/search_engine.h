@@ -39,6 +39,7 @@
 #include "regex_matcher.h"
 
 class FileResult;
+class FolderOpener;
 class ResultItem;
 class ScanPool;
 class SearchCriteria;
@@ -159,6 +160,9 @@ class SearchEngine {
   // points a "Local hard drives (...)" search does not enter from another
   // drive (the fixed drives are walked on their own, the others not at all).
   std::vector<dev_t> pseudoDevices_;
+  // Opens the folders of the walk, also those deeper than PATH_MAX; one per
+  // run.
+  std::unique_ptr<FolderOpener> opener_;
   std::unordered_set<std::string> notEntered_;
 
   std::thread thread_;

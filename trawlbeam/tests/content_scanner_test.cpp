@@ -245,7 +245,7 @@ TEST_F(ContentScannerTest, StopAtFirstHitKeepsTheWholeFirstMatchingChunk) {
 
 TEST_F(ContentScannerTest, StopFlagEndsTheScanAfterTheChunk) {
   const std::string path = WriteFile("three.txt", ThreeChunkFile());
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.EOLUnix = true;
   criteria.SetStopRequested(true);
   const ScanOutcome outcome = Scan(path, "hit", true, false, false, false, &criteria);
@@ -283,7 +283,7 @@ TEST_F(ContentScannerTest, RescanOfADeletedFileDropsItsHits) {
   FileResult item(folder, "gone.txt", 9, 0);
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpressionUtf8("needle", false));
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.EOLUnix = true;
   EXPECT_EQ(item.RescanContents(matcher, &criteria), 1);
   EXPECT_TRUE(item.FullyScanned());

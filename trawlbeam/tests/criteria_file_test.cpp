@@ -42,7 +42,7 @@ class Bytes {
 class CriteriaFileTest : public SettingsSandboxTest {};
 
 TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
-  SearchCriteria c(true);
+  SearchCriteria c = SearchCriteria::FromSettings();
   c.SetLookIn("/data");
   const QByteArray expected = Bytes()
                                   .I32(336)
@@ -70,13 +70,13 @@ TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
   // The unset date's words.
   EXPECT_EQ(c.Serialize().mid(40, 8).toHex(' '), QByteArray("00 00 00 00 36 10 24 c1"));
 
-  SearchCriteria loaded(false);
+  SearchCriteria loaded;
   ASSERT_TRUE(loaded.Deserialize(c.Serialize()));
   EXPECT_EQ(loaded, c);
 }
 
 SearchCriteria Filled() {
-  SearchCriteria c(false);
+  SearchCriteria c;
   c.SetLookIn("/srv/a;/home/été/");
   c.namePattern = "*.txt;*.doc";
   c.containingText = "façade";
@@ -105,14 +105,14 @@ TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
   drives.SetLookIn(LocalDrivesItem());
   SearchCriteria negative_dates = Filled();
   negative_dates.dateRange = {-1.25, -657434.0, 1, 0};
-  const Case cases[] = {{"built-in defaults", SearchCriteria(true)},
+  const Case cases[] = {{"built-in defaults", SearchCriteria::FromSettings()},
                         {"every field changed", Filled()},
                         {"long texts", long_texts},
                         {"prefix boundaries", boundary},
                         {"local drives", drives},
                         {"negative dates", negative_dates}};
   for (const Case& c : cases) {
-    SearchCriteria loaded(true);
+    SearchCriteria loaded = SearchCriteria::FromSettings();
     QString error;
     ASSERT_TRUE(loaded.Deserialize(c.criteria.Serialize(), &error)) << c.name << ": " << error.toStdString();
     EXPECT_EQ(loaded, c.criteria) << c.name;
@@ -122,7 +122,7 @@ TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
   source.OnePhaseSearch = true;
   source.EOLUnix = false;
   source.EOLMac = true;
-  SearchCriteria reader(false);
+  SearchCriteria reader;
   ASSERT_TRUE(reader.Deserialize(source.Serialize()));
   EXPECT_FALSE(reader.OnePhaseSearch);
   EXPECT_TRUE(reader.EOLUnix);
@@ -150,7 +150,7 @@ TEST_F(CriteriaFileTest, ASizeAboveFourGibibytesIsStoredLowWordFirst) {
   // maxBytes = 5,120,000,000 = 0x1_312D_0000 at offset 64, minBytes at 72.
   EXPECT_EQ(body.mid(64, 8).toHex(' '), QByteArray("00 00 2d 31 01 00 00 00"));
   EXPECT_EQ(body.mid(72, 8).toHex(' '), QByteArray("00 04 00 00 00 00 00 00"));
-  SearchCriteria loaded(false);
+  SearchCriteria loaded;
   ASSERT_TRUE(loaded.Deserialize(body));
   EXPECT_EQ(loaded.sizeRange.maxBytes / 1024, 5'000'000u);
 }
@@ -193,7 +193,7 @@ TEST_F(CriteriaFileTest, OlderVersionsAreReadWithTheirOwnLayouts) {
     Bytes file;
     file.Raw(c.head);
     CommonTail(file, c.statusWords);
-    SearchCriteria loaded(false);
+    SearchCriteria loaded;
     loaded.TreatContentsAsRegExp = false;
     loaded.ExcludeFilename = true;
     QString error;
@@ -231,7 +231,7 @@ TEST_F(CriteriaFileTest, WideAndWindowsTextsAreReadAsUnicode) {
     file.I32(336).I32(1).I32(0).I32(1).I32(1).I32(1).I32(0).I32(0).I32(0).I32(0);
     file.Date(kInvalidOleDate).Date(kInvalidOleDate).I32(0).I32(0).U64(0).U64(0);
     file.Raw(c.encoded).Str("").Str("/tmp");
-    SearchCriteria loaded(false);
+    SearchCriteria loaded;
     ASSERT_TRUE(loaded.Deserialize(file.data)) << c.encoded.toHex().toStdString();
     EXPECT_EQ(loaded.containingText, c.text);
     EXPECT_EQ(loaded.LookInList, QStringList({"/tmp/"}));
@@ -242,7 +242,7 @@ TEST_F(CriteriaFileTest, TruncatedOrCorruptFilesAreRefusedAndChangeNothing) {
   SearchCriteria source = Filled();
   source.containingText = QString(300, 'x');
   const QByteArray body = source.Serialize();
-  SearchCriteria target(true);
+  SearchCriteria target = SearchCriteria::FromSettings();
   const SearchCriteria before(target);
   for (qsizetype length = 0; length < body.size(); ++length) {
     QString error;
@@ -272,7 +272,7 @@ TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
   const SearchCriteria source = Filled();
   QString error;
   ASSERT_TRUE(source.SaveToFile(path, &error)) << error.toStdString();
-  SearchCriteria loaded(false);
+  SearchCriteria loaded;
   ASSERT_TRUE(loaded.LoadFromFile(path, &error)) << error.toStdString();
   EXPECT_EQ(loaded, source);
 
@@ -293,7 +293,7 @@ TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
 
 TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
   const QString path = dir_.path() + "/with-text.srf";
-  SearchCriteria saved(false);
+  SearchCriteria saved;
   saved.SetLookIn("/srv");
   saved.containingText = "from file";
   saved.containingEnabled = true;
@@ -316,7 +316,7 @@ TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
     info.Parse(c.args);
     SetApplicationCommandLine(&info);
     SetApplicationStarting(c.starting);
-    SearchCriteria document(true);  // a new document, command line applied
+    SearchCriteria document = SearchCriteria::FromSettings();  // a new document, command line applied
     ASSERT_TRUE(document.LoadFromFile(info.file_to_open));
     EXPECT_EQ(document.containingText, c.expected) << c.args.join(' ').toStdString();
     EXPECT_EQ(document.LookInList, QStringList({"/srv/"}));

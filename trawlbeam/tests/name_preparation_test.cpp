@@ -162,7 +162,7 @@ TEST_P(PrepareForSearchTest, ConvertsAndValidates) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
 
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.namePattern = QString::fromUtf8(c.pattern);
   criteria.AutoConvertToDos = c.dos;
   criteria.MatchFilenameCase = c.match_filename_case;
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrepareForSearchTest, testing::ValuesIn(kPrepare
 
 // The literal-escaped containing text matches exactly that text.
 TEST(PrepareForSearch, LiteralContainingMatchesOnlyItself) {
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.containingText = QStringLiteral("3.5 (x)");
   criteria.containingEnabled = true;
   criteria.TreatContentsAsRegExp = false;
@@ -251,7 +251,7 @@ class LookInValidationTest : public testing::Test {
   // Runs PrepareForSearch over entries; "{tmp}" stands for the temporary
   // folder. Returns the error text, empty when the criteria passed.
   std::string Prepare(const std::vector<QString>& entries) {
-    SearchCriteria criteria(false);
+    SearchCriteria criteria;
     for (QString entry : entries) criteria.LookInList << entry.replace(QStringLiteral("{tmp}"), root_);
     QString error;
     const bool ok = criteria.PrepareForSearch(error);
@@ -310,7 +310,7 @@ TEST_F(LookInValidationTest, MessageNamesTheEntry) {
 // A failing preparation leaves the running copy converted; the expressions
 // are checked before the folders.
 TEST_F(LookInValidationTest, FailureLeavesTheCopyConverted) {
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.namePattern = QStringLiteral("*.txt");
   criteria.containingText = QStringLiteral("a+b");
   criteria.containingEnabled = true;

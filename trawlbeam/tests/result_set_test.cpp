@@ -128,7 +128,7 @@ TEST(ResultSetTest, CloneCopiesKindAndEveryHit) {
   FileResult item(folder, "hits.txt", 20, 0);
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpressionUtf8("key", false));
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.EOLUnix = true;
   ASSERT_EQ(item.RescanContents(matcher, &criteria), 2);
 
@@ -248,7 +248,7 @@ TEST(ResultTextsTest, HitLinesRescanAFileWhoseScanStoppedEarly) {
 
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpressionUtf8("hit", false));
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.EOLUnix = true;
   criteria.containingEnabled = true;
   std::vector<char> work(kScanBufferSize), read(kScanBufferSize);

@@ -118,7 +118,7 @@ class ExportContentsTest : public testing::Test {
   TempTree tree_;
   std::string folder_;
   int lastLine_ = 0;
-  SearchCriteria criteria_{false};
+  SearchCriteria criteria_;
   RegexMatcher matcher_;
 };
 

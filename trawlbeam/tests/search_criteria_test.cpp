@@ -18,7 +18,7 @@ class SearchCriteriaTest : public SettingsSandboxTest {};
 QString Home() { return QDir::homePath() + QLatin1Char('/'); }
 
 TEST_F(SearchCriteriaTest, DefaultsFromAnEmptyStore) {
-  const SearchCriteria c(true);
+  const SearchCriteria c = SearchCriteria::FromSettings();
   EXPECT_EQ(c.LookInList, QStringList({Home()}));
   EXPECT_EQ(DefaultFolder(), Home());
   EXPECT_FALSE(c.IsStopRequested());
@@ -41,7 +41,7 @@ TEST_F(SearchCriteriaTest, DefaultsFromAnEmptyStore) {
   EXPECT_EQ(c.dateRange.beforeEnabled, 0);
   EXPECT_EQ(c.sizeRange, SizeRange{});
 
-  const SearchCriteria scratch(false);
+  const SearchCriteria scratch;
   EXPECT_TRUE(scratch.LookInList.isEmpty());
 }
 
@@ -54,7 +54,7 @@ TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
     store.setValue("Options/EOLMac", 5);
     store.setValue("Options/OnePhaseSearch", "junk");  // unreadable: keeps the built-in default
   }
-  const SearchCriteria remembered(true);
+  const SearchCriteria remembered = SearchCriteria::FromSettings();
   EXPECT_TRUE(remembered.MatchFilenameCase);
   EXPECT_FALSE(remembered.AutoConvertToDos);
   EXPECT_FALSE(remembered.EOLUnix);
@@ -63,7 +63,7 @@ TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
   EXPECT_TRUE(remembered.TreatContentsAsRegExp);
 
   Store().setValue("Options/RememberOptions", 0);
-  const SearchCriteria forgotten(true);
+  const SearchCriteria forgotten = SearchCriteria::FromSettings();
   EXPECT_FALSE(forgotten.MatchFilenameCase);
   EXPECT_TRUE(forgotten.AutoConvertToDos);
   EXPECT_TRUE(forgotten.EOLUnix);
@@ -71,7 +71,7 @@ TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
 }
 
 TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
-  SearchCriteria c(true);
+  SearchCriteria c = SearchCriteria::FromSettings();
   c.MatchFilenameCase = true;
   c.TreatContentsAsRegExp = false;
   c.OnePhaseSearch = true;
@@ -87,7 +87,7 @@ TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
       EXPECT_EQ(store.value(QStringLiteral("Options/") + name).toString(), value) << name;
     }
   }
-  EXPECT_EQ(SearchCriteria(true), c) << "the next new window starts from the saved options";
+  EXPECT_EQ(SearchCriteria::FromSettings(), c) << "the next new window starts from the saved options";
 
   // With RememberOptions off, an option changed in one window does not
   // reach the next one.
@@ -95,12 +95,12 @@ TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
   c.ExcludeFilename = true;
   c.SaveOptions();
   EXPECT_EQ(Store().value("Options/ExcludeFilename").toString(), "0");
-  EXPECT_FALSE(SearchCriteria(true).ExcludeFilename);
-  EXPECT_FALSE(SearchCriteria(true).MatchFilenameCase);
+  EXPECT_FALSE(SearchCriteria::FromSettings().ExcludeFilename);
+  EXPECT_FALSE(SearchCriteria::FromSettings().MatchFilenameCase);
 }
 
 TEST_F(SearchCriteriaTest, CopiesCarryEveryFieldButNotTheLock) {
-  SearchCriteria a(false);
+  SearchCriteria a;
   a.SetStopRequested(true);
   a.LookInList = {"/a/", "/b/"};
   a.namePattern = "*.c";
@@ -118,7 +118,7 @@ TEST_F(SearchCriteriaTest, CopiesCarryEveryFieldButNotTheLock) {
   const SearchCriteria copied(a);
   EXPECT_EQ(copied, a);
   EXPECT_TRUE(copied.IsStopRequested());
-  SearchCriteria assigned(true);
+  SearchCriteria assigned = SearchCriteria::FromSettings();
   assigned = a;
   EXPECT_EQ(assigned, a);
   EXPECT_NE(&assigned.Lock(), &a.Lock());
@@ -130,7 +130,7 @@ TEST_F(SearchCriteriaTest, CopiesCarryEveryFieldButNotTheLock) {
 }
 
 TEST_F(SearchCriteriaTest, TheStopFlagCrossesThreadsUnderTheLock) {
-  SearchCriteria running(false);
+  SearchCriteria running;
   std::atomic<bool> seen{false};
   std::thread engine([&] {
     while (!running.IsStopRequested()) std::this_thread::yield();
@@ -157,7 +157,7 @@ QStringList Expand(const QStringList& list) {
 }
 
 TEST_P(SetLookInTest, SplitsTrimsAndEndsEachFolderWithOneSeparator) {
-  SearchCriteria c(false);
+  SearchCriteria c;
   c.SetLookIn(GetParam().text == "*" ? LocalDrivesItem() : GetParam().text);
   EXPECT_EQ(c.LookInList, Expand(GetParam().expected)) << GetParam().text.toStdString();
 }
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookInCase{"Local hard drives (/old)", {"Local hard drives (/old)/"}}));
 
 TEST_F(SearchCriteriaTest, TheLocalDrivesLabelIsKeptInsideAListAndOnlyWhenExact) {
-  SearchCriteria c(false);
+  SearchCriteria c;
   c.SetLookIn("/srv;" + LocalDrivesItem());
   EXPECT_EQ(c.LookInList, QStringList({"/srv/", LocalDrivesItem()}));
   c.SetLookIn(LocalDrivesItem().toUpper());
@@ -182,7 +182,7 @@ TEST_F(SearchCriteriaTest, TheLocalDrivesLabelIsKeptInsideAListAndOnlyWhenExact)
 }
 
 TEST_F(SearchCriteriaTest, GetLookInTextJoinsOrTakesTheFirst) {
-  SearchCriteria c(false);
+  SearchCriteria c;
   EXPECT_EQ(c.GetLookInText(true), "");
   EXPECT_EQ(c.GetLookInText(false), "");
   c.SetLookIn("/a;/b");
@@ -251,7 +251,7 @@ TEST_F(SearchCriteriaTest, CommandLineValuesReachTheStartUpWindowOrEveryWindowWi
   };
   for (const CommandLineCase& c : cases) {
     const CSearchCommandLineInfo info = Parsed(c.args);
-    SearchCriteria criteria(false);
+    SearchCriteria criteria;
     criteria.ApplyCommandLine(info, c.starting);
     EXPECT_EQ(criteria.containingText == "foo", c.applies) << c.args.join(' ').toStdString();
     EXPECT_EQ(criteria.containingEnabled, c.applies) << c.args.join(' ').toStdString();
@@ -261,7 +261,7 @@ TEST_F(SearchCriteriaTest, CommandLineValuesReachTheStartUpWindowOrEveryWindowWi
 TEST_F(SearchCriteriaTest, EachGivenValueReplacesItsFieldAndTheOthersStay) {
   const CSearchCommandLineInfo info =
       Parsed({"-d", " /srv ; /opt/", "-f", "*.log", "-sn", "-fm", "-cmy", "-fdn", "-crn", "-fx"});
-  SearchCriteria c(false);
+  SearchCriteria c;
   c.containingText = "kept";
   c.ApplyCommandLine(info, true);
   EXPECT_EQ(c.LookInList, QStringList({"/srv/", "/opt/"}));
@@ -276,7 +276,7 @@ TEST_F(SearchCriteriaTest, EachGivenValueReplacesItsFieldAndTheOthersStay) {
   EXPECT_TRUE(c.ExcludeFilename);
 
   // Nothing given: nothing changes, not even at start-up.
-  SearchCriteria untouched(true);
+  SearchCriteria untouched = SearchCriteria::FromSettings();
   const SearchCriteria before(untouched);
   untouched.ApplyCommandLine(Parsed({"-pa", "-po"}), true);
   EXPECT_EQ(untouched, before);
@@ -286,10 +286,10 @@ TEST_F(SearchCriteriaTest, NewCriteriaTakeTheRegisteredCommandLine) {
   const CSearchCommandLineInfo info = Parsed({"-c", "foo", "-s"});
   SetApplicationCommandLine(&info);
   SetApplicationStarting(true);
-  const SearchCriteria first(true);
+  const SearchCriteria first = SearchCriteria::FromSettings();
   SetApplicationStarting(false);
-  const SearchCriteria later(true);
-  const SearchCriteria scratch(false);
+  const SearchCriteria later = SearchCriteria::FromSettings();
+  const SearchCriteria scratch;
   EXPECT_EQ(first.containingText, "foo");
   EXPECT_TRUE(first.containingEnabled);
   EXPECT_EQ(later.containingText, "");

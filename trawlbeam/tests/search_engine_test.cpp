@@ -3,7 +3,9 @@
 // and two-phase searches, stopping, and the document-side start and close.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -127,7 +129,7 @@ class Recorder : public SearchNotifier, public ResultSink {
 
 // Criteria over the tree, prepared the way a search prepares them.
 SearchCriteria Prepared(const TempTree& tree, const char* pattern, const char* containing = nullptr) {
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.LookInList = {tree.RootText()};
   criteria.namePattern = QString::fromUtf8(pattern);
   if (containing) {
@@ -427,6 +429,109 @@ INSTANTIATE_TEST_SUITE_P(
                     SpecialCase{"by contents, two phases", "needle", false, {"a.txt"}},
                     SpecialCase{"by contents, one phase", "needle", true, {"a.txt"}}));
 
+// A chain of nested folders whose full paths grow past PATH_MAX, with a file
+// at the bottom. Calls that take a whole path cannot reach the deep end, so
+// the chain is made and removed relative to open folders.
+class DeepChain {
+ public:
+  DeepChain(const std::string& root, int levels, std::size_t nameLength) : root_(root) {
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string relative;
+    for (int level = 0; level < levels && fd >= 0; ++level) {
+      std::string name = "level" + std::to_string(level) + "-";
+      name.resize(nameLength, 'x');
+      names_.push_back(name);
+      EXPECT_EQ(::mkdirat(fd, name.c_str(), 0700), 0);
+      const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+      relative += name;
+      folders_.push_back(relative);
+      relative += "/";
+    }
+    EXPECT_GE(fd, 0);
+    const int file = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(::write(file, "a needle\n", 9), 9);
+    ::close(file);
+    ::close(fd);
+    file_ = relative + "deep.txt";
+    EXPECT_GT(root.size() + file_.size(), std::size_t(PATH_MAX));
+  }
+  ~DeepChain() {
+    std::vector<int> fds{::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (const std::string& name : names_) fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+    ::unlinkat(fds.back(), "deep.txt", 0);
+    for (std::size_t level = names_.size(); level > 0; --level) {
+      ::close(fds[level]);
+      ::unlinkat(fds[level - 1], names_[level - 1].c_str(), AT_REMOVEDIR);
+    }
+    ::close(fds[0]);
+  }
+  // Relative to the root.
+  const std::vector<std::string>& Folders() const { return folders_; }
+  const std::string& File() const { return file_; }
+
+ private:
+  std::string root_;
+  std::vector<std::string> names_;
+  std::vector<std::string> folders_;
+  std::string file_;
+};
+
+// Lowers the limit of open descriptors for a scope.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t soft) {
+    EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &saved_), 0);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = std::min<rlim_t>(soft, saved_.rlim_cur);
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+struct DeepCase {
+  const char* label;
+  const char* containing;  // null: a name-only search
+  bool onePhase;
+};
+
+class EngineDeepTreeTest : public testing::TestWithParam<DeepCase> {};
+
+TEST_P(EngineDeepTreeTest, FindsEntriesWhosePathsAreLongerThanTheSystemLimit) {
+  TempTree tree;
+  // 100 levels: more than the descriptors left to the walk below.
+  const DeepChain chain(tree.Root(), 100, 50);
+  const DeepCase& c = GetParam();
+  SearchCriteria criteria = Prepared(tree, "", c.containing);
+  criteria.OnePhaseSearch = c.onePhase;
+  Recorder recorder(tree.Root());
+  {
+    const DescriptorLimit limit(64);
+    RunSearch(criteria, recorder);
+  }
+  std::vector<std::string> expected;
+  if (!c.containing) expected = chain.Folders();
+  expected.push_back(chain.File());
+  std::vector<std::string> added = recorder.Added();
+  std::sort(added.begin(), added.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(added, expected) << c.label;
+  for (const Event& event : recorder.Events()) {
+    if (event.kind == Event::kAdd && event.text == chain.File() && c.containing) {
+      EXPECT_EQ(event.hits, 1) << c.label;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineDeepTreeTest,
+                         testing::Values(DeepCase{"by name", nullptr, false},
+                                         DeepCase{"by contents, two phases", "needle", false},
+                                         DeepCase{"by contents, one phase", "needle", true}));
+
 TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
   // /dev/pts is a devpts mount inside /dev on Linux; its ptmx entry must not
   // be found by a walk from /dev, while /dev's own entries are.
@@ -436,7 +541,7 @@ TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
   if (std::find(pseudo.begin(), pseudo.end(), "/dev/pts") == pseudo.end() || !QFile::exists("/dev/pts/ptmx")) {
     GTEST_SKIP() << "no devpts at /dev/pts";
   }
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.LookInList = {QStringLiteral("/dev/")};
   criteria.namePattern = QStringLiteral("^(ptmx|pts)$");
   criteria.AutoConvertToDos = false;
@@ -661,7 +766,7 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
   TempTree tree;
   tree.File("a.txt", "needle\n");
   tree.File("b.txt", "hay\n");
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
   edited.containingText = QStringLiteral("needle");
   edited.containingEnabled = true;
@@ -689,7 +794,7 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
 TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) {
   TempTree tree;
   tree.File("a.txt", "x");
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
   SearchCriteria* running = nullptr;
   HoldingRecorder recorder(running);
@@ -709,7 +814,7 @@ TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) 
 }
 
 TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.LookInList = {QStringLiteral("/no/such/folder/")};
   Recorder recorder;
   SearchController controller(&recorder);
@@ -728,7 +833,7 @@ TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
 TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch) {
   TempTree tree;
   tree.File("a.txt", "x");
-  SearchCriteria edited(false);
+  SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
   edited.containingText = QStringLiteral("(");
   edited.containingEnabled = false;

@@ -33,7 +33,8 @@ int g_untitledCount = 0;
 
 }  // namespace
 
-CQuorvelDoc::CQuorvelDoc(QObject* parent) : QObject(parent), edited_(true), controller_(this) {
+CQuorvelDoc::CQuorvelDoc(QObject* parent)
+    : QObject(parent), edited_(SearchCriteria::FromSettings()), controller_(this) {
   wordWrap_ = settings::Read(settings::kWordWrap);
   highlightColor_ = settings::Read(settings::kHighlightColor);
   controller_.SetClearDisplayedEntries([this] { displayed_.clear(); });

@@ -132,7 +132,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
   std::vector<CQuorvelView*> views_;
   SearchCriteria edited_;
-  SearchCriteria savedState_{false};
+  SearchCriteria savedState_;
   SearchController controller_;
   ExportSettings export_;
   std::vector<ResultItem*> displayed_;

@@ -25,7 +25,7 @@ class QRadioButton;
 enum SearchLocationChoice { kAllLocalDrives = 0, kOneDrive = 1, kOneFolder = 2 };
 
 struct SearchWizardState {
-  SearchCriteria criteria{false};
+  SearchCriteria criteria;
   int locationChoice = kOneFolder;  // recomputed from the criteria when the location page loads
   int driveIndex = 0;               // the entry chosen in the drive list, kept between runs
   bool startAutomatically = true;

@@ -27,7 +27,6 @@
 #include "file_list_model.h"
 #include "form_about.h"
 #include "form_main.h"
-#include "image_processor_thread.h"
 #include "settings.h"
 #include "storage.h"
 #include "window_test_support.h"
@@ -107,7 +106,6 @@ class MainWindowTest : public QObject {
   void cleanup() {
     delete window_;
     window_ = nullptr;
-    TImageProcessorThread::WaitForAllThreads();
     delete prompter_;
     delete services_;
   }
@@ -599,9 +597,57 @@ class MainWindowTest : public QObject {
     window_->ActionProcessImages->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!window_->Controller().Processing(), 10000);
     QVERIFY(!window_->isVisible());
-    TImageProcessorThread::WaitForAllThreads();
     // The summary never came: the batch was forgotten.
     QCOMPARE(prompter_->shown.size(), 1);
+  }
+
+  void closingInMidFileLetsThatFileFinish() {
+    // Real photos; the second one's target is there already, so the worker
+    // stops in the middle of that file (loaded and resized, not yet saved)
+    // to ask, and the window is closed while the question is open.
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+      files << Path(QStringLiteral("mid/p%1.png").arg(i));
+      QVERIFY(QDir().mkpath(Path(QStringLiteral("mid"))));
+      batch_test::WriteImage(files.last(), 400, 300, imgPNG);
+    }
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("mid/Resized"))));
+    QVERIFY(test_files::WriteFile(Path(QStringLiteral("mid/Resized/p1.png")), "old"));
+    Add(files);
+    prompter_->onShow = [&](const window_test::TShownBox& box) {
+      if (!box.text.startsWith("Destination file name already exists")) return;
+      QVERIFY(window_->close());
+      QVERIFY(!window_->Controller().Processing());
+    };
+    prompter_->answers = {pbYes};
+    window_->ActionProcessImages->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->isVisible(), 20000);
+    // Deleting the window waits for the worker to end its file.
+    delete window_;
+    window_ = nullptr;
+    QCOMPARE(batch_test::LoadImage(Path(QStringLiteral("mid/Resized/p0.png"))).width, 8);
+    QCOMPARE(batch_test::LoadImage(Path(QStringLiteral("mid/Resized/p1.png"))).width, 8);
+    QVERIFY(!QFile::exists(Path(QStringLiteral("mid/Resized/p2.png"))));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("mid/Resized/p3.png"))));
+    QCOMPARE(prompter_->shown.size(), 1);
+  }
+
+  void unreadableSettingsFileIsWarnedAboutAndKept() {
+    const QString path = GetSettingsFileName();
+    QByteArray oversized = "[General]\nTargetWidth=77\n;";
+    oversized += QByteArray(2 << 20, 'x');
+    QVERIFY(test_files::WriteFile(path, oversized));
+    QString error;
+    QVERIFY(!AppSettings().LoadFromFile(path, &error));
+    window_->WarnSettingsUnreadable(path, error);
+    QCOMPARE(prompter_->shown.size(), 1);
+    QCOMPARE(prompter_->shown[0].kind, pkWarning);
+    QVERIFY(prompter_->shown[0].text.startsWith(QStringLiteral("The settings file cannot be read:\n") + path +
+                                                QStringLiteral("\n\nError: ") + error));
+    window_->close();
+    QVERIFY(!AppSettings().SaveToFile(path));
+    QCOMPARE(test_files::ReadFile(path), oversized);
+    QVERIFY(QFile::remove(path));
   }
 };
 

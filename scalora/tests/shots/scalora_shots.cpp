@@ -16,7 +16,6 @@
 #include "file_list_model.h"
 #include "form_about.h"
 #include "form_main.h"
-#include "image_processor_thread.h"
 #include "languages.h"
 #include "settings.h"
 #include "storage.h"
@@ -104,6 +103,5 @@ int main(int argc, char* argv[]) {
   window->Menu_Language->hide();
 
   delete window;
-  TImageProcessorThread::WaitForAllThreads();
   return ok ? 0 : 1;
 }

@@ -83,7 +83,7 @@ class CriteriaPagesTest : public QObject {
   CBasicSearch* Basic() const { return qobject_cast<CBasicSearch*>(sheet_->CriteriaPage()); }
 
   QTemporaryDir settingsDir_;
-  SearchCriteria criteria_{false};
+  SearchCriteria criteria_;
   std::unique_ptr<CSearchOptions> sheet_;
   std::unique_ptr<RecordingPrompter> prompter_;
 };
@@ -94,7 +94,7 @@ void CriteriaPagesTest::initTestCase() {
 }
 
 void CriteriaPagesTest::init() {
-  criteria_ = SearchCriteria(false);
+  criteria_ = SearchCriteria();
   criteria_.SetLookIn(QDir::tempPath());
   prompter_ = std::make_unique<RecordingPrompter>();
 }

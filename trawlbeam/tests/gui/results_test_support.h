@@ -63,7 +63,7 @@ inline std::unique_ptr<ResultItem> ScannedFile(const std::string& folder, const 
                                            FileTimeFromUnix(1'700'000'000, 0));
   RegexMatcher matcher;
   matcher.SetExpression(expression, false);
-  SearchCriteria criteria(false);
+  SearchCriteria criteria;
   criteria.containingEnabled = true;
   item->RescanContents(matcher, &criteria);
   return item;

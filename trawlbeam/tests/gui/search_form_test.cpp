@@ -247,7 +247,7 @@ void SearchFormTest::fieldsAreStoredBeforeSaving() {
   QTemporaryDir dir;
   QString error;
   QVERIFY(doc_->SaveDocument(dir.path() + QStringLiteral("/a.srf"), &error));
-  SearchCriteria read(false);
+  SearchCriteria read;
   QVERIFY(read.LoadFromFile(dir.path() + QStringLiteral("/a.srf")));
   QCOMPARE(read.namePattern, QStringLiteral("*.cpp"));
 }

@@ -68,7 +68,7 @@ class SearchWizardTest : public QObject {
     QFETCH(QString, driveRoot);
     QFETCH(QString, folderText);
     QFETCH(QStringList, expected);
-    SearchCriteria criteria(false);
+    SearchCriteria criteria;
     criteria.SetLookIn(lookIn);
     QCOMPARE(LocationChoiceFor(criteria), shownChoice);
     ApplyLocation(criteria, choice, driveRoot, folderText);

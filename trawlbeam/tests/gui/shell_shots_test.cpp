@@ -45,7 +45,7 @@ class ShellShotsTest : public QObject {
   }
 
   void dialogs() {
-    SearchCriteria criteria(false);
+    SearchCriteria criteria;
     ExportSettings exportSettings;
     exportSettings.hadContaining = true;
     CSaveResultsDialog save(exportSettings, true);
