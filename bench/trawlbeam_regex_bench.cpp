@@ -5,13 +5,20 @@
 // table printed at the end gives each pattern's CPU time per pass over the
 // lines (CPU time, so that other load on the machine counts less) and the
 // engine's ratio to each peer (below 1 is faster).
+//
+// A second table: expressions over one line of 1 MB without a match, the
+// case where a backtracking search can turn quadratic, beside `grep -E -c`
+// on a file holding the same line (the whole grep process, wall time; the
+// engine's time is one Find, wall time too). Target: at most 10x grep.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -169,6 +176,59 @@ void RunPcre2(benchmark::State& state, const Corpus& corpus, const PatternCase& 
   pcre2_code_free(code);
 }
 
+// One line of 1 MB: words without digits, or a single run of letters.
+struct LongLineCase {
+  const char* pattern;
+  const char* line;  // "words" or "letters"
+};
+
+const LongLineCase kLongLines[] = {
+    {"[a-z]+[0-9]", "words"},
+    {"[a-z]+[0-9]", "letters"},
+    {"a.*[0-9]", "words"},
+    {"([a-z]+ )*[0-9]", "words"},
+    {"[a-z ]*[0-9]", "words"},
+    {"(.*)(.*)[0-9]", "letters"},
+};
+
+std::string LongLine(const std::string& kind) {
+  std::string line;
+  const std::string unit = kind == "words" ? "lorem ipsum dolor sit amet consectetur adipiscing elit " : "q";
+  while (line.size() < 1000000) line += unit;
+  return line;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void PrintLongLineTable() {
+  std::printf("\n%-18s %-8s %12s %12s %10s  %s\n", "1 MB line", "text", "engine ms", "grep -E ms", "vs grep",
+              "found (engine/grep)");
+  const std::string path = (std::filesystem::temp_directory_path() / "trawlbeam_regex_bench_line.txt").string();
+  for (const LongLineCase& row : kLongLines) {
+    const std::string line = LongLine(row.line);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << line << '\n';
+    }
+    RegexMatcher matcher;
+    auto begin = std::chrono::steady_clock::now();
+    matcher.SetExpressionUtf8(row.pattern, true);
+    int start = 0;
+    int length = 0;
+    const bool found = matcher.Find(line, &start, &length);
+    const double engine = Seconds(std::chrono::steady_clock::now() - begin);
+
+    const std::string command = std::string("grep -E -c '") + row.pattern + "' " + path + " > /dev/null";
+    begin = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double grep = Seconds(std::chrono::steady_clock::now() - begin);
+    // grep -c exits 0 when a line matched, 1 when none did.
+    std::printf("%-18s %-8s %12.2f %12.2f %10.2f  %d/%d\n", row.pattern, row.line, engine * 1e3, grep * 1e3,
+                engine / grep, int(found), status == 0 ? 1 : 0);
+  }
+  std::filesystem::remove(path);
+}
+
 // Collects the time per pass of every run to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -228,6 +288,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintTable();
+  PrintLongLineTable();
   benchmark::Shutdown();
   return 0;
 }

@@ -94,7 +94,7 @@ bool TBatchController::StartBatch(std::unique_ptr<TImageTool> tool) {
   thread->KeepCreatedDate = KeepCreatedDate;
   thread->KeepModifiedDate = KeepModifiedDate;
   processing_ = true;
-  thread->start();
+  thread->Start();
   return true;
 }
 

@@ -20,10 +20,6 @@
 
 namespace {
 
-// Large images decode through several library frames; the default thread
-// stack of some platforms is small.
-constexpr uint kWorkerStackBytes = 4u << 20;
-
 const QEvent::Type kEventPending = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString MessageOf(const std::exception_ptr& error) {
@@ -68,7 +64,7 @@ void WithNameInErrors(const QString& alias, const QString& real, Work&& work) {
 // cannot open: through a symbolic link with a plain name (and the same
 // extension, which picks the decoder) in a private folder. The tool keeps
 // the real name for the output name's tags.
-void LoadThroughLink(TImageTool& tool, const QString& source) {
+void LoadAndResizeThroughLink(TImageTool& tool, const QString& source) {
   QTemporaryDir folder;
   if (!folder.isValid()) throw EImageError(folder.errorString());
   const QString extension = path_rules::Extension(source);
@@ -78,7 +74,7 @@ void LoadThroughLink(TImageTool& tool, const QString& source) {
   if (symlink(target.constData(), QFile::encodeName(link).constData()) != 0) {
     throw EImageError(QString::fromLocal8Bit(std::strerror(errno)));
   }
-  WithNameInErrors(link, source, [&] { tool.LoadFromFile(link); });
+  WithNameInErrors(link, source, [&] { tool.LoadAndResize(link); });
   tool.FileName = source;
 }
 
@@ -114,17 +110,19 @@ bool TImageProcessorThread::THandOff::event(QEvent* event) {
   return true;
 }
 
-TImageProcessorThread::TImageProcessorThread(std::unique_ptr<TImageTool> tool) : Tool(std::move(tool)) {
-  setStackSize(kWorkerStackBytes);
-}
+TImageProcessorThread::TImageProcessorThread(std::unique_ptr<TImageTool> tool)
+    : Tool(std::move(tool)), owner_(std::this_thread::get_id()) {}
 
 TImageProcessorThread::~TImageProcessorThread() {
   Terminate();
-  wait();
+  if (worker_.joinable()) worker_.join();
+}
+
+void TImageProcessorThread::Start() {
+  if (!worker_.joinable()) worker_ = std::thread([this] { Execute(); });
 }
 
 void TImageProcessorThread::Terminate() {
-  requestInterruption();
   {
     std::lock_guard lock(mutex_);
     terminated_ = true;
@@ -132,11 +130,9 @@ void TImageProcessorThread::Terminate() {
   event_done_.notify_all();
 }
 
-void TImageProcessorThread::run() { Execute(); }
-
 void TImageProcessorThread::Fire(const TEvent& event) {
   if (!event || Terminated()) return;
-  if (QThread::currentThread() == hand_off_.thread()) {
+  if (std::this_thread::get_id() == owner_) {
     event(*this);
     return;
   }
@@ -174,7 +170,9 @@ void TImageProcessorThread::RunPendingEvent() {
   {
     std::lock_guard lock(mutex_);
     running_event_ = false;
-    event_error_ = error;
+    // Moved, not copied: the worker then holds the only reference, and this
+    // thread never touches the exception again.
+    event_error_ = std::move(error);
     pending_ = nullptr;
   }
   event_done_.notify_all();
@@ -211,12 +209,13 @@ void TImageProcessorThread::Execute() {
 }
 
 int TImageProcessorThread::ProcessFile() {
+  // Decoded and resized in one pass where the file allows it, so only the
+  // result is held in memory.
   if (file_system::HasRawBytes(SourceFile)) {
-    LoadThroughLink(*Tool, SourceFile);
+    LoadAndResizeThroughLink(*Tool, SourceFile);
   } else {
-    Tool->LoadFromFile(SourceFile);
+    Tool->LoadAndResize(SourceFile);
   }
-  Tool->Resize();
   TargetFile = Tool->GetTargetFileName();
 
   // Whatever is there counts, a dangling symbolic link too: it is never

@@ -10,19 +10,22 @@
 // that waits on an event and makes it skip every later one, so waiting for
 // it afterwards never needs the owner's event loop.
 //
+// The worker uses the system's default thread stack (8 MiB on Linux
+// distributions), more than large images need.
+//
 // Execute() runs the same body on the calling thread with the events called
 // directly, for owners that have no event loop to spare.
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class TImageTool;
 
@@ -44,13 +47,18 @@ enum TOverwriteMode : int {
   owNoToAll = 4,
 };
 
-class TImageProcessorThread : public QThread {
+class TImageProcessorThread {
  public:
   using TEvent = std::function<void(TImageProcessorThread&)>;
 
   explicit TImageProcessorThread(std::unique_ptr<TImageTool> tool);
   // Terminates and waits for a worker that is still running.
-  ~TImageProcessorThread() override;
+  ~TImageProcessorThread();
+  TImageProcessorThread(const TImageProcessorThread&) = delete;
+  TImageProcessorThread& operator=(const TImageProcessorThread&) = delete;
+
+  // Runs Execute() on a worker thread of its own; once only.
+  void Start();
 
   // Read by the worker between steps; set from the owner's thread at any
   // time, hence atomic.
@@ -85,9 +93,6 @@ class TImageProcessorThread : public QThread {
   // The thread body, run on the calling thread.
   void Execute();
 
- protected:
-  void run() override;
-
  private:
   // Receives the worker's requests on the owner's thread.
   class THandOff : public QObject {
@@ -106,6 +111,8 @@ class TImageProcessorThread : public QThread {
   void RunPendingEvent();
   int ProcessFile();
 
+  // The thread that created the object: the events run there.
+  const std::thread::id owner_;
   std::atomic<bool> terminated_{false};
   // The hand-off between the worker and the owner's thread, all under
   // `mutex_`: the event the worker waits for, whether it is running, and
@@ -116,4 +123,7 @@ class TImageProcessorThread : public QThread {
   bool running_event_ = false;
   std::exception_ptr event_error_;
   THandOff hand_off_{*this};
+  // A std::thread rather than a QThread: its start and join are plain
+  // pthread calls, which thread checkers see.
+  std::thread worker_;
 };

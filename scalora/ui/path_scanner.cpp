@@ -1,6 +1,9 @@
 #include "path_scanner.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <utility>
 
 #include "file_system.h"
 #include "known_image_formats.h"
@@ -14,47 +17,57 @@ namespace {
 constexpr qsizetype kBlockEntries = 2048;
 constexpr qint64 kBlockMilliseconds = 30;
 
+const QEvent::Type kDeliveryEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 }  // namespace
 
-TPathScanner::TPathScanner(QObject* parent) : QObject(parent), worker_(new TPathScanWorker(stop_)) {
-  worker_->moveToThread(&thread_);
-  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-  connect(worker_, &TPathScanWorker::Found, this, &TPathScanner::Found, Qt::QueuedConnection);
-  connect(
-      worker_, &TPathScanWorker::Done, this,
-      [this] {
-        --pending_;
-        emit Finished(pending_);
-      },
-      Qt::QueuedConnection);
-  thread_.start();
-}
+TPathScanner::TPathScanner(QObject* parent) : QObject(parent), thread_([this] { Work(); }) {}
 
 TPathScanner::~TPathScanner() {
-  stop_ = true;
-  thread_.quit();
-  thread_.wait();
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
 }
 
 void TPathScanner::Scan(const QStringList& paths, bool recursive) {
   ++pending_;
-  QMetaObject::invokeMethod(worker_, [worker = worker_, paths, recursive] { worker->Run(paths, recursive); },
-                            Qt::QueuedConnection);
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(TJob{paths, recursive});
+  }
+  wake_.notify_all();
 }
 
-void TPathScanWorker::Run(const QStringList& paths, bool recursive) {
+void TPathScanner::Work() {
+  while (true) {
+    TJob job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+      if (quit_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    RunJob(job);
+  }
+}
+
+void TPathScanner::RunJob(const TJob& job) {
   QStringList block;
   QElapsedTimer age;
   age.start();
   auto flush = [&](bool force) {
     if (block.isEmpty()) return;
     if (!force && block.size() < kBlockEntries && age.elapsed() < kBlockMilliseconds) return;
-    emit Found(block);
-    block.clear();
+    Deliver(std::exchange(block, {}), false);
     age.restart();
   };
   const TKnownImageFormats& formats = TKnownImageFormats::Instance();
-  for (const QString& path : paths) {
+  for (const QString& path : job.paths) {
     if (stop_) break;
     if (file_system::IsFile(path)) {
       block << path;
@@ -63,7 +76,7 @@ void TPathScanWorker::Run(const QStringList& paths, bool recursive) {
     }
     if (!file_system::IsFolder(path)) continue;
     // Names that are not valid UTF-8 are listed too (file_system.h).
-    file_system::WalkFolder(path, recursive, &stop_, [&](const QString& file) {
+    file_system::WalkFolder(path, job.recursive, &stop_, [&](const QString& file) {
       if (formats.IsKnownExtension(path_rules::Extension(file))) {
         block << file;
         flush(false);
@@ -71,5 +84,33 @@ void TPathScanWorker::Run(const QStringList& paths, bool recursive) {
     });
   }
   flush(true);
-  emit Done();
+  Deliver({}, true);
+}
+
+void TPathScanner::Deliver(QStringList paths, bool last) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    wake = deliveries_.empty();
+    deliveries_.push_back(TDelivery{std::move(paths), last});
+  }
+  // One wake-up for everything queued until the window takes it.
+  if (wake) QCoreApplication::postEvent(this, new QEvent(kDeliveryEvent));
+}
+
+bool TPathScanner::event(QEvent* event) {
+  if (event->type() != kDeliveryEvent) return QObject::event(event);
+  std::deque<TDelivery> deliveries;
+  {
+    std::lock_guard lock(mutex_);
+    deliveries.swap(deliveries_);
+  }
+  for (TDelivery& delivery : deliveries) {
+    if (!delivery.paths.isEmpty()) emit Found(delivery.paths);
+    if (delivery.last) {
+      --pending_;
+      emit Finished(pending_);
+    }
+  }
+  return true;
 }

@@ -6,14 +6,19 @@
 // for; each delivers its entries in order, in blocks, through Found, and
 // ends with Finished, so the list keeps the order of the paths and of the
 // file system.
+//
+// Requests and results cross between the threads under the scanner's own
+// mutex; the window's thread is only woken by a posted event that carries
+// nothing.
 #pragma once
 
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <atomic>
-
-class TPathScanWorker;
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 class TPathScanner : public QObject {
   Q_OBJECT
@@ -31,27 +36,30 @@ class TPathScanner : public QObject {
   // An operation ended; `pending` operations remain.
   void Finished(int pending);
 
+ protected:
+  // Hands the worker's results over, on the window's thread.
+  bool event(QEvent* event) override;
+
  private:
-  QThread thread_;
-  TPathScanWorker* worker_;
+  struct TJob {
+    QStringList paths;
+    bool recursive = false;
+  };
+  struct TDelivery {
+    QStringList paths;
+    bool last = false;  // the operation has ended
+  };
+
+  void Work();
+  void RunJob(const TJob& job);
+  void Deliver(QStringList paths, bool last);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<TJob> jobs_;
+  std::deque<TDelivery> deliveries_;
+  bool quit_ = false;
   std::atomic<bool> stop_{false};
   int pending_ = 0;
-};
-
-// Lives on the scanner's thread.
-class TPathScanWorker : public QObject {
-  Q_OBJECT
-
- public:
-  explicit TPathScanWorker(const std::atomic<bool>& stop) : stop_(stop) {}
-
- public slots:
-  void Run(const QStringList& paths, bool recursive);
-
- signals:
-  void Found(const QStringList& paths);
-  void Done();
-
- private:
-  const std::atomic<bool>& stop_;
+  std::thread thread_;
 };

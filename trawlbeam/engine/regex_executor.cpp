@@ -10,12 +10,13 @@ constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 28;
 
 }  // namespace
 
-bool RegexExecutor::Execute(const RegexProgram& program, std::string_view subject) {
+bool RegexExecutor::Execute(const RegexProgram& program, std::string_view subject, bool starts_line) {
   if (program.code.empty() || subject.size() >= 0x7FFFFFFFu) return false;
   if (subject.data() == nullptr) subject = std::string_view("", 0);  // memmem and memchr want a real pointer
   program_ = &program;
   subject_ = reinterpret_cast<const unsigned char*>(subject.data());
   length_ = std::uint32_t(subject.size());
+  starts_line_ = starts_line;
   steps_ = 0;
   // Plain backtracking is linear on ordinary lines; only beyond that does
   // remembering failures pay for its table.
@@ -105,7 +106,7 @@ bool RegexExecutor::Try(std::uint32_t start) {
         group_end[0] = int(pos);
         return true;
       case kRegexBol:
-        if (pos != 0) goto fail;
+        if (pos != 0 || !starts_line_) goto fail;
         break;
       case kRegexEol:
         if (pos != length_) goto fail;
@@ -150,11 +151,32 @@ bool RegexExecutor::Try(std::uint32_t start) {
       }
       case kRegexStar:
       case kRegexPlus: {
-        if (remembering_) {
-          if (RememberedFailure(node, pos)) goto fail;
-          stack_.push_back({pos, 0, std::uint16_t(node), kMarkFailed});
-        }
         int operand = p.Operand(node);
+        if (remembering_) {
+          // From `low` on, the operand may take bytes; the rest of the
+          // program is tried after each count, the greatest first. A state
+          // remembered as failed also covers the later positions of its run.
+          std::uint32_t low = pos;
+          if (op == kRegexPlus) {
+            if (pos >= length_ || !Accepts(operand, subject_[pos])) goto fail;
+            low = pos + 1;
+          }
+          if (RememberedFailure(node, low)) goto fail;
+          std::uint32_t high = low;
+          while (high < length_ && Accepts(operand, subject_[high]) && !RememberedFailure(node, high + 1)) ++high;
+          steps_ += high - low;
+          std::int64_t candidate = HighestCandidate(node, low, high);
+          if (candidate < 0) {
+            RememberFailures(node, low, high);
+            goto fail;
+          }
+          if (std::uint32_t(candidate) < high) RememberFailures(node, std::uint32_t(candidate) + 1, high);
+          stack_.push_back({low, std::int32_t(candidate), std::uint16_t(node), kRepeatMemo});
+          pos = std::uint32_t(candidate);
+          node = p.Next(node);
+          if (node == RegexProgram::kNoNode) goto fail;
+          continue;
+        }
         std::uint32_t count = 0;
         const unsigned char* s = subject_ + pos;
         std::uint32_t available = length_ - pos;
@@ -180,6 +202,7 @@ bool RegexExecutor::Try(std::uint32_t start) {
           default:
             break;
         }
+        steps_ += count;
         int n = NextCount(node, pos, int(count));
         if (n < 0) goto fail;
         stack_.push_back({pos, n, std::uint16_t(node), kRepeat});
@@ -233,6 +256,23 @@ bool RegexExecutor::Fail(int* node, std::uint32_t* pos) {
         *pos = entry.pos + std::uint32_t(n);
         return true;
       }
+      case kRepeatMemo: {
+        // The rest failed after this count, and after every greater one.
+        std::uint32_t failed = std::uint32_t(entry.value);
+        RememberFailure(entry.node, failed);
+        if (failed == entry.pos) break;
+        std::int64_t candidate = HighestCandidate(entry.node, entry.pos, failed - 1);
+        if (candidate < 0) {
+          RememberFailures(entry.node, entry.pos, failed - 1);
+          break;
+        }
+        steps_ += failed - std::uint32_t(candidate);
+        if (std::uint32_t(candidate) + 1 < failed) RememberFailures(entry.node, std::uint32_t(candidate) + 1, failed - 1);
+        stack_.push_back({entry.pos, std::int32_t(candidate), entry.node, kRepeatMemo});
+        *node = p.Next(entry.node);
+        *pos = std::uint32_t(candidate);
+        return true;
+      }
       case kRestoreStart:
         group_start[entry.node] = entry.value;
         break;
@@ -271,4 +311,39 @@ void RegexExecutor::RememberFailure(int node, std::uint32_t pos) {
   } else {
     memo_set_.insert(key);
   }
+}
+
+void RegexExecutor::RememberFailures(int node, std::uint32_t from, std::uint32_t to) {
+  for (std::uint64_t at = from; at <= to; ++at) RememberFailure(node, std::uint32_t(at));
+}
+
+bool RegexExecutor::Accepts(int operand, unsigned char byte) const {
+  const RegexProgram& p = *program_;
+  switch (p.Op(operand)) {
+    case kRegexAny:
+      return true;
+    case kRegexExactly:
+      return byte == p.code[std::size_t(p.Operand(operand))];
+    case kRegexAnyOf:
+      return p.classes[std::size_t(p.operand_info[std::size_t(operand)])].test(byte);
+    case kRegexAnyBut:
+      return !p.classes[std::size_t(p.operand_info[std::size_t(operand)])].test(byte);
+    default:
+      return false;
+  }
+}
+
+std::int64_t RegexExecutor::HighestCandidate(int node, std::uint32_t low, std::uint32_t high) const {
+  const RegexProgram& p = *program_;
+  int after = p.Next(node);
+  if (after == RegexProgram::kNoNode || p.Op(after) != kRegexExactly) return high;
+  // The terminator never equals a literal byte.
+  if (high >= length_) {
+    if (low >= length_) return -1;
+    high = length_ - 1;
+  }
+  unsigned char look_ahead = p.code[std::size_t(p.Operand(after))];
+  const void* hit = memrchr(subject_ + low, look_ahead, std::size_t(high - low + 1));
+  if (!hit) return -1;
+  return static_cast<const unsigned char*>(hit) - subject_;
 }

@@ -1,5 +1,6 @@
 #include "regex_matcher.h"
 
+#include "message_sink.h"
 #include "regex_compiler.h"
 #include "regex_executor.h"
 #include "regex_program.h"
@@ -69,14 +70,24 @@ bool RegexMatcher::Compile(QString* error_text) {
   // A moved-from matcher gets fresh parts rather than failing.
   if (!program_) program_ = std::make_unique<RegexProgram>();
   if (!executor_) executor_ = std::make_unique<RegexExecutor>();
-  compiled_ = RegexCompiler::Compile(expression_, program_.get()) == RegexCompileResult::kOk;
+  std::string message;
+  compiled_ = RegexCompiler::Compile(expression_, program_.get(), &message) == RegexCompileResult::kOk;
+  if (compiled_) program_->FinishAnalysis(case_sensitive_);
   if (!compiled_ && error_text) {
+    // A caller that asks for the error text reports to the user; the
+    // compiler's own text for the fault (too many groups) is shown first.
+    if (!message.empty()) ShowMessage(QString::fromStdString(message), MessageKind::Warning);
     *error_text = QString::asprintf(kInvalidExpressionFormat, expression_.c_str());
   }
   return compiled_;
 }
 
-bool RegexMatcher::Find(std::string_view subject, int* start, int* length) {
+const RegexAnalysis& RegexMatcher::Analysis() const {
+  static const RegexAnalysis kNothingKnown;
+  return compiled_ && program_ ? program_->analysis : kNothingKnown;
+}
+
+bool RegexMatcher::Find(std::string_view subject, int* start, int* length, bool starts_line) {
   if (!compiled_ && !Compile()) return false;
   std::string_view text = subject;
   if (!case_sensitive_) {
@@ -87,7 +98,7 @@ bool RegexMatcher::Find(std::string_view subject, int* start, int* length) {
     Utf8ToLowerInto(subject, lowered_.get());
     text = std::string_view(lowered_.get(), subject.size());
   }
-  if (!executor_->Execute(*program_, text)) return false;
+  if (!executor_->Execute(*program_, text, starts_line)) return false;
   for (int g = 0; g < RegexProgram::kGroupCount; ++g) {
     group_start_[g] = executor_->group_start[g];
     group_end_[g] = executor_->group_end[g];

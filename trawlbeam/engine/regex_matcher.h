@@ -21,7 +21,8 @@
 #include <string>
 #include <string_view>
 
-class RegexProgram;
+#include "regex_program.h"
+
 class RegexExecutor;
 
 class RegexMatcher {
@@ -47,15 +48,18 @@ class RegexMatcher {
                          QString* error_text = nullptr);
 
   // Compiles the stored expression. On failure, when error_text is given, it
-  // receives "The expression: %s is not valid". Ten groups are refused with
-  // the "Too many parens" message shown through the message sink.
+  // receives "The expression: %s is not valid"; such a caller reports to the
+  // user, so a fault with a text of its own (ten groups: "Too many parens")
+  // is then also shown through the message sink. Without error_text nothing
+  // is shown.
   bool Compile(QString* error_text = nullptr);
 
   // Finds the leftmost match in subject. On success *start receives its byte
   // offset and *length its byte length (either pointer may be null). An
   // expression that is not compiled is compiled first; when that fails Find
-  // returns false (and tries again next time).
-  bool Find(std::string_view subject, int* start, int* length);
+  // returns false (and tries again next time). starts_line false says the
+  // subject is a later piece of a longer line: "^" cannot match at its start.
+  bool Find(std::string_view subject, int* start, int* length, bool starts_line = true);
   bool Find(const char* data, std::size_t size, int* start, int* length) {
     return Find(std::string_view(data, size), start, length);
   }
@@ -65,6 +69,12 @@ class RegexMatcher {
   QString Expression() const { return QString::fromUtf8(expression_.data(), qsizetype(expression_.size())); }
   bool IsCompiled() const { return compiled_; }
   bool IsCaseSensitive() const { return case_sensitive_; }
+
+  // What the compiled expression tells a scan before any matching: the
+  // literals every match contains, the case rule, anchoring, first byte (see
+  // RegexAnalysis in regex_program.h). Nothing is known (an empty analysis)
+  // until the expression has compiled.
+  const RegexAnalysis& Analysis() const;
 
   // The bytes of the last match (from the lower-cased copy when matching is
   // case-insensitive), and where group n (1..9; 0 is the whole match) began

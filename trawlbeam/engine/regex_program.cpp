@@ -1,5 +1,6 @@
 #include "regex_program.h"
 
+#include <algorithm>
 #include <cstring>
 
 void RegexProgram::Clear() {
@@ -7,6 +8,7 @@ void RegexProgram::Clear() {
   first_byte = 0;
   anchored = false;
   required_literal.clear();
+  analysis = RegexAnalysis();
   classes.clear();
   operand_info.clear();
   memo_slot.clear();
@@ -124,4 +126,86 @@ void RegexProgram::Analyse() {
     }
   }
   if (!start_set_valid) start_set.reset();
+
+  // What the content scan reads (the literals came from the compiler).
+  analysis.first_byte = first_byte;
+  analysis.uses_line_start = false;
+  for (int node : nodes) analysis.uses_line_start = analysis.uses_line_start || Op(node) == kRegexBol;
+  // Anchored when every path from the first node meets BOL before it
+  // consumes a byte or ends.
+  analysis.anchored = !code.empty();
+  std::fill(seen.begin(), seen.end(), false);
+  work.assign(1, 0);
+  while (analysis.anchored && !work.empty()) {
+    int node = work.back();
+    work.pop_back();
+    if (node == kNoNode) {
+      analysis.anchored = false;
+      break;
+    }
+    if (seen[std::size_t(node)]) continue;
+    seen[std::size_t(node)] = true;
+    switch (Op(node)) {
+      case kRegexBol:
+        break;
+      case kRegexBranch:
+        work.push_back(Operand(node));
+        if (Next(node) != kNoNode && Op(Next(node)) == kRegexBranch) work.push_back(Next(node));
+        break;
+      case kRegexNothing:
+      case kRegexBack:
+        work.push_back(Next(node));
+        break;
+      default:
+        if ((Op(node) > kRegexOpen && Op(node) < kRegexOpen + kGroupCount) ||
+            (Op(node) > kRegexClose && Op(node) < kRegexClose + kGroupCount)) {
+          work.push_back(Next(node));
+        } else {
+          analysis.anchored = false;  // consumes, repeats, or ends first
+        }
+        break;
+    }
+  }
+}
+
+void RegexProgram::FinishAnalysis(bool case_sensitive) {
+  analysis.case_sensitive = case_sensitive;
+  auto usable = [case_sensitive](unsigned char byte) {
+    if (byte < 0x20 && byte != '\t') return false;
+    return case_sensitive || byte < 0x80;
+  };
+  std::vector<std::string> pieces;
+  for (const std::string& literal : analysis.literals) {
+    std::size_t best_from = 0;
+    std::size_t best_length = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= literal.size(); ++i) {
+      if (i < literal.size() && usable(static_cast<unsigned char>(literal[i]))) continue;
+      if (i - from > best_length) {
+        best_from = from;
+        best_length = i - from;
+      }
+      from = i + 1;
+    }
+    if (best_length == 0) {
+      // One alternative needs nothing searchable: the set says nothing.
+      analysis.literals.clear();
+      analysis.is_literal = false;
+      return;
+    }
+    if (best_length != literal.size()) analysis.is_literal = false;
+    pieces.push_back(literal.substr(best_from, best_length));
+  }
+  std::sort(pieces.begin(), pieces.end());
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+  // Finding the shorter of two strings where one contains the other is enough.
+  analysis.literals.clear();
+  for (const std::string& s : pieces) {
+    bool contains_other = false;
+    for (const std::string& t : pieces) {
+      if (t.size() < s.size() && s.find(t) != std::string::npos) contains_other = true;
+    }
+    if (!contains_other) analysis.literals.push_back(s);
+  }
+  if (analysis.literals.size() != 1) analysis.is_literal = false;
 }

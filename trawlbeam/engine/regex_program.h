@@ -11,6 +11,32 @@
 #include <string>
 #include <vector>
 
+// What a caller that matches many subjects (the content scan) can learn
+// about an expression once, before matching any of them. Filled when the
+// expression is compiled, from the compiler's own parse.
+struct RegexAnalysis {
+  // Every match contains at least one of these byte strings; empty when no
+  // such set is known. The strings hold no byte below 0x20 other than TAB
+  // (lines handed to the matcher never do) and, when matching ignores case,
+  // only ASCII bytes, in lower case: look for them in the subject with its
+  // ASCII letters lowered. No string contains another one of the set.
+  std::vector<std::string> literals;
+  // The expression matches literals[0] and nothing else (no anchors, no
+  // choice), so the first occurrence of that string in a subject is the
+  // match Find reports, with its length.
+  bool is_literal = false;
+  // false: Find lowers the subject before matching (see literals).
+  bool case_sensitive = true;
+  // Every match begins at the start of the subject: "^" leads every
+  // alternative.
+  bool anchored = false;
+  // "^" occurs somewhere: a subject that does not begin a line must be
+  // matched with Find(..., false) so that "^" cannot match at its start.
+  bool uses_line_start = false;
+  // When not 0, every match begins with this byte.
+  std::uint8_t first_byte = 0;
+};
+
 enum RegexOpcode : std::uint8_t {
   kRegexEnd = 0,       // success
   kRegexBol = 1,       // at the start of the subject
@@ -38,6 +64,7 @@ class RegexProgram {
   // Set by the compiler.
   std::vector<std::uint8_t> code;   // exactly the size the counting pass found
   std::string required_literal;     // every match contains it (empty: none)
+  RegexAnalysis analysis;           // literals from the compiler; the rest from Analyse()
 
   // Derived from code by Analyse(), for the matcher only.
   std::uint8_t first_byte = 0;      // when not 0, every match begins with it
@@ -70,5 +97,10 @@ class RegexProgram {
 
   // Fills the derived fields and tables from code.
   void Analyse();
+  // Makes analysis.literals fit a search of subject text: each string cut
+  // to its longest piece of bytes lines can hold (and, when matching ignores
+  // case, of ASCII bytes), and strings that contain another one dropped.
+  // A cut string is still needed by every match, being part of one that is.
+  void FinishAnalysis(bool case_sensitive);
   void Clear();
 };

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -76,6 +77,12 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
+#if defined(__SANITIZE_THREAD__)
+    // Qt Gui hands image work to pooled threads whose own bookkeeping the
+    // thread checker cannot see into (Qt is not built with it); one pooled
+    // thread keeps that out of the report. Our own threads are unaffected.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     QVERIFY(dir_.isValid());
     // The settings of these tests live in the temporary folder.
     InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"), dir_.path());
