@@ -12,7 +12,11 @@
 //  - the contents pane showing 10,000 matching lines: a screen repaint (the
 //    whole layout, the visible part drawn) and a drawing pass that draws
 //    every line onto an image.
+// Times are the measuring thread's CPU time (all the work measured runs on
+// the GUI thread), so that other work on a busy machine does not decide the
+// figures; on an idle machine they equal the wall time.
 #include <malloc.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,7 +51,30 @@ constexpr int kResults = 1'000'000;
 constexpr int kBatch = 10'000;
 constexpr int kHitLines = 10'000;
 
-double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+// Wall time and the calling thread's CPU time together. The targets are
+// judged on CPU time: everything measured runs on the GUI thread, and on a
+// machine busy with other work the wall time mostly measures the others.
+class Stopwatch {
+ public:
+  Stopwatch() { start(); }
+  void start() {
+    wall_.start();
+    cpu_ = ThreadCpuNs();
+  }
+  double WallMs() const { return static_cast<double>(wall_.nsecsElapsed()) / 1e6; }
+  double CpuMs() const { return static_cast<double>(ThreadCpuNs() - cpu_) / 1e6; }
+
+ private:
+  static std::int64_t ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
+  QElapsedTimer wall_;
+  std::int64_t cpu_ = 0;
+};
+
+double Ms(const Stopwatch& timer) { return timer.CpuMs(); }
 
 std::size_t HeapInUse() {
   malloc_trim(0);
@@ -84,8 +111,7 @@ bool NameBefore(const PlainKey& a, const PlainKey& b) {
 }
 
 double PlainSortMs(std::vector<PlainKey> keys, int key) {
-  QElapsedTimer timer;
-  timer.start();
+  Stopwatch timer;
   switch (key) {
     case ResultSet::kSortByName:
       std::sort(keys.begin(), keys.end(), NameBefore);
@@ -149,8 +175,7 @@ int main(int argc, char* argv[]) {
     app.processEvents();
     const std::size_t before = HeapInUse();
     // Appending in one batch: the worst case of a single message.
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
     singleBatchMs = Ms(timer);
     while (list->Model().rowCount() < results.Count()) {
@@ -169,13 +194,11 @@ int main(int argc, char* argv[]) {
     list->resize(900, 600);
     list->show();
     app.processEvents();
-    QElapsedTimer whole;
-    whole.start();
+    Stopwatch whole;
     for (int start = 0; start < kResults; start += kBatch) {
       const std::vector<ResultItem*> slice = results.CopyRange(start, kBatch);
       for (ResultItem* item : slice) set.Add(*item);
-      QElapsedTimer timer;
-      timer.start();
+      Stopwatch timer;
       list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
       app.processEvents();
       longestBatchMs = std::max(longestBatchMs, Ms(timer));
@@ -211,16 +234,14 @@ int main(int argc, char* argv[]) {
       results.Sort(ResultSet::kSortByDate == key ? ResultSet::kSortByName : ResultSet::kSortByDate);
       std::vector<PlainKey> shuffled = keys;
       const double plain = PlainSortMs(std::move(shuffled), key);
-      QElapsedTimer timer;
-      timer.start();
+      Stopwatch timer;
       list->SortBy(key);
       app.processEvents();
       const double listMs = Ms(timer);
       const double ratio = listMs / plain;
       if (std::getenv("BENCH_BREAKDOWN")) {
         results.Sort(ResultSet::kSortByDate == key ? ResultSet::kSortByName : ResultSet::kSortByDate);
-        QElapsedTimer part;
-        part.start();
+        Stopwatch part;
         results.Sort(key);
         const double setMs = Ms(part);
         part.start();
@@ -268,8 +289,7 @@ int main(int argc, char* argv[]) {
       if (shown.WordWrap() != wrap) shown.SetWordWrap(wrap);
       view.viewport()->render(&target);
       constexpr int kRounds = 20;
-      QElapsedTimer timer;
-      timer.start();
+      Stopwatch timer;
       for (int round = 0; round < kRounds; ++round) view.viewport()->render(&target);
       std::printf("contents pane repaint, 10,000 lines, word wrap %s: %.2f ms per paint\n", wrap ? "on " : "off",
                   Ms(timer) / kRounds);
@@ -289,8 +309,7 @@ int main(int argc, char* argv[]) {
       QImage probe(10, 10, QImage::Format_RGB32);
       QPainter painter(&probe);
       constexpr int kRounds = 5;
-      QElapsedTimer timer;
-      timer.start();
+      Stopwatch timer;
       for (int round = 0; round < kRounds; ++round) {
         ContentsPass pass;
         pass.entries = &shown.DisplayedEntries();
@@ -304,8 +323,7 @@ int main(int argc, char* argv[]) {
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     constexpr int kRounds = 5;
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     for (int round = 0; round < kRounds; ++round) {
       ContentsPass pass;
       pass.entries = &shown.DisplayedEntries();

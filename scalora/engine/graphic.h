@@ -51,6 +51,10 @@ class TGraphic {
   // Writes `image` at the stream's current position. Throws EImageError.
   virtual void Encode(const TImageBuffer& image, QIODevice& stream) = 0;
 
+  // The encoder's quality factor, 1..100, for formats that have one (JPEG);
+  // the others ignore it.
+  virtual void SetQuality(int factor) { (void)factor; }
+
   // The largest image a decoder accepts, checked against the header before
   // anything is allocated. The fuzz targets lower it to stay within their
   // memory limit.

@@ -32,7 +32,7 @@ enum TImageResamplerKind : int {
   rsMitchell = 4,
   rsLanczos = 5,
 };
-inline constexpr int kImageResampler = rsLanczos;
+inline constexpr TImageResamplerKind kImageResampler = rsLanczos;
 
 // A kernel: its value K(x) and its support radius R. Only enlarging uses the
 // kernel; shrinking averages areas.
@@ -93,6 +93,9 @@ class TImageResamplerLanczos : public TWindowedSincKernel {
 // The kernel object for a selector: null for rsNearest, which needs none.
 // Throws std::runtime_error "Unknown image resampler (%d)" outside 0..5.
 std::unique_ptr<TImageResampler> CreateImageResampler(int kind);
+inline std::unique_ptr<TImageResampler> CreateImageResampler(TImageResamplerKind kind) {
+  return CreateImageResampler(static_cast<int>(kind));
+}
 
 // One axis: for every output index a start index into the source axis and
 // `taps` weights, the same count for every entry.

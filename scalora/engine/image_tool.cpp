@@ -135,7 +135,7 @@ class TStreamingResize : public TRowSink {
 
   void Start(const TImageBuffer& image) {
     const TSize source{image.Width(), image.Height()};
-    fit_result_ = TImageTool::CalculateFit(tool_.Fit, source, tool_.TargetBox(source), tool_.NoUpscale);
+    fit_result_ = TImageTool::CalculateFit(static_cast<TImageFit>(tool_.Fit), source, tool_.TargetBox(source), tool_.NoUpscale);
     const TRect& crop = fit_result_.sourceRect;
     const TRect& place = fit_result_.placeRect;
     if ((place.Width() == crop.Width() && place.Height() == crop.Height()) ||
@@ -277,7 +277,7 @@ QString GetImageFitDisplayName(int fit) {
   }
 }
 
-TFitResult TImageTool::CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale) {
+TFitResult TImageTool::CalculateFit(TImageFit fit, TSize sourceSize, TSize targetBox, bool noUpscale) {
   if (fit < fitStretch || fit > fitOutsideAndCrop) {
     throw EImageError(
         FormatText(TranslateText("uimagetools.sunknownimagefit", "Unknown image fit (%d)"), {QString::number(fit)}));
@@ -401,7 +401,8 @@ void TImageTool::CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, 
   image = std::move(result);
 }
 
-void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler) {
+void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight,
+                          TImageResamplerKind resampler) {
   if (!image) return;
   if (image->Width() == newWidth && image->Height() == newHeight) return;
   const std::unique_ptr<TImageResampler> kernel = CreateImageResampler(resampler);
@@ -427,7 +428,7 @@ void TImageTool::Resize() {
   ++Counter;
   const TPixel16 background = BackgroundPixel();
   if (!image_) return;
-  const TFitResult fit = CalculateFit(Fit, TSize{image_->Width(), image_->Height()},
+  const TFitResult fit = CalculateFit(static_cast<TImageFit>(Fit), TSize{image_->Width(), image_->Height()},
                                       TSize{GetTargetWidth(), GetTargetHeight()}, NoUpscale);
   const TRect& source = fit.sourceRect;
   CropAndPad(image_, source.Width(), source.Height(), 0, 0, source, background);

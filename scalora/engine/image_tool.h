@@ -14,6 +14,7 @@
 
 #include "image_buffer.h"
 #include "image_name_tag.h"
+#include "image_resampler.h"
 #include "image_types.h"
 
 class QFile;
@@ -82,7 +83,11 @@ class TImageTool {
 
   // Pure geometry; EImageError "Unknown image fit (%d)" outside 1..7. A
   // computed side that would round to 0 is kept at one pixel.
-  static TFitResult CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale);
+  static TFitResult CalculateFit(TImageFit fit, TSize sourceSize, TSize targetBox, bool noUpscale);
+  // The same for a method value as the settings store it.
+  static TFitResult CalculateFit(int fit, TSize sourceSize, TSize targetBox, bool noUpscale) {
+    return CalculateFit(static_cast<TImageFit>(fit), sourceSize, targetBox, noUpscale);
+  }
 
   // Replaces `image` by a new one of newWidth x newHeight in the same pixel
   // format, filled with `background`, with sourceRect of the old image put
@@ -96,7 +101,11 @@ class TImageTool {
   // Two-pass resample to newWidth x newHeight with the kernel `resampler`
   // (TImageResamplerKind, 0..5); leaves the image untouched when the size
   // does not change. Unknown kinds raise std::runtime_error.
-  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler);
+  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight,
+                       TImageResamplerKind resampler);
+  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler) {
+    Resample(image, newWidth, newHeight, static_cast<TImageResamplerKind>(resampler));
+  }
 
   void LoadFromFile(const QString& fileName);
   // LoadFromFile followed by Resize, in one pass where the file allows it:

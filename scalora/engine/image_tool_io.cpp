@@ -16,7 +16,6 @@
 
 #include "image_error.h"
 #include "image_tool.h"
-#include "jpeg_codec.h"
 #include "known_image_formats.h"
 #include "translation_hook.h"
 
@@ -62,7 +61,7 @@ void TImageTool::SaveToFile(const QString& targetName) {
   const int tag = OutputFormat != imgNone ? OutputFormat : SourceFormat;
   const std::unique_ptr<TGraphic> graphic = TKnownImageFormats::Instance().CreateGraphic(tag);
   if (!graphic) ThrowNoClass(tag);
-  if (auto* jpeg = dynamic_cast<TJpegCodec*>(graphic.get())) jpeg->SetQuality(JpegQualityFactor(JpegQuality));
+  graphic->SetQuality(JpegQualityFactor(JpegQuality));
 
   if (QFileInfo(targetName).isSymLink()) {
     SaveReplacingLink(*graphic, targetName);

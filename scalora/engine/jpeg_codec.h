@@ -18,7 +18,7 @@ class TJpegCodec : public TGraphic {
   void Encode(const TImageBuffer& image, QIODevice& stream) override;
 
   // The encoder's quality factor, 1..100 (see JpegQualityFactor).
-  void SetQuality(int factor) { quality_ = factor < 1 ? 1 : (factor > 100 ? 100 : factor); }
+  void SetQuality(int factor) override { quality_ = factor < 1 ? 1 : (factor > 100 ? 100 : factor); }
   int Quality() const { return quality_; }
 
  protected:

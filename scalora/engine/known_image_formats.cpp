@@ -96,7 +96,7 @@ QString TKnownImageFormats::GetDefaultExtension(int tag) const {
   return format != nullptr ? QStringLiteral(".") + format->Name.toLower() : QString();
 }
 
-std::unique_ptr<TGraphic> TKnownImageFormats::CreateGraphic(int tag) const {
+std::unique_ptr<TGraphic> TKnownImageFormats::CreateGraphic(TImageFormatTag tag) const {
   const TImageFormat* format = Format(tag);
   if (format == nullptr || format->GraphicClass == nullptr) return nullptr;
   return format->GraphicClass();

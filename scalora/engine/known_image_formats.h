@@ -63,7 +63,8 @@ class TKnownImageFormats {
   // "." and the lower-cased format name; empty for imgNone.
   QString GetDefaultExtension(int tag) const;
   // A new codec for the tag, or null for imgNone and unknown tags.
-  std::unique_ptr<TGraphic> CreateGraphic(int tag) const;
+  std::unique_ptr<TGraphic> CreateGraphic(TImageFormatTag tag) const;
+  std::unique_ptr<TGraphic> CreateGraphic(int tag) const { return CreateGraphic(static_cast<TImageFormatTag>(tag)); }
   // True with the (translated) warning text for formats that have one.
   bool GetFormatWarning(int tag, QString& text) const;
 

@@ -9,18 +9,16 @@
 
 namespace {
 
-// The comparison keys of one item, made once before the sort. The lowered
+// The name-rule keys of one item, made once before the sort. The lowered
 // names and folders live in one shared buffer, so that a sort of a million
-// items makes no allocation per item, and the number a key compares first
-// (size, time, type rank) sits in the entry, so that comparisons never reach
-// into the items themselves.
+// items makes no allocation per item and comparisons never reach into the
+// items themselves.
 struct SortEntry {
   const char* name;  // lowered
   const char* folder;  // lowered
   std::uint32_t nameSize;
   std::uint32_t folderSize;
-  std::int64_t primary;  // size, time or type rank, by key
-  std::uint32_t index;   // position before the sort
+  std::uint32_t index;  // position before the sort
   int kind;
 };
 
@@ -150,33 +148,14 @@ void ResultSet::Sort(int key) {
   std::lock_guard<std::mutex> guard(lock_);
   // The items stay owned by items_ until the new order is complete, so that a
   // failed allocation on the way leaves the set as it was.
-  std::vector<std::int64_t> typeRanks;
-  if (key == kSortByType) typeRanks = TypeRanks(items_);
-  std::vector<SortEntry> entries(items_.size());
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const ResultItem& item = *items_[i];
-    SortEntry& entry = entries[i];
-    entry.index = static_cast<std::uint32_t>(i);
-    entry.kind = item.Kind();
-    switch (key) {
-      case kSortBySize:
-        // Sizes as signed values: a folder's all-ones size is -1 and comes
-        // first.
-        entry.primary = static_cast<std::int64_t>(item.Size());
-        break;
-      case kSortByType:
-        entry.primary = typeRanks[i];
-        break;
-      case kSortByDate:
-        entry.primary = item.LastWrite();
-        break;
-      default:
-        break;
-    }
-  }
-
+  std::vector<std::uint32_t> order(items_.size());
   std::string lowered;
   if (key == kSortByName || key == kSortByLocation) {
+    std::vector<SortEntry> entries(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      entries[i].index = static_cast<std::uint32_t>(i);
+      entries[i].kind = items_[i]->Kind();
+    }
     LowerNames(items_, entries, 0, entries.size(), lowered);
     if (key == kSortByName) {
       std::sort(entries.begin(), entries.end(), NameBefore);
@@ -186,30 +165,66 @@ void ResultSet::Sort(int key) {
         return NameBefore(a, b);
       });
     }
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
   } else {
-    // The number first; names are lowered and compared only inside runs of
-    // equal numbers and kinds, which is where the name rule decides.
-    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+    // The number first, on small keys that move cheaply; names are lowered
+    // and compared only inside runs of equal numbers and kinds, which is
+    // where the name rule decides.
+    struct NumberKey {
+      std::int64_t primary;
+      std::uint32_t index;
+      std::int32_t kind;
+    };
+    std::vector<std::int64_t> typeRanks;
+    if (key == kSortByType) typeRanks = TypeRanks(items_);
+    std::vector<NumberKey> keys(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const ResultItem& item = *items_[i];
+      NumberKey& number = keys[i];
+      number.index = static_cast<std::uint32_t>(i);
+      number.kind = item.Kind();
+      switch (key) {
+        case kSortBySize:
+          // Sizes as signed values: a folder's all-ones size is -1 and comes
+          // first.
+          number.primary = static_cast<std::int64_t>(item.Size());
+          break;
+        case kSortByType:
+          number.primary = typeRanks[i];
+          break;
+        default:
+          number.primary = item.LastWrite();
+          break;
+      }
+    }
+    std::sort(keys.begin(), keys.end(), [](const NumberKey& a, const NumberKey& b) {
       if (a.primary != b.primary) return a.primary < b.primary;
       return a.kind < b.kind;
     });
-    for (std::size_t begin = 0; begin < entries.size();) {
+    std::vector<SortEntry> run;
+    for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
-      while (end < entries.size() && entries[end].primary == entries[begin].primary &&
-             entries[end].kind == entries[begin].kind)
+      while (end < keys.size() && keys[end].primary == keys[begin].primary && keys[end].kind == keys[begin].kind)
         ++end;
-      if (end - begin > 1) {
-        LowerNames(items_, entries, begin, end, lowered);
-        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
-                  entries.begin() + static_cast<std::ptrdiff_t>(end), NameBefore);
+      if (end - begin == 1) {
+        order[begin] = keys[begin].index;
+      } else {
+        run.resize(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+          run[i - begin].index = keys[i].index;
+          run[i - begin].kind = keys[i].kind;
+        }
+        LowerNames(items_, run, 0, run.size(), lowered);
+        std::sort(run.begin(), run.end(), NameBefore);
+        for (std::size_t i = begin; i < end; ++i) order[i] = run[i - begin].index;
       }
       begin = end;
     }
   }
 
   std::vector<std::unique_ptr<ResultItem>> sorted;
-  sorted.reserve(std::max<std::size_t>(items_.capacity(), entries.size()));
-  for (const SortEntry& entry : entries) sorted.push_back(std::move(items_[entry.index]));
+  sorted.reserve(std::max<std::size_t>(items_.capacity(), order.size()));
+  for (const std::uint32_t index : order) sorted.push_back(std::move(items_[index]));
   items_.swap(sorted);
 }
 

@@ -29,7 +29,7 @@ class CFileListView : public QTableView, public CQuorvelView {
   static constexpr int kMaximumStoredWidth = 700;
   // Rows appended at once; the rest follow from the event loop, so that a
   // huge batch never holds up the window for long.
-  static constexpr int kAppendSlice = 100'000;
+  static constexpr int kAppendSlice = 25'000;
 
   explicit CFileListView(CQuorvelDoc& document, QWidget* parent = nullptr);
   ~CFileListView() override;
