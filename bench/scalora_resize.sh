@@ -140,10 +140,20 @@ echo "20000x20000 JPEG ($(( $(stat -c %s "$large") / 1048576 )) MiB file) -> Ins
 read -r ew er < <(measure "$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9)
 "$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9 2>"$work/split.log" >/dev/null || true
 read -r vw vr < <(measure "$vips_tool" "$large" -s 1920x1920 -o "$work/out-vips-large.jpg")
-read -r cw cr < <(measure "$convert_tool" "$large" -filter Lanczos -resize 1920x1920 -quality 90 "$work/out-convert-large.jpg")
+# Debian's ImageMagick policy refuses sides beyond 16K; that is then shown.
+if cw_cr=$( (measure "$convert_tool" "$large" -filter Lanczos -resize 1920x1920 -quality 90 \
+    "$work/out-convert-large.jpg") 2>/dev/null); then
+  read -r cw cr <<<"$cw_cr"
+else
+  cw=nan cr=nan
+fi
 printf '  %-26s %8s %10s\n' tool "wall s" "peak MiB"
 printf '  %-26s %8.3f %10.1f\n' "scalora engine" "$ew" "$(awk -v k="$er" 'BEGIN { print k / 1024 }')"
 printf '  %-26s %8.3f %10.1f\n' "vipsthumbnail" "$vw" "$(awk -v k="$vr" 'BEGIN { print k / 1024 }')"
-printf '  %-26s %8.3f %10.1f\n' "ImageMagick convert" "$cw" "$(awk -v k="$cr" 'BEGIN { print k / 1024 }')"
+if [ "$cw" = nan ]; then
+  printf '  %-26s %s\n' "ImageMagick convert" "refused (its policy limits the picture size)"
+else
+  printf '  %-26s %8.3f %10.1f\n' "ImageMagick convert" "$cw" "$(awk -v k="$cr" 'BEGIN { print k / 1024 }')"
+fi
 echo "  engine split: $(cat "$work/split.log")"
 awk -v er="$er" 'BEGIN { printf "  engine peak %.1f MiB (target < 250 MiB): %s\n", er / 1024, er < 256000 ? "met" : "NOT MET" }'

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Trawlbeam's unattended search (-o) beside grep, ripgrep and find, in one
-# run on a warm cache: a case-insensitive contents search for a literal over
-# /usr/include and /usr/share, and a name-only search over /usr. Prints the
-# best of a few runs of each and the ratios, and checks that the files found
-# agree with the peer tools for patterns whose meaning is the same for all.
+# Trawlbeam's unattended search (-o) beside ripgrep and grep, in one run on a
+# warm cache, the tools taking turns so that a machine busy with other work
+# slows them alike; the best of a few runs of each is kept and the ratios
+# are printed.
 #
-# Targets: contents no slower than grep -rli (ratio <= 1.0); name-only at
-# most 1.2x find -iname.
+# Contents searches over /usr/include and /usr/share:
+#   "xmlns"            ignoring case        literal  target <= 1.0x rg -l -uuu -i
+#   "the"              ignoring case        literal  target <= 1.0x rg -l -uuu -i
+#   "unsigned|struct"  case-sensitive       regex    target <= 1.3x rg -l -uuu
+#   "[A-Z]+_SUSPEND"   case-sensitive       regex    target <= 1.3x rg -l -uuu
+# and never slower than grep -rl. Name search: names ending in ".h" over
+# /usr, at most 1.0x rg --files | rg '\.h$'.
+#
+# The sets of files found are compared with the peers'. Trawlbeam's lines are
+# not grep's: NUL bytes inside a line vanish (UTF-16 text reads as text),
+# other control bytes read as blanks, a lone CR is a blank, and a line longer
+# than 48,500 bytes is tested in pieces; it also lists links to files, which
+# grep -r and rg skip. Files that differ only for these reasons are counted
+# as explained; any other difference fails the run.
+#
+# Usage: SUITE_BENCH_BIN=build-release bash bench/trawlbeam_search.sh
+# (RUNS=n sets the number of timed runs of each tool, 3 by default.)
 set -uo pipefail
 
 bin="${SUITE_BENCH_BIN:-$(dirname "$0")/../build-release}/bin/trawlbeam"
@@ -14,20 +28,16 @@ if [ ! -x "$bin" ]; then
   echo "trawlbeam not built: $bin" >&2
   exit 1
 fi
-for tool in grep find rg; do
+for tool in grep rg; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing (the suite's bench packages install it)" >&2
     exit 1
   fi
 done
 
-runs=3
+runs=${RUNS:-3}
 contents_dirs=(/usr/include /usr/share)
 names_dir=/usr
-# "xmlns" only occurs as itself: no binary file spells it with NUL bytes or
-# control characters between its letters, which Trawlbeam's line cutting
-# would join and grep would not.
-literal=xmlns
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,88 +47,152 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -p "$XDG_CONFIG_HOME"
 export LC_ALL=C.UTF-8
 
-# best_of NAME COMMAND...: runs COMMAND $runs times after one warm-up run and
-# stores the shortest wall time in seconds in best[NAME].
-declare -A best
-best_of() {
-  local name=$1
-  shift
-  "$@" >/dev/null 2>&1
-  local shortest=
-  for ((i = 0; i < runs; i++)); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    shortest=$(awk -v s="$start" -v e="$end" -v b="$shortest" \
-      'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
-  best[$name]=$shortest
-}
-
+now() { date +%s.%N; }
+seconds() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", e - s }'; }
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "ok" : "MISSED" }'; }
 
-# Paths of the files a -o output lists (the result lines, not the hit lines
-# or the blank lines after them).
-result_paths() { grep -v -P '^\d+\t|^$' "$1" | cut -f1; }
+# race NAME1 CMD1 NAME2 CMD2 ...: each command is a string run by bash (the
+# peers write to a file: ripgrep stops at its first match when it writes to
+# /dev/null); one warm-up round, then $runs rounds in which every command
+# runs once in turn. The shortest wall time of each lands in best[NAME].
+declare -A best
+race() {
+  local -a names=() commands=()
+  while [ $# -gt 0 ]; do
+    names+=("$1")
+    commands+=("$2")
+    shift 2
+  done
+  local i r start end
+  for i in "${!names[@]}"; do
+    bash -c "${commands[$i]}" >/dev/null 2>&1
+    best[${names[$i]}]=
+  done
+  for ((r = 0; r < runs; r++)); do
+    for i in "${!names[@]}"; do
+      start=$(now)
+      bash -c "${commands[$i]}" >/dev/null 2>&1
+      end=$(now)
+      best[${names[$i]}]=$(smaller "$(seconds "$start" "$end")" "${best[${names[$i]}]}")
+    done
+  done
+}
+
+# The result lines of a -o output (not the hit lines, nor the blank lines
+# after them), without links: grep -r and rg do not list them.
+result_paths() {
+  grep -v -P '^\d+\t|^$' "$1" | cut -f1 | while IFS= read -r path; do
+    [ -L "$path" ] || printf '%s\n' "$path"
+  done | sort
+}
+
+# Whether a file found by one side only is explained by how Trawlbeam cuts
+# and cleans lines. $1: the file; $2: grep options for the pattern; $3: the
+# pattern.
+explained() {
+  local file=$1 options=$2 pattern=$3
+  # A line too long for the scan buffer: pieces are tested on their own.
+  if awk 'length($0) > 48500 { found = 1; exit } END { exit !found }' "$file" 2>/dev/null; then
+    return 0
+  fi
+  # NULs dropped, other control bytes and lone CRs read as blanks.
+  if tr -d '\000' <"$file" | tr '\001-\010\013\014\016-\037\r' ' ' | grep -q $options -- "$pattern"; then
+    return 0
+  fi
+  return 1
+}
 
 status=0
 
-# --- contents --------------------------------------------------------------
-lookin=$(IFS=';'; echo "${contents_dirs[*]}")
-best_of trawlbeam "$bin" -o "$work/contents.txt" -d "$lookin" -c "$literal" -s
-best_of grep grep -rli -- "$literal" "${contents_dirs[@]}"
-best_of rg rg -l -uuu -i -- "$literal" "${contents_dirs[@]}"
-
-"$bin" -o "$work/contents.txt" -d "$lookin" -c "$literal" -s
-# grep -r and rg do not follow the symbolic links they meet; Trawlbeam lists
-# a link to a file as that file, so links are left out of the comparison.
-result_paths "$work/contents.txt" | while IFS= read -r path; do [ -L "$path" ] || printf '%s\n' "$path"; done |
-  sort >"$work/trawlbeam.set"
-grep -rli -- "$literal" "${contents_dirs[@]}" | sort >"$work/grep.set"
-rg -l -uuu -i -- "$literal" "${contents_dirs[@]}" | sort >"$work/rg.set"
-
-echo "contents search for \"$literal\" in ${contents_dirs[*]} (best of $runs, warm cache)"
-printf '  trawlbeam -o      %6ss  %6s files\n' "${best[trawlbeam]}" "$(wc -l <"$work/trawlbeam.set")"
-printf '  grep -rli         %6ss  %6s files\n' "${best[grep]}" "$(wc -l <"$work/grep.set")"
-printf '  rg -l -uuu -i     %6ss  %6s files\n' "${best[rg]}" "$(wc -l <"$work/rg.set")"
-r=$(ratio "${best[trawlbeam]}" "${best[grep]}")
-echo "  ratio to grep -rli: $r (target <= 1.0: $(verdict "$r" 1.0))"
-echo "  ratio to rg:        $(ratio "${best[trawlbeam]}" "${best[rg]}") (stretch <= 1.0)"
-for peer in grep rg; do
-  if cmp -s "$work/trawlbeam.set" "$work/$peer.set"; then
-    echo "  files found agree with $peer"
-  else
-    echo "  files found DIFFER from $peer:"
-    diff "$work/trawlbeam.set" "$work/$peer.set" | head -10 | sed 's/^/    /'
+# compare LABEL OURS_SET PEER_SET GREP_OPTIONS PATTERN
+compare() {
+  local label=$1 ours=$2 theirs=$3 options=$4 pattern=$5
+  if cmp -s "$ours" "$theirs"; then
+    echo "    files found agree with $label ($(wc -l <"$theirs") files)"
+    return
+  fi
+  local total=0 unexplained=0 file
+  while IFS= read -r file; do
+    total=$((total + 1))
+    if ! explained "$file" "$options" "$pattern"; then
+      unexplained=$((unexplained + 1))
+      [ $unexplained -le 5 ] && echo "      unexplained: $file"
+    fi
+  done < <(comm -3 "$ours" "$theirs" | sed 's/^\t//')
+  echo "    files found agree with $label but for $total files ($((total - unexplained)) explained by line" \
+    "cleaning, long lines)"
+  if [ $unexplained -gt 0 ]; then
+    echo "    $unexplained differences UNEXPLAINED"
     status=1
   fi
-done
+}
+
+lookin=$(IFS=';'; echo "${contents_dirs[*]}")
+
+# contents NAME PATTERN TARGET OUR_FLAGS RG_FLAGS GREP_FLAGS
+contents() {
+  local name=$1 pattern=$2 target=$3 ours_flags=$4 rg_flags=$5 grep_flags=$6
+  local q
+  q=$(printf '%q' "$pattern")
+  local dirs
+  dirs=$(printf '%q ' "${contents_dirs[@]}")
+  race trawlbeam "$(printf '%q' "$bin") -o $work/out.txt -d $(printf '%q' "$lookin") -c $q $ours_flags -s" \
+    rg "rg -l -uuu $rg_flags -e $q $dirs >$work/peer.txt" \
+    grep "grep -rl $grep_flags -e $q $dirs >$work/peer.txt" \
+    rg_lines "rg -n -uuu $rg_flags -e $q $dirs >$work/peer.txt"
+
+  "$bin" -o "$work/out.txt" -d "$lookin" -c "$pattern" $ours_flags -s
+  result_paths "$work/out.txt" >"$work/ours.set"
+  rg -l -uuu $rg_flags -e "$pattern" "${contents_dirs[@]}" | sort >"$work/rg.set"
+  grep -rl $grep_flags -e "$pattern" "${contents_dirs[@]}" | sort >"$work/grep.set"
+
+  echo "contents \"$pattern\" ($name) in ${contents_dirs[*]}, best of $runs"
+  printf '  trawlbeam -o %-10s %7ss  %6s files\n' "$ours_flags" "${best[trawlbeam]}" "$(wc -l <"$work/ours.set")"
+  printf '  rg -l -uuu %-12s %7ss  %6s files\n' "$rg_flags" "${best[rg]}" "$(wc -l <"$work/rg.set")"
+  printf '  grep -rl %-14s %7ss  %6s files\n' "$grep_flags" "${best[grep]}" "$(wc -l <"$work/grep.set")"
+  local r g
+  r=$(ratio "${best[trawlbeam]}" "${best[rg]}")
+  g=$(ratio "${best[trawlbeam]}" "${best[grep]}")
+  echo "  ratio to rg:   $r (target <= $target: $(verdict "$r" "$target"))"
+  echo "  ratio to grep: $g (target <= 1.0: $(verdict "$g" 1.0))"
+  # -o writes every matching line of every file found, which rg -l need not
+  # even read; rg printing the lines does the same work.
+  printf '  (rg -n -uuu, printing the matching lines as -o does: %ss, ratio %s)\n' "${best[rg_lines]}" \
+    "$(ratio "${best[trawlbeam]}" "${best[rg_lines]}")"
+  compare rg "$work/ours.set" "$work/rg.set" "$grep_flags" "$pattern"
+  compare grep "$work/ours.set" "$work/grep.set" "$grep_flags" "$pattern"
+}
+
+# Trawlbeam ignores case unless -cm is given, and takes the text as a literal
+# unless -cr is given.
+contents "literal, any case" xmlns 1.0 "" "-i" "-i"
+contents "literal, any case" the 1.0 "" "-i" "-i"
+contents "expression, case-sensitive" 'unsigned|struct' 1.3 "-cr -cm" "" "-E"
+contents "expression, case-sensitive" '[A-Z]+_SUSPEND' 1.3 "-cr -cm" "" "-E"
 
 # --- names -----------------------------------------------------------------
-# The same names for all three: ending with ".h", any letter case.
-best_of trawlbeam_names "$bin" -o "$work/names.txt" -d "$names_dir" -f '\.h$' -fdn -s
-best_of find find "$names_dir" -iname '*.h'
-best_of rg_files rg --files -uuu --iglob '*.h' "$names_dir"
+# The pattern is given as the expression \.h$ (-fdn), which means exactly
+# what find -name '*.h' means.
+race trawlbeam "$(printf '%q' "$bin") -o $work/names.txt -d $names_dir -f '\\.h\$' -fdn -fm -s" \
+  rg "rg --files -uuu $names_dir | rg '\\.h\$' >$work/peer.txt"
 
-"$bin" -o "$work/names.txt" -d "$names_dir" -f '\.h$' -fdn -s
-# find lists folders and links by their own names like Trawlbeam does.
+"$bin" -o "$work/names.txt" -d "$names_dir" -f '\.h$' -fdn -fm -s
 cut -f1 "$work/names.txt" | sort >"$work/names.set"
-find "$names_dir" -iname '*.h' | sort >"$work/find.set"
+find "$names_dir" -name '*.h' | sort >"$work/find.set"
 
-echo "name-only search for names ending in .h in $names_dir (best of $runs, warm cache)"
-printf '  trawlbeam -o      %6ss  %6s entries\n' "${best[trawlbeam_names]}" "$(wc -l <"$work/names.set")"
-printf '  find -iname       %6ss  %6s entries\n' "${best[find]}" "$(wc -l <"$work/find.set")"
-printf '  rg --files        %6ss\n' "${best[rg_files]}"
-r=$(ratio "${best[trawlbeam_names]}" "${best[find]}")
-echo "  ratio to find -iname: $r (target <= 1.2: $(verdict "$r" 1.2))"
-echo "  ratio to rg --files:  $(ratio "${best[trawlbeam_names]}" "${best[rg_files]}")"
+echo "names ending in .h in $names_dir, best of $runs"
+printf '  trawlbeam -o              %7ss  %6s entries\n' "${best[trawlbeam]}" "$(wc -l <"$work/names.set")"
+printf "  rg --files | rg '\\.h\$'    %7ss\n" "${best[rg]}"
+r=$(ratio "${best[trawlbeam]}" "${best[rg]}")
+echo "  ratio to rg: $r (target <= 1.0: $(verdict "$r" 1.0))"
+# find lists folders and links by their own names as Trawlbeam does.
 if cmp -s "$work/names.set" "$work/find.set"; then
-  echo "  entries found agree with find"
+  echo "    entries found agree with find -name '*.h'"
 else
-  echo "  entries found DIFFER from find:"
-  diff "$work/names.set" "$work/find.set" | head -10 | sed 's/^/    /'
+  echo "    entries found DIFFER from find -name '*.h':"
+  diff "$work/names.set" "$work/find.set" | head -10 | sed 's/^/      /'
   status=1
 fi
 

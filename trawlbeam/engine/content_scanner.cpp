@@ -45,91 +45,6 @@ constexpr unsigned char kLF = '\n';
 constexpr unsigned char kTab = '\t';
 
 // ---------------------------------------------------------------------------
-// The literal every match must contain.
-//
-// Only expressions without alternatives and groups are used: there the
-// expression is a plain sequence of atoms, so every run of literal bytes in
-// it occurs in every match. A byte followed by "*" or "?" is optional and
-// ends the run before it; a byte followed by "+" ends one run and starts the
-// next, since repetitions of it may stand between the two. Any substring of
-// a required literal is required too, so runs may also be cut wherever the
-// search below cannot use a byte.
-// ---------------------------------------------------------------------------
-
-struct RequiredLiteral {
-  std::string bytes;  // empty: none
-};
-
-// asciiOnly (case-insensitive matching): the buffer searched is lowered for
-// ASCII letters only, which agrees with the matcher's own lowering on ASCII
-// bytes, and only there: its folding maps ASCII to ASCII and never turns a
-// longer sequence into ASCII bytes.
-RequiredLiteral FindRequiredLiteral(std::string_view expression, bool asciiOnly) {
-  RequiredLiteral best;
-
-  std::string run;
-  auto finish_run = [&] {
-    if (run.size() > best.bytes.size()) best.bytes = run;
-    run.clear();
-  };
-  auto usable = [&](unsigned char byte) {
-    if (byte < 0x20 && byte != kTab) return false;  // lines never hold these
-    return !asciiOnly || byte < 0x80;
-  };
-
-  std::size_t i = 0;
-  while (i < expression.size()) {
-    const unsigned char c = static_cast<unsigned char>(expression[i]);
-    int literal = -1;  // the literal byte of this atom, if it is one
-    if (c == '^' || c == '$') {
-      finish_run();
-      ++i;
-      continue;
-    }
-    if (c == '.') {
-      ++i;
-    } else if (c == '[') {
-      std::size_t j = i + 1;
-      if (j < expression.size() && expression[j] == '^') ++j;
-      if (j < expression.size() && (expression[j] == ']' || expression[j] == '-')) ++j;
-      const std::size_t close = expression.find(']', j);
-      if (close == std::string_view::npos) return {};
-      i = close + 1;
-    } else if (c == '\\') {
-      if (i + 1 >= expression.size()) return {};
-      literal = static_cast<unsigned char>(expression[i + 1]);
-      i += 2;
-    } else if (c == '*' || c == '+' || c == '?' || c == '|' || c == '(' || c == ')') {
-      // Alternatives and groups: give up rather than reason about them.
-      return {};
-    } else {
-      literal = c;
-      ++i;
-    }
-
-    const char op = i < expression.size() ? expression[i] : '\0';
-    const bool repeated = op == '*' || op == '+' || op == '?';
-    if (literal < 0) {
-      finish_run();
-    } else if (!usable(static_cast<unsigned char>(literal))) {
-      finish_run();
-    } else if (op == '*' || op == '?') {
-      finish_run();
-    } else if (op == '+') {
-      // "ab+c" matches "abbc": both "ab" and "bc" are required, "abc" is not.
-      run.push_back(static_cast<char>(literal));
-      finish_run();
-      run.push_back(static_cast<char>(literal));
-    } else {
-      run.push_back(static_cast<char>(literal));
-    }
-    if (repeated) ++i;
-  }
-  finish_run();
-  return best;
-}
-
-// ---------------------------------------------------------------------------
 // Byte helpers.
 // ---------------------------------------------------------------------------
 
@@ -454,14 +369,15 @@ struct Normaliser {
 //
 // Normalisation only drops, blanks or turns into line ends the control
 // bytes; every other byte keeps its place relative to its neighbours. So
-// when the required literal holds no blank and the raw chunk holds no NUL
-// (a run of removed bytes that starts with NUL is the only one inside a
-// chunk that leaves nothing, and so could join two parts of the literal), an
-// occurrence in the normalised chunk is an occurrence in the raw bytes. The
-// ones that straddle the unfinished line carried from the previous chunk are
-// looked for separately. A chunk without any is then only counted: its line
-// ends, and the normalised bytes after its last line end, which become the
-// next carry.
+// when the required literals hold no blank (removed bytes that become a
+// blank cannot be part of one), an occurrence in the normalised chunk is an
+// occurrence in the raw bytes, except that a run of removed bytes starting
+// with NUL leaves nothing and so may join parts of a literal: chunks holding
+// NUL are searched allowing such gaps. The occurrences that straddle the
+// unfinished line carried from the previous chunk are looked for
+// separately. A chunk without any is then only counted: its line ends, and
+// the normalised bytes after its last line end, which become the next
+// carry.
 // ---------------------------------------------------------------------------
 
 struct RawFacts {
@@ -488,22 +404,30 @@ RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous,
   }
   i = 1;
 #if defined(SCAN_SSE2)
+  // Byte counters summed every 255 blocks, before they can overflow.
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
   const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
   const __m128i ones = _mm_cmpeq_epi8(cr, cr);
-  for (; i + 17 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
-    const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
-    const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
-    if (_mm_movemask_epi8(_mm_or_si128(is_cr, is_lf)) == 0) continue;
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i - 1));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 1));
-    const __m128i cr_end = _mm_and_si128(is_cr, eolMac ? ones : _mm_cmpeq_epi8(after, lf));
-    const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf) : _mm_setzero_si128();
-    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(cr_end, lf_end)));
-    if (ends == 0) continue;
-    facts.lineEnds += __builtin_popcount(ends);
-    facts.lastLineEnd = static_cast<std::ptrdiff_t>(i) + 31 - __builtin_clz(ends);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 17 <= n) {
+    __m128i counters = zero;
+    for (int blocks = 0; blocks < 255 && i + 17 <= n; ++blocks, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+      const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
+      const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+      if (_mm_movemask_epi8(_mm_or_si128(is_cr, is_lf)) == 0) continue;
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i - 1));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 1));
+      const __m128i cr_end = _mm_and_si128(is_cr, eolMac ? ones : _mm_cmpeq_epi8(after, lf));
+      const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf) : zero;
+      const __m128i end = _mm_or_si128(cr_end, lf_end);
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(end));
+      if (ends == 0) continue;
+      counters = _mm_sub_epi8(counters, end);
+      facts.lastLineEnd = static_cast<std::ptrdiff_t>(i) + 31 - __builtin_clz(ends);
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    facts.lineEnds += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
   }
 #endif
   for (; i < n; ++i) {
@@ -536,6 +460,35 @@ class RawLiteral {
   }
 
   bool Empty() const { return literal_.empty(); }
+
+  // Whether text[0, n) may hold the literal once normalised, for a text
+  // that holds NUL bytes: a run of removed bytes that starts with NUL leaves
+  // nothing, so the literal's bytes may stand apart, each gap a NUL followed
+  // by any control bytes. Every control byte in such a gap is taken as
+  // removed, which at worst finds an occurrence that is not there.
+  bool MayBeInWithGaps(const unsigned char* text, std::size_t n) const {
+    const std::size_t m = literal_.size();
+    if (m == 0) return true;
+    const unsigned char lead = static_cast<unsigned char>(literal_[0]);
+    const unsigned char lead_fold = Folds(literal_[0]) ? 0x20 : 0;
+    std::size_t from = 0;
+#if defined(SCAN_SSE2)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(lead));
+    const __m128i fold = _mm_set1_epi8(static_cast<char>(lead_fold));
+    for (; from + 16 <= n; from += 16) {
+      const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), fold);
+      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)));
+      while (candidates != 0) {
+        if (GapsMatchAt(text, n, from + static_cast<std::size_t>(__builtin_ctz(candidates)))) return true;
+        candidates &= candidates - 1;
+      }
+    }
+#endif
+    for (; from < n; ++from) {
+      if (static_cast<unsigned char>(text[from] | lead_fold) == lead && GapsMatchAt(text, n, from)) return true;
+    }
+    return false;
+  }
 
   // Whether text[0, n) holds the literal.
   bool FoundIn(const unsigned char* text, std::size_t n) const {
@@ -576,6 +529,24 @@ class RawLiteral {
   // Whether the byte is a lower-case ASCII letter matched in either case.
   bool Folds(char c) const { return anyCase_ && c >= 'a' && c <= 'z'; }
 
+  // Whether the literal starts at text[at], allowing the gaps described at
+  // MayBeInWithGaps; one that runs past n is not there (the next chunk sees
+  // its start in the carried bytes).
+  bool GapsMatchAt(const unsigned char* text, std::size_t n, std::size_t at) const {
+    std::size_t pos = at + 1;
+    for (std::size_t k = 1; k < literal_.size(); ++k) {
+      if (pos < n && text[pos] == 0) {
+        while (pos < n && text[pos] < 0x20 && text[pos] != kTab) ++pos;
+      }
+      if (pos >= n) return false;
+      const unsigned char want = static_cast<unsigned char>(literal_[k]);
+      const unsigned char got = Folds(literal_[k]) ? static_cast<unsigned char>(text[pos] | 0x20) : text[pos];
+      if (got != want) return false;
+      ++pos;
+    }
+    return true;
+  }
+
   bool EqualAt(const unsigned char* at) const {
     for (std::size_t k = 0; k < literal_.size(); ++k) {
       const unsigned char want = static_cast<unsigned char>(literal_[k]);
@@ -599,6 +570,29 @@ class RawLiteral {
   std::size_t second_ = 0;
 };
 
+// A set of them: whether text holds any.
+class RawLiterals {
+ public:
+  void Add(const std::string& literal, bool anyCase) {
+    literals_.emplace_back(literal, anyCase);
+    longest_ = std::max(longest_, literal.size());
+  }
+  bool Empty() const { return literals_.empty(); }
+  std::size_t Longest() const { return longest_; }
+  // Whether any may be in text[0, n) once normalised; exact unless text
+  // holds NUL bytes (see RawLiteral::MayBeInWithGaps).
+  bool MayBeIn(const unsigned char* text, std::size_t n, bool hasNul) const {
+    for (const RawLiteral& literal : literals_) {
+      if (hasNul ? literal.MayBeInWithGaps(text, n) : literal.FoundIn(text, n)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<RawLiteral> literals_;
+  std::size_t longest_ = 0;
+};
+
 bool HasNul(const unsigned char* raw, std::size_t n) { return std::memchr(raw, 0, n) != nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -610,14 +604,22 @@ class Scan {
   Scan(RegexMatcher& matcher, std::vector<HitLine>& hits, const std::function<void(const FoundHit&)>& onHit)
       : matcher_(matcher), hits_(hits), onHit_(onHit) {}
 
-  // Prepares the matcher and the literal search.
+  // Prepares the matcher and the literal search from what the compiled
+  // expression tells about its matches.
   void Prepare() {
     usable_ = matcher_.IsCompiled() || matcher_.Compile();
     if (!usable_) return;
-    lowers_ = !matcher_.IsCaseSensitive();
-    literal_ = FindRequiredLiteral(matcher_.ExpressionUtf8(), lowers_).bytes;
-    if (literal_.empty()) lowers_ = false;
-    if (!literal_.empty() && literal_.find(' ') == std::string::npos) raw_literal_ = RawLiteral(literal_, lowers_);
+    const RegexAnalysis& analysis = matcher_.Analysis();
+    literals_ = analysis.literals;
+    lowers_ = !analysis.case_sensitive && !literals_.empty();
+    is_literal_ = analysis.is_literal && literals_.size() == 1;
+    anchored_ = analysis.anchored;
+    next_.assign(literals_.size(), 0);
+    bool blank = false;
+    for (const std::string& literal : literals_) blank = blank || literal.find(' ') != std::string::npos;
+    if (!blank) {
+      for (const std::string& literal : literals_) raw_literals_.Add(literal, lowers_);
+    }
   }
 
   // Passes over a raw chunk that cannot hold a match without normalising it
@@ -628,27 +630,28 @@ class Scan {
   // suit; the caller then scans it in full.
   bool SkipChunk(const unsigned char* raw, std::size_t n, int previous, int next, bool endOfFile,
                  const Normaliser& normaliser, char* work, std::size_t& carry, std::int64_t& line_counter) {
-    if (raw_literal_.Empty()) return false;
+    if (raw_literals_.Empty()) return false;
     if (carry > 0) {
       // An occurrence in the carry, or across its end into this chunk; the
       // first bytes of the chunk are taken as they stand, so they must be
       // bytes the normaliser keeps.
-      const std::size_t head = std::min(n, literal_.size() - 1);
+      const std::size_t head = std::min(n, raw_literals_.Longest() - 1);
       for (std::size_t k = 0; k < head; ++k) {
         if (raw[k] < 0x20 && raw[k] != kTab) return false;
       }
       straddle_.assign(work, carry);
       straddle_.append(reinterpret_cast<const char*>(raw), head);
-      if (raw_literal_.FoundIn(reinterpret_cast<const unsigned char*>(straddle_.data()), straddle_.size()))
+      if (raw_literals_.MayBeIn(reinterpret_cast<const unsigned char*>(straddle_.data()), straddle_.size(), false))
         return false;
     }
-    if (HasNul(raw, n) || raw_literal_.FoundIn(raw, n)) return false;
-    const RawFacts facts = CountRawLineEnds(raw, n, previous, next, normaliser.eolUnix, normaliser.eolMac);
+    if (raw_literals_.MayBeIn(raw, n, HasNul(raw, n))) return false;
     if (endOfFile) {
-      line_counter += facts.lineEnds + 1;  // and the line end put after the last byte
+      // Nothing follows that would need the line numbers.
       carry = 0;
+      continuing_ = false;
       return true;
     }
+    const RawFacts facts = CountRawLineEnds(raw, n, previous, next, normaliser.eolUnix, normaliser.eolMac);
     if (facts.lastLineEnd < 0) return false;
     const auto tail_from = static_cast<std::size_t>(facts.lastLineEnd) + 1;
     if (n - tail_from > static_cast<std::size_t>(kScanCarryBytes)) return false;
@@ -656,6 +659,7 @@ class Scan {
                                                   nullptr, /*wroteBefore=*/true);
     line_counter += facts.lineEnds;
     carry = tail.length;
+    continuing_ = false;
     return true;
   }
 
@@ -668,15 +672,19 @@ class Scan {
   std::size_t CutLines(char* work, std::size_t size, const char* lowered, std::int64_t lineEnds,
                        std::int64_t& line_counter) {
     const std::int64_t first_line = line_counter;
-    const bool skipping = !usable_ || !literal_.empty();
-    const char* searched = lowers_ ? lowered : work;
+    const bool skipping = !usable_ || !literals_.empty();
+    searched_ = lowers_ ? lowered : work;
+    size_ = size;
     next_occurrence_ = size;
-    if (usable_ && skipping) NextOccurrence(searched, size, 0);
+    for (std::size_t i = 0; i < literals_.size(); ++i) {
+      next_[i] = FindLiteral(literals_[i], searched_, size, 0);
+      next_occurrence_ = std::min(next_occurrence_, next_[i]);
+    }
 
     std::size_t p = 0;
     for (;;) {
       if (skipping) {
-        if (next_occurrence_ < p) NextOccurrence(searched, size, p);
+        if (next_occurrence_ < p) NextOccurrence(p);
         // Jump over the complete lines before the line holding the next
         // occurrence, or over all of them when there is none.
         const std::size_t stop = std::min(next_occurrence_, size);
@@ -685,27 +693,31 @@ class Scan {
           const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(last) - work);
           line_counter = stop == size ? first_line + lineEnds : line_counter + CountCR(work + p, q + 1 - p);
           p = q + 1;
+          continuing_ = false;
         }
       }
       const void* found = std::memchr(work + p, kCR, size - p);
       if (found != nullptr) {
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(found) - work);
         ++line_counter;
-        if (q > p && MayMatch(p, q)) TestLine(work + p, q - p, line_counter);
+        if (q > p && MayMatch(p, q)) TestLine(work, p, q - p, line_counter);
         p = q + 1;
+        continuing_ = false;
         continue;
       }
       if (size - p <= static_cast<std::size_t>(kScanCarryBytes)) return size - p;
       // A line longer than the buffer: test the part that will not be
       // carried as a piece of its own, with a CR at its end so that "$"
-      // cannot match where the piece was cut.
+      // cannot match where the piece was cut. The rest of the line does not
+      // begin a line, so "^" cannot match at its start.
       const std::size_t piece_end = size - static_cast<std::size_t>(kScanCarryBytes);
       if (MayMatch(p, piece_end)) {
         const char saved = work[piece_end];
         work[piece_end] = static_cast<char>(kCR);
-        TestLine(work + p, piece_end + 1 - p, line_counter + 1);
+        TestLine(work, p, piece_end + 1 - p, line_counter + 1);
         work[piece_end] = saved;
       }
+      continuing_ = true;
       return static_cast<std::size_t>(kScanCarryBytes);
     }
   }
@@ -714,20 +726,26 @@ class Scan {
   std::size_t HitCount() const { return hit_count_; }
 
  private:
-  void NextOccurrence(const char* searched, std::size_t size, std::size_t from) {
-    next_occurrence_ = FindLiteral(searched, size, from);
+  // Moves the next occurrence of every literal to at or after from, and
+  // next_occurrence_ to the first of them (size_ when there is none).
+  void NextOccurrence(std::size_t from) {
+    next_occurrence_ = size_;
+    for (std::size_t i = 0; i < literals_.size(); ++i) {
+      if (next_[i] < from) next_[i] = FindLiteral(literals_[i], searched_, size_, from);
+      next_occurrence_ = std::min(next_occurrence_, next_[i]);
+    }
   }
 
-  // The first occurrence of the literal at or after from, or size.
-  std::size_t FindLiteral(const char* text, std::size_t size, std::size_t from) const {
-    const std::size_t m = literal_.size();
+  // The first occurrence of literal at or after from, or size.
+  static std::size_t FindLiteral(const std::string& literal, const char* text, std::size_t size, std::size_t from) {
+    const std::size_t m = literal.size();
 #if defined(SCAN_SSE2)
     if (m >= 2) {
       // Sixteen candidate positions at a time: only where both the first and
       // the last byte of the literal sit at the right distance is the rest
       // compared.
-      const __m128i first = _mm_set1_epi8(literal_.front());
-      const __m128i last = _mm_set1_epi8(literal_.back());
+      const __m128i first = _mm_set1_epi8(literal.front());
+      const __m128i last = _mm_set1_epi8(literal.back());
       for (; from + m - 1 + 16 <= size; from += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + m - 1));
@@ -735,29 +753,44 @@ class Scan {
             static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (candidates != 0) {
           const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
-          if (std::memcmp(text + from + bit + 1, literal_.data() + 1, m - 2) == 0) return from + bit;
+          if (std::memcmp(text + from + bit + 1, literal.data() + 1, m - 2) == 0) return from + bit;
           candidates &= candidates - 1;
         }
       }
     }
 #endif
     if (from >= size) return size;
-    const void* at = memmem(text + from, size - from, literal_.data(), m);
+    const void* at = memmem(text + from, size - from, literal.data(), m);
     return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : size;
   }
 
-  // Whether the line [p, q) may hold a match: without a literal always; with
-  // one, when the next occurrence lies inside it.
+  // Whether the line [p, q) may hold a match: without literals always; with
+  // them, when the next occurrence of one lies inside it. A line never holds
+  // part of an occurrence, since literals hold no CR; the piece of a long
+  // line may, so every literal is looked at.
   bool MayMatch(std::size_t p, std::size_t q) const {
     if (!usable_) return false;
-    if (literal_.empty()) return true;
-    return next_occurrence_ >= p && next_occurrence_ + literal_.size() <= q;
+    if (anchored_ && p == 0 && continuing_) return false;
+    if (literals_.empty()) return true;
+    for (std::size_t i = 0; i < literals_.size(); ++i) {
+      if (next_[i] >= p && next_[i] + literals_[i].size() <= q) return true;
+    }
+    return false;
   }
 
-  void TestLine(const char* line, std::size_t length, std::int64_t number) {
+  // Tests the line of the given length at work + p.
+  void TestLine(const char* work, std::size_t p, std::size_t length, std::int64_t number) {
+    const char* line = work + p;
     int start = 0;
     int match_length = 0;
-    if (!matcher_.Find(std::string_view(line, length), &start, &match_length)) return;
+    if (is_literal_) {
+      // The expression is its literal: the first occurrence is the match.
+      start = static_cast<int>(next_occurrence_ - p);
+      match_length = static_cast<int>(literals_[0].size());
+    } else if (!matcher_.Find(std::string_view(line, length), &start, &match_length,
+                              /*starts_line=*/!(p == 0 && continuing_))) {
+      return;
+    }
     ++hit_count_;
     const FoundHit hit = MakeHit(line, length, start, match_length, number);
     if (onHit_) {
@@ -799,10 +832,19 @@ class Scan {
   const std::function<void(const FoundHit&)>& onHit_;
   bool usable_ = false;
   bool lowers_ = false;
-  std::string literal_;
-  RawLiteral raw_literal_;  // empty when chunks cannot be skipped unread
+  bool is_literal_ = false;
+  bool anchored_ = false;
+  std::vector<std::string> literals_;  // every match holds one (lowered when lowers_)
+  RawLiterals raw_literals_;           // empty when chunks cannot be skipped unread
   std::string straddle_;
+  // Where CutLines searches, and the next occurrence of each literal there.
+  const char* searched_ = nullptr;
+  std::size_t size_ = 0;
+  std::vector<std::size_t> next_;
   std::size_t next_occurrence_ = 0;
+  // Whether the start of the work buffer continues a line of which a piece
+  // was tested already.
+  bool continuing_ = false;
   std::size_t hit_count_ = 0;
 };
 

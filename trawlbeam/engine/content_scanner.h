@@ -6,12 +6,15 @@
 // chunk (at most 1,500 bytes), and complete lines are cut from it in place.
 // Control bytes are turned into line ends, blanks or nothing, so a line
 // handed to the matcher never holds a NUL. A line that does not fit is tested
-// in pieces. Buffers come from the caller so that a search allocates them
-// once and reuses them for every file.
+// in pieces; "^" matches only at the start of the first piece. Buffers come
+// from the caller so that a search allocates them once and reuses them for
+// every file.
 //
-// When every match of the expression must contain a literal, only the lines
-// holding that literal are handed to the matcher; the others are just
-// counted. The hits are the same, the scan is many times faster.
+// When the compiled expression tells that every match contains one of a few
+// literals, a raw chunk holding none of them is not normalised at all, only
+// its line ends are counted; in the other chunks only the lines holding one
+// are handed to the matcher. The hits are the same, the scan is many times
+// faster.
 #pragma once
 
 #include <cstdint>

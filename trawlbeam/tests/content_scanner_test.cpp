@@ -167,6 +167,29 @@ TEST_F(ContentScannerTest, LongLineIsTestedInPiecesCarryingItsNumber) {
   EXPECT_EQ(at_end.hits[0].offset, 2499);
 }
 
+TEST_F(ContentScannerTest, LineStartMatchesOnlyAtTheTrueStartOfALongLine) {
+  // A 200,000-byte line of "a" after a "b": its later pieces, and its last
+  // part, begin with "a" but do not begin the line.
+  const std::string path = WriteFile("caret.txt", "b" + std::string(200000, 'a') + "\nab\n");
+  struct CaretCase {
+    const char* expression;
+    std::vector<std::int64_t> lines;
+  };
+  const std::vector<CaretCase> cases = {
+      {"^a", {2}},
+      {"^b", {1}},
+      {"x|^a", {2}},
+      {"^a+$", {}},
+      {"a", {1, 1, 1, 1, 1, 2}},  // four pieces and the last part of line 1, then line 2
+  };
+  for (const CaretCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    std::vector<std::int64_t> lines;
+    for (const HitLine& hit : Scan(path, c.expression, true, false).hits) lines.push_back(hit.lineNumber);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 struct ExcerptCase {
   const char* label;
   std::size_t lineLength;
@@ -401,9 +424,10 @@ ScanOutcome ReferenceScan(const std::string& file, RegexMatcher& matcher, bool e
   std::string carry;
   std::int64_t counter = 0;
   bool hit_seen = false;
-  auto record = [&](const std::string& line, std::int64_t number) {
+  bool continuing = false;  // the carry is the rest of a line already tested in part
+  auto record = [&](const std::string& line, std::int64_t number, bool startsLine) {
     int s = 0, k = 0;
-    if (!matcher.Find(line, &s, &k)) return;
+    if (!matcher.Find(line, &s, &k, startsLine)) return;
     hit_seen = true;
     HitLine hit;
     hit.lineNumber = number;
@@ -464,13 +488,15 @@ ScanOutcome ReferenceScan(const std::string& file, RegexMatcher& matcher, bool e
       const std::size_t q = work.find('\r', p);
       if (q != std::string::npos) {
         ++counter;
-        if (q > p) record(work.substr(p, q - p), counter);
+        if (q > p) record(work.substr(p, q - p), counter, !(p == 0 && continuing));
         p = q + 1;
+        continuing = false;
       } else if (work.size() - p <= 1500) {
         break;
       } else {
-        record(work.substr(p, work.size() - 1500 - p) + "\r", counter + 1);
+        record(work.substr(p, work.size() - 1500 - p) + "\r", counter + 1, !(p == 0 && continuing));
         p = work.size() - 1500;
+        continuing = true;
         break;
       }
     }
@@ -529,6 +555,15 @@ TEST_F(ContentScannerTest, MatchesTheReferenceScanOnRandomFiles) {
     sparse.replace(at, 6, "Needle");
   sparse.replace(4 * kChunk - 2, 2, "\a\x01");
   files.push_back(sparse);
+  // The same with NUL bytes here and there, some of them inside the word,
+  // where they join its parts, and other control bytes that do not.
+  std::string joined = sparse;
+  for (std::size_t at = 1237; at < joined.size(); at += 1237) joined[at] = '\0';
+  joined.replace(kChunk + 20000, 9, std::string("Ne\0edle\n", 9));
+  joined.replace(2 * kChunk + 100, 10, std::string("Need\0\x02le\n", 10));
+  joined.replace(3 * kChunk + 100, 10, std::string("Need\x02\0le\n", 10));
+  joined.replace(kChunk - 2, 4, std::string("ne\0e", 4));
+  files.push_back(joined);
 
   const std::vector<std::string> expressions = {
       "ab", "Ab", "aba", "b+a", "ab+a", "ab*a", "^a", "b$", "a.b", "[ab]a", "(ab|ba)b", "x\\.y", "\xc3\xa9", "\xc3\x89",
