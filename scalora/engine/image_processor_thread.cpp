@@ -105,6 +105,10 @@ void SaveThroughFolder(TImageTool& tool, const QString& target) {
 }  // namespace
 
 bool TImageProcessorThread::THandOff::event(QEvent* event) {
+  // The worker made the event and posted it while holding mutex_; taking it
+  // here orders this thread after the worker in terms a thread checker sees
+  // (the lock inside Qt's event queue is invisible to it).
+  { std::lock_guard lock(owner_.mutex_); }
   if (event->type() != kEventPending) return QObject::event(event);
   owner_.RunPendingEvent();
   return true;
