@@ -1,6 +1,7 @@
 #include "result_set.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -72,6 +73,52 @@ std::vector<std::int64_t> TypeRanks(const std::vector<std::unique_ptr<ResultItem
   std::vector<std::int64_t> ranks(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) ranks[i] = rankOfType[*itemType[i]];
   return ranks;
+}
+
+// A size, type rank or date with the item's kind and position.
+struct NumberKey {
+  std::int64_t primary;
+  std::uint32_t index;
+  std::int32_t kind;
+};
+
+// Byte `digit` of a key's order value: digits 0-3 are the kind, 4-11 the
+// number, least significant first, with the sign bits flipped so that
+// unsigned byte order is signed order.
+unsigned KeyDigit(const NumberKey& key, int digit) {
+  if (digit < 4) return ((static_cast<std::uint32_t>(key.kind) ^ 0x8000'0000u) >> (8 * digit)) & 0xFFu;
+  return static_cast<unsigned>(((static_cast<std::uint64_t>(key.primary) ^ (std::uint64_t{1} << 63)) >>
+                                (8 * (digit - 4))) &
+                               0xFFu);
+}
+
+// Orders keys by number, then kind, keeping the given order of equal keys.
+// A least-significant-digit radix sort: one pass counts every byte, then one
+// pass moves the keys for each byte that is not the same in all of them (a
+// date or a size differs in three to five). For a million keys that is a few
+// sweeps over memory where a comparison sort makes twenty.
+void SortNumberKeys(std::vector<NumberKey>& keys) {
+  constexpr int kDigits = 12;
+  const std::size_t count = keys.size();
+  if (count < 2) return;
+  std::vector<std::array<std::uint32_t, 256>> histogram(kDigits);
+  for (auto& counts : histogram) counts.fill(0);
+  for (const NumberKey& key : keys)
+    for (int digit = 0; digit < kDigits; ++digit) ++histogram[digit][KeyDigit(key, digit)];
+  std::vector<NumberKey> other;
+  for (int digit = 0; digit < kDigits; ++digit) {
+    std::array<std::uint32_t, 256>& counts = histogram[digit];
+    if (counts[KeyDigit(keys[0], digit)] == count) continue;  // all keys share this byte
+    std::uint32_t offset = 0;
+    for (std::uint32_t& slot : counts) {
+      const std::uint32_t here = slot;
+      slot = offset;
+      offset += here;
+    }
+    if (other.empty()) other.resize(count);
+    for (const NumberKey& key : keys) other[counts[KeyDigit(key, digit)]++] = key;
+    keys.swap(other);
+  }
 }
 
 bool HasPath(const ResultItem& item, std::string_view path) {
@@ -170,11 +217,6 @@ void ResultSet::Sort(int key) {
     // The number first, on small keys that move cheaply; names are lowered
     // and compared only inside runs of equal numbers and kinds, which is
     // where the name rule decides.
-    struct NumberKey {
-      std::int64_t primary;
-      std::uint32_t index;
-      std::int32_t kind;
-    };
     std::vector<std::int64_t> typeRanks;
     if (key == kSortByType) typeRanks = TypeRanks(items_);
     std::vector<NumberKey> keys(items_.size());
@@ -197,10 +239,7 @@ void ResultSet::Sort(int key) {
           break;
       }
     }
-    std::sort(keys.begin(), keys.end(), [](const NumberKey& a, const NumberKey& b) {
-      if (a.primary != b.primary) return a.primary < b.primary;
-      return a.kind < b.kind;
-    });
+    SortNumberKeys(keys);
     std::vector<SortEntry> run;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;

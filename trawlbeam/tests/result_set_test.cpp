@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,41 @@ TEST(ResultSetTest, SortsByEachKeyWithItsTieRules) {
   const std::vector<std::string> before = Paths(set);
   set.Sort(7);
   EXPECT_EQ(Paths(set), before);
+}
+
+TEST(ResultSetTest, SortsNumbersThatDifferInAnyByte) {
+  // Sizes and dates whose order is decided in the low, middle or high bytes,
+  // negative dates among them, given out of order; folders (no size) first.
+  const std::vector<std::int64_t> values = {1LL << 40, 255, -5, 0, (1LL << 62) + 1, 256, -(1LL << 50), 65'535,
+                                            1LL << 32, 1LL << 62, 1, -1};
+  ResultSet set;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string name = "f" + std::to_string(i);
+    const std::uint64_t size = values[i] < 0 ? static_cast<std::uint64_t>(-values[i]) : static_cast<std::uint64_t>(values[i]);
+    set.Add(FileResult("/t/", name, size, values[i]));
+  }
+  set.Add(FolderResult("/t/", "zfolder", 7));
+  std::vector<std::size_t> bySize(values.size()), byDate(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) bySize[i] = byDate[i] = i;
+  auto magnitude = [&](std::size_t i) { return values[i] < 0 ? -values[i] : values[i]; };
+  std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) {
+    return magnitude(a) != magnitude(b) ? magnitude(a) < magnitude(b) : a < b;
+  });
+  std::stable_sort(byDate.begin(), byDate.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  auto paths = [](const std::vector<std::size_t>& order, bool folderFirst) {
+    std::vector<std::string> expected;
+    if (folderFirst) expected.push_back("/t/zfolder");
+    for (std::size_t i : order) expected.push_back("/t/f" + std::to_string(i));
+    return expected;
+  };
+  set.Sort(ResultSet::kSortBySize);
+  EXPECT_EQ(Paths(set), paths(bySize, true));
+  set.Sort(ResultSet::kSortByDate);
+  std::vector<std::string> expected = paths(byDate, false);
+  // The folder's date (7) sits between 1 and 255.
+  const std::size_t one = static_cast<std::size_t>(std::find(values.begin(), values.end(), 1) - values.begin());
+  expected.insert(std::find(expected.begin(), expected.end(), "/t/f" + std::to_string(one)) + 1, "/t/zfolder");
+  EXPECT_EQ(Paths(set), expected);
 }
 
 // --- the set's operations --------------------------------------------------------
