@@ -130,7 +130,8 @@ int WriteHostileFiles(const QString& folder) {
                           TiffEntry(338, 3, 2) + TiffEntry(284, 3, 1) + Le32(0);
   // EXIF orientation 6 in an APP1 segment right after the start marker.
   const QByteArray exif_tiff = QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
-  const QByteArray app1 = QByteArray("\xFF\xE1", 2) + Be16(2 + 6 + exif_tiff.size()) + QByteArray("Exif\0\0", 6) + exif_tiff;
+  const QByteArray app1 =
+      QByteArray("\xFF\xE1", 2) + Be16(2 + 6 + exif_tiff.size()) + QByteArray("Exif\0\0", 6) + exif_tiff;
   QByteArray turned = ClaimingJpeg(side / 2);
   turned.insert(2, app1);
   const QByteArray jpeg = ClaimingJpeg(side);
@@ -139,13 +140,16 @@ int WriteHostileFiles(const QString& folder) {
   const QByteArray runs = QByteArray("\xC8\x01\x00\x01", 4);
   const int offset = 14 + 40 + static_cast<int>(palette.size());
   const QByteArray bmp = QByteArray("BM") + Le32(offset + runs.size()) + Le32(0) + Le32(offset) + Le32(40) +
-                         Le32(side) + Le32(side) + Le16(1) + Le16(8) + Le32(1) + Le32(runs.size()) + Le32(0) +
-                         Le32(0) + Le32(2) + Le32(0) + palette + runs;
+                         Le32(side) + Le32(side) + Le16(1) + Le16(8) + Le32(1) + Le32(runs.size()) + Le32(0) + Le32(0) +
+                         Le32(2) + Le32(0) + palette + runs;
   const struct {
     const char* name;
     const QByteArray& bytes;
-  } files[] = {{"claims.png", png}, {"claims-tiled.tif", tiff}, {"claims-turned.jpg", turned},
-               {"claims.jpg", jpeg}, {"claims-rle.bmp", bmp}};
+  } files[] = {{"claims.png", png},
+               {"claims-tiled.tif", tiff},
+               {"claims-turned.jpg", turned},
+               {"claims.jpg", jpeg},
+               {"claims-rle.bmp", bmp}};
   for (const auto& f : files) {
     QFile file(folder + QStringLiteral("/") + QLatin1String(f.name));
     if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size()) {

@@ -45,10 +45,8 @@ struct PatternCase {
 };
 
 const PatternCase kPatterns[] = {
-    {"literal", "status", true},
-    {"literal-nocase", "Error", false},
-    {"class-led", "[A-Z]+_SUSPEND", true},
-    {"alternation", "unsigned|struct|install|remove", true},
+    {"literal", "status", true},           {"literal-nocase", "Error", false},
+    {"class-led", "[A-Z]+_SUSPEND", true}, {"alternation", "unsigned|struct|install|remove", true},
     {"dot-star", ".*foo.*bar", true},
 };
 
@@ -94,8 +92,8 @@ Corpus LoadLog() {
     corpus.text = bytes.str();
   }
   if (corpus.text.size() < 100000) {
-    static const char* const kActions[] = {"status installed", "status unpacked", "status half-configured",
-                                           "configure", "upgrade", "remove", "trigproc"};
+    static const char* const kActions[] = {
+        "status installed", "status unpacked", "status half-configured", "configure", "upgrade", "remove", "trigproc"};
     char line[200];
     for (int i = 0; corpus.text.size() < 500000; ++i) {
       std::snprintf(line, sizeof line, "2024-05-%02d 12:%02d:%02d %s libexample%d:amd64 1.%d.%d-1 1.%d.%d-2\n",
@@ -183,12 +181,8 @@ struct LongLineCase {
 };
 
 const LongLineCase kLongLines[] = {
-    {"[a-z]+[0-9]", "words"},
-    {"[a-z]+[0-9]", "letters"},
-    {"a.*[0-9]", "words"},
-    {"([a-z]+ )*[0-9]", "words"},
-    {"[a-z ]*[0-9]", "words"},
-    {"(.*)(.*)[0-9]", "letters"},
+    {"[a-z]+[0-9]", "words"},     {"[a-z]+[0-9]", "letters"}, {"a.*[0-9]", "words"},
+    {"([a-z]+ )*[0-9]", "words"}, {"[a-z ]*[0-9]", "words"},  {"(.*)(.*)[0-9]", "letters"},
 };
 
 std::string LongLine(const std::string& kind) {
@@ -236,7 +230,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       seconds_[run.benchmark_name()] = run.cpu_accumulated_time / double(run.iterations);
-      matched_[run.benchmark_name()] = run.counters.count("lines_matched") ? run.counters.at("lines_matched").value : -1;
+      matched_[run.benchmark_name()] =
+          run.counters.count("lines_matched") ? run.counters.at("lines_matched").value : -1;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -276,12 +271,15 @@ int main(int argc, char** argv) {
       std::string suffix = "/" + corpus.name + "/" + row.id;
       const Corpus* c = &corpus;
       const PatternCase* s = &row;
-      benchmark::RegisterBenchmark(("engine" + suffix).c_str(), [c, s](benchmark::State& st) { RunEngine(st, *c, *s); })
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("std_regex" + suffix).c_str(), [c, s](benchmark::State& st) { RunStdRegex(st, *c, *s); })
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("pcre2" + suffix).c_str(), [c, s](benchmark::State& st) { RunPcre2(st, *c, *s); })
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("engine" + suffix).c_str(), [c, s](benchmark::State& st) {
+        RunEngine(st, *c, *s);
+      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("std_regex" + suffix).c_str(), [c, s](benchmark::State& st) {
+        RunStdRegex(st, *c, *s);
+      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("pcre2" + suffix).c_str(), [c, s](benchmark::State& st) {
+        RunPcre2(st, *c, *s);
+      })->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);

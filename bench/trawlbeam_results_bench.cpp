@@ -85,10 +85,10 @@ const char* const kExtensions[] = {".txt", ".cpp", ".h", ".png", ".md", ".json",
 
 std::unique_ptr<ResultItem> MakeItem(int i) {
   const unsigned mix = static_cast<unsigned>(i) * 2654435761u;
-  const std::string folder = "/home/user/src/project" + std::to_string(mix % 97) + "/sub" +
-                             std::to_string((mix >> 8) % 113) + "/";
-  const std::string name = "File" + std::to_string((mix >> 4) % 500'000) + "_" + std::to_string(i) +
-                           kExtensions[(mix >> 12) % 8];
+  const std::string folder =
+      "/home/user/src/project" + std::to_string(mix % 97) + "/sub" + std::to_string((mix >> 8) % 113) + "/";
+  const std::string name =
+      "File" + std::to_string((mix >> 4) % 500'000) + "_" + std::to_string(i) + kExtensions[(mix >> 12) % 8];
   const FileTime time = FileTimeFromUnix(1'600'000'000 + static_cast<std::int64_t>(mix % 100'000'000), 0);
   if (i % 50 == 0) return std::make_unique<FolderResult>(folder, name, time);
   return std::make_unique<FileResult>(folder, name, (mix >> 3) % 5'000'000, time);
@@ -113,9 +113,7 @@ bool NameBefore(const PlainKey& a, const PlainKey& b) {
 double PlainSortMs(std::vector<PlainKey> keys, int key) {
   Stopwatch timer;
   switch (key) {
-    case ResultSet::kSortByName:
-      std::sort(keys.begin(), keys.end(), NameBefore);
-      break;
+    case ResultSet::kSortByName: std::sort(keys.begin(), keys.end(), NameBefore); break;
     case ResultSet::kSortByLocation:
       std::sort(keys.begin(), keys.end(), [](const PlainKey& a, const PlainKey& b) {
         if (const int c = a.folder.compare(b.folder); c != 0) return c < 0;
@@ -283,7 +281,8 @@ int main(int argc, char* argv[]) {
     view.resize(800, 600);
     view.show();
     shown.ShowContents({item.FullPath()});
-    std::printf("hit lines shown: %d\n", shown.DisplayedEntries().empty() ? 0 : shown.DisplayedEntries()[0]->HitCount());
+    std::printf("hit lines shown: %d\n",
+                shown.DisplayedEntries().empty() ? 0 : shown.DisplayedEntries()[0]->HitCount());
     QPixmap target(view.viewport()->size());
     for (bool wrap : {false, true}) {
       if (shown.WordWrap() != wrap) shown.SetWordWrap(wrap);

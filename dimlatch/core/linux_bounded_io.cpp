@@ -56,8 +56,8 @@ bool PollUntil(int fd, short events, Clock::time_point deadline) {
 }
 
 QString SecondsText(int timeout_ms) {
-  return QString::number(timeout_ms / 1000.0, 'g', 3) + (timeout_ms == 1000 ? QStringLiteral(" second")
-                                                                            : QStringLiteral(" seconds"));
+  return QString::number(timeout_ms / 1000.0, 'g', 3) +
+         (timeout_ms == 1000 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
 }
 
 // One place to connect to: a socket address and how to name it in a message.
@@ -88,7 +88,8 @@ bool TcpEndpoint(const QString& host, int port, Endpoint* endpoint, QString* rea
   const QByteArray port_bytes = QByteArray::number(port);
   const int status = ::getaddrinfo(host_bytes.constData(), port_bytes.constData(), &hints, &found);
   if (status != 0 || found == nullptr) {
-    *reason = QStringLiteral("cannot resolve ") + host + QStringLiteral(": ") + QString::fromLocal8Bit(gai_strerror(status));
+    *reason =
+        QStringLiteral("cannot resolve ") + host + QStringLiteral(": ") + QString::fromLocal8Bit(gai_strerror(status));
     return false;
   }
   std::memcpy(&endpoint->address, found->ai_addr, found->ai_addrlen);
@@ -122,8 +123,8 @@ QString GreetAndAwaitAnswer(const Endpoint& endpoint, const QByteArray& greeting
   }
   qsizetype written = 0;
   while (written < greeting.size()) {
-    const ssize_t sent = ::send(fd.get(), greeting.constData() + written, static_cast<std::size_t>(greeting.size() - written),
-                                MSG_NOSIGNAL);
+    const ssize_t sent = ::send(fd.get(), greeting.constData() + written,
+                                static_cast<std::size_t>(greeting.size() - written), MSG_NOSIGNAL);
     if (sent > 0) {
       written += sent;
     } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -235,10 +236,12 @@ QString RunHelperProgram(const QString& program, const QStringList& arguments, i
     if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
     process.kill();
     process.waitForFinished(1000);
-    return name + QStringLiteral(" did not finish within ") + SecondsText(timeout_ms) + QStringLiteral(" and was ended");
+    return name + QStringLiteral(" did not finish within ") + SecondsText(timeout_ms) +
+           QStringLiteral(" and was ended");
   }
   if (process.exitStatus() != QProcess::NormalExit) return name + QStringLiteral(" crashed");
-  if (process.exitCode() != 0) return name + QStringLiteral(" ended with status ") + QString::number(process.exitCode());
+  if (process.exitCode() != 0)
+    return name + QStringLiteral(" ended with status ") + QString::number(process.exitCode());
   return {};
 }
 

@@ -169,7 +169,8 @@ RequestResult LinuxDesktopPlatform::StartScreenSaver() {
 }
 
 RequestResult LinuxDesktopPlatform::SetMonitorPower(MonitorPower power) {
-  RequestWatchdog watchdog(kRequestTimeoutMs, "dimlatch: the monitor power was not changed: the desktop did not answer");
+  RequestWatchdog watchdog(kRequestTimeoutMs,
+                           "dimlatch: the monitor power was not changed: the desktop did not answer");
   QStringList reasons;
   QString reason = WithXDisplay([power](Display* display) {
     int event_base = 0;

@@ -13,8 +13,7 @@ void WaitForInputToSettle() {
   // least that much real time has passed.
   for (qint64 elapsed = clock.elapsed(); elapsed < kSettleMilliseconds; elapsed = clock.elapsed()) {
     QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(kSettleMilliseconds - elapsed), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
+    QTimer::singleShot(static_cast<int>(kSettleMilliseconds - elapsed), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
   }
 }

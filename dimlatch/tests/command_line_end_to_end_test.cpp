@@ -36,8 +36,8 @@ class PrivateBus {
         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     file.close();
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
     if (daemon_.waitForStarted() && daemon_.waitForReadyRead(10000)) {
       address_ = QString::fromLocal8Bit(daemon_.readLine()).trimmed();
     }
@@ -143,7 +143,8 @@ QString WriteKScreenDoctor(const QTemporaryDir& dir, const QByteArray& body) {
   QDir(dir.path()).mkpath(QStringLiteral("bin"));
   QFile script(dir.filePath(QStringLiteral("bin/kscreen-doctor")));
   EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\necho $$ > '" + dir.filePath(QStringLiteral("helper.pid")).toLocal8Bit() + "'\n" + body + "\n");
+  script.write("#!/bin/sh\necho $$ > '" + dir.filePath(QStringLiteral("helper.pid")).toLocal8Bit() + "'\n" + body +
+               "\n");
   script.close();
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return dir.filePath(QStringLiteral("bin"));
@@ -178,7 +179,8 @@ TEST(CommandLineEndToEnd, LocksThenStartsTheSaverHalfASecondLater) {
 }
 
 TEST(CommandLineEndToEnd, UnknownOptionIsReportedOnStderrWithStatus2) {
-  const RunResult run = RunDimlatch({QStringLiteral("-ms"), QStringLiteral("-XY")}, QStringLiteral("unix:path=/nonexistent"));
+  const RunResult run =
+      RunDimlatch({QStringLiteral("-ms"), QStringLiteral("-XY")}, QStringLiteral("unix:path=/nonexistent"));
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(QString::fromLocal8Bit(run.err), dimlatch::UnknownOptionMessage(QStringLiteral("-xy")) + '\n');
 }

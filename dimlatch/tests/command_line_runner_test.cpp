@@ -23,8 +23,8 @@ TEST_P(RunCommandLineTest, RunsInOrderAndReportsWhatNoServiceAccepted) {
   LockActions actions(platform);
   RecordingMessages messages;
   QStringList errors;
-  const int status =
-      RunCommandLine(QString::fromLatin1(GetParam().raw), actions, messages, [&](const QString& line) { errors << line; });
+  const int status = RunCommandLine(QString::fromLatin1(GetParam().raw), actions, messages,
+                                    [&](const QString& line) { errors << line; });
   EXPECT_EQ(status, GetParam().status);
   EXPECT_EQ(platform.Names(), GetParam().calls);
   EXPECT_EQ(errors, GetParam().errors);
@@ -37,16 +37,19 @@ const QString kNothingAfterLock = QStringLiteral("dimlatch: the options after th
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunCommandLineTest,
-    testing::Values(RunCase{"-ld -mo", {}, {"lock", "off"}, 0, {}},
-                    RunCase{"   ", {}, {}, 0, {}},
+    testing::Values(RunCase{"-ld -mo", {}, {"lock", "off"}, 0, {}}, RunCase{"   ", {}, {}, 0, {}},
                     // A lock that failed must not be followed by a dark monitor.
                     RunCase{"-ld -mo", {"lock"}, {"lock"}, 1, {kNotLocked, kNothingAfterLock}},
                     RunCase{"-ld", {"lock"}, {"lock"}, 1, {kNotLocked}},
                     // A monitor that stays on does not stop the lock after it.
                     RunCase{"-mo -ld", {"off"}, {"off", "lock"}, 1, {kNotOff}},
-                    RunCase{"-as -ms", {"saver", "standby"}, {"saver", "standby"}, 1,
-                            {QStringLiteral("dimlatch: the screen saver was not started: nobody answered saver"),
-                             QStringLiteral("dimlatch: the monitor was not put into standby: nobody answered standby")}}));
+                    RunCase{
+                        "-as -ms",
+                        {"saver", "standby"},
+                        {"saver", "standby"},
+                        1,
+                        {QStringLiteral("dimlatch: the screen saver was not started: nobody answered saver"),
+                         QStringLiteral("dimlatch: the monitor was not put into standby: nobody answered standby")}}));
 
 TEST(RunCommandLineTest, UnknownOptionShowsTheHelpAndRunsNothing) {
   RecordingPlatform platform;

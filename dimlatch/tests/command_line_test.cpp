@@ -14,13 +14,13 @@ class TokenizeTest : public testing::TestWithParam<TokenCase> {};
 
 TEST_P(TokenizeTest, SplitsOnlyAtSpaces) { EXPECT_EQ(Tokenize(QString::fromUtf8(GetParam().raw)), GetParam().tokens); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TokenizeTest,
-    testing::Values(TokenCase{"", {}}, TokenCase{"   ", {}}, TokenCase{"-ld", {"-ld"}},
-                    TokenCase{"  -LD   -Mo  ", {"-ld", "-mo"}}, TokenCase{"-ld   -mo", {"-ld", "-mo"}},
-                    TokenCase{"-ld\t-mo", {"-ld\t-mo"}}, TokenCase{"\"-ld\" -as", {"\"-ld\"", "-as"}},
-                    TokenCase{"\t-ld", {"\t-ld"}}, TokenCase{"-LockDesktop -ACTIVATESCREENSAVER",
-                                                            {"-lockdesktop", "-activatescreensaver"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, TokenizeTest,
+                         testing::Values(TokenCase{"", {}}, TokenCase{"   ", {}}, TokenCase{"-ld", {"-ld"}},
+                                         TokenCase{"  -LD   -Mo  ", {"-ld", "-mo"}},
+                                         TokenCase{"-ld   -mo", {"-ld", "-mo"}}, TokenCase{"-ld\t-mo", {"-ld\t-mo"}},
+                                         TokenCase{"\"-ld\" -as", {"\"-ld\"", "-as"}}, TokenCase{"\t-ld", {"\t-ld"}},
+                                         TokenCase{"-LockDesktop -ACTIVATESCREENSAVER",
+                                                   {"-lockdesktop", "-activatescreensaver"}}));
 
 TEST(RawCommandLineTest, JoinsArgumentsWithSingleSpaces) {
   EXPECT_EQ(RawCommandLine({}), QString());
@@ -49,24 +49,19 @@ TEST_P(ParseTest, ValidatesEveryTokenBeforeAnyAction) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseTest,
-    testing::Values(
-        ParseCase{"   ", {}, nullptr},
-        ParseCase{"-LD", {A::LockDesktop}, nullptr},
-        ParseCase{"-Ld -lockdesktop", {A::LockDesktop, A::LockDesktop}, nullptr},
-        ParseCase{"-as -activatescreensaver -ms -monitorstandby -mo -monitoroff",
-                  {A::ActivateScreensaver, A::ActivateScreensaver, A::MonitorStandby, A::MonitorStandby,
-                   A::MonitorOff, A::MonitorOff},
-                  nullptr},
-        ParseCase{"-ld   -mo", {A::LockDesktop, A::MonitorOff}, nullptr},
-        ParseCase{"-as -as", {A::ActivateScreensaver, A::ActivateScreensaver}, nullptr},
-        ParseCase{"-XY", {}, "-xy"},
-        ParseCase{"-ms -bogus", {}, "-bogus"},
-        ParseCase{"-ld\t-mo", {}, "-ld\t-mo"},
-        ParseCase{"-ld -", {}, "-"},
-        ParseCase{"ld", {}, "ld"},
-        ParseCase{"-ld -x -y", {}, "-x"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParseTest,
+                         testing::Values(ParseCase{"   ", {}, nullptr}, ParseCase{"-LD", {A::LockDesktop}, nullptr},
+                                         ParseCase{"-Ld -lockdesktop", {A::LockDesktop, A::LockDesktop}, nullptr},
+                                         ParseCase{"-as -activatescreensaver -ms -monitorstandby -mo -monitoroff",
+                                                   {A::ActivateScreensaver, A::ActivateScreensaver, A::MonitorStandby,
+                                                    A::MonitorStandby, A::MonitorOff, A::MonitorOff},
+                                                   nullptr},
+                                         ParseCase{"-ld   -mo", {A::LockDesktop, A::MonitorOff}, nullptr},
+                                         ParseCase{
+                                             "-as -as", {A::ActivateScreensaver, A::ActivateScreensaver}, nullptr},
+                                         ParseCase{"-XY", {}, "-xy"}, ParseCase{"-ms -bogus", {}, "-bogus"},
+                                         ParseCase{"-ld\t-mo", {}, "-ld\t-mo"}, ParseCase{"-ld -", {}, "-"},
+                                         ParseCase{"ld", {}, "ld"}, ParseCase{"-ld -x -y", {}, "-x"}));
 
 TEST(ParseTest, TwentyOneTokensRunAndTheTwentySecondIsRefused) {
   QStringList options;
@@ -80,13 +75,12 @@ TEST(ParseTest, TwentyOneTokensRunAndTheTwentySecondIsRefused) {
 }
 
 TEST(MessageTest, UnknownOptionTextIsExact) {
-  EXPECT_EQ(UnknownOptionMessage(QStringLiteral("-xy")),
-            QStringLiteral("Option \"-xy\" not recognised.\n\n"
-                           "Command line options:\n\n"
-                           "\t-ld -lockdesktop\n"
-                           "\t-as -activatescreensaver\n"
-                           "\t-ms -monitorstandby\n"
-                           "\t-mo -monitoroff"));
+  EXPECT_EQ(UnknownOptionMessage(QStringLiteral("-xy")), QStringLiteral("Option \"-xy\" not recognised.\n\n"
+                                                                        "Command line options:\n\n"
+                                                                        "\t-ld -lockdesktop\n"
+                                                                        "\t-as -activatescreensaver\n"
+                                                                        "\t-ms -monitorstandby\n"
+                                                                        "\t-mo -monitoroff"));
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ TEST_P(SequenceTest, RunsInOrderWithTheWaitBeforeEachDisplayRequest) {
 using A = Action;
 INSTANTIATE_TEST_SUITE_P(
     Cases, SequenceTest,
-    testing::Values(SequenceCase{{A::LockDesktop}, {"lock"}},
-                    SequenceCase{{A::MonitorStandby}, {"standby"}},
+    testing::Values(SequenceCase{{A::LockDesktop}, {"lock"}}, SequenceCase{{A::MonitorStandby}, {"standby"}},
                     SequenceCase{{A::LockDesktop, A::MonitorOff}, {"lock", "off"}},
                     SequenceCase{{A::ActivateScreensaver, A::ActivateScreensaver}, {"saver", "saver"}},
                     SequenceCase{{A::MonitorOff, A::LockDesktop, A::ActivateScreensaver}, {"off", "lock", "saver"}}));

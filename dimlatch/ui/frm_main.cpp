@@ -46,7 +46,8 @@ FrmMain::FrmMain(LockActions& actions, UserMessages& messages, QWidget* parent)
   // The captions must fit the fixed button width whatever the desktop font is.
   const int inner_width = px(kButtonWidthTwips) - kCaptionPaddingPx;
   QFont font = cmdActivateScreensaver_->font();
-  while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(cmdActivateScreensaver_->text()) > inner_width) {
+  while (font.pointSizeF() > 6.0 &&
+         QFontMetrics(font).horizontalAdvance(cmdActivateScreensaver_->text()) > inner_width) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
   }
   for (QPushButton* button : {cmdLockDesktop_, cmdActivateScreensaver_, cmdMonitorStandby_, cmdMonitorOff_}) {
@@ -74,12 +75,24 @@ FrmMain::FrmMain(LockActions& actions, UserMessages& messages, QWidget* parent)
 
   // Queued, so the menu has closed before the window blocks in a wait or a box.
   connect(mnuHelp, &QAction::triggered, this, &FrmMain::ShowHelp, Qt::QueuedConnection);
-  connect(mnuLockScreensaver, &QAction::triggered, this,
-          [this] { RunAndFinish({Action::LockDesktop, Action::ActivateScreensaver}); }, Qt::QueuedConnection);
-  connect(mnuLockStandby, &QAction::triggered, this,
-          [this] { RunAndFinish({Action::LockDesktop, Action::MonitorStandby}); }, Qt::QueuedConnection);
-  connect(mnuLockMonitorOff, &QAction::triggered, this,
-          [this] { RunAndFinish({Action::LockDesktop, Action::MonitorOff}); }, Qt::QueuedConnection);
+  connect(
+      mnuLockScreensaver, &QAction::triggered, this,
+      [this] {
+        RunAndFinish({Action::LockDesktop, Action::ActivateScreensaver});
+      },
+      Qt::QueuedConnection);
+  connect(
+      mnuLockStandby, &QAction::triggered, this,
+      [this] {
+        RunAndFinish({Action::LockDesktop, Action::MonitorStandby});
+      },
+      Qt::QueuedConnection);
+  connect(
+      mnuLockMonitorOff, &QAction::triggered, this,
+      [this] {
+        RunAndFinish({Action::LockDesktop, Action::MonitorOff});
+      },
+      Qt::QueuedConnection);
 }
 
 QPushButton* FrmMain::AddButton(const QString& caption, int top_twips, const char* name) {

@@ -16,9 +16,7 @@
 
 namespace {
 
-bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
+bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 void WriteError(const QString& text) {
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

@@ -136,10 +136,9 @@ void TBatchController::HandleNextFile(TImageProcessorThread& thread) {
 void TBatchController::HandleTargetFileExists(TImageProcessorThread& thread) {
   if (Silent()) {
     RunFailed = true;
-    ReportSilentFailure(thread.SourceFile,
-                        FormatText(TranslateText("fmain.sdestinationexistssilent",
-                                                 "Destination file name already exists: %s"),
-                                   {thread.TargetFile}));
+    ReportSilentFailure(thread.SourceFile, FormatText(TranslateText("fmain.sdestinationexistssilent",
+                                                                    "Destination file name already exists: %s"),
+                                                      {thread.TargetFile}));
     thread.Cancel();
     return;
   }
@@ -169,7 +168,8 @@ void TBatchController::HandleFileProcessed(TImageProcessorThread& thread) {
       break;
     case prFailed:
       ++FailedCount;
-      if (CurrentIndex >= 0 && CurrentIndex < count) Items[static_cast<size_t>(CurrentIndex)].ErrorMessage = thread.ErrorMessage;
+      if (CurrentIndex >= 0 && CurrentIndex < count)
+        Items[static_cast<size_t>(CurrentIndex)].ErrorMessage = thread.ErrorMessage;
       SetItemState(CurrentIndex, fsFailed);
       break;
     default: SetItemState(CurrentIndex, fsSkipped); break;
@@ -185,8 +185,8 @@ void TBatchController::PromptError(TImageProcessorThread& thread) {
     thread.Cancel();
     return;
   }
-  const TPromptButton answer = prompter_.ShowMessage(
-      pkWarning, ErrorPromptText(thread.SourceFile, thread.ErrorMessage), pbYes | pbAbort | pbYesToAll);
+  const TPromptButton answer = prompter_.ShowMessage(pkWarning, ErrorPromptText(thread.SourceFile, thread.ErrorMessage),
+                                                     pbYes | pbAbort | pbYesToAll);
   if (answer == pbAbort) {
     thread.Cancel();
   } else if (answer == pbYesToAll) {
@@ -237,9 +237,9 @@ QString TBatchController::OverwriteQuestionText(const QString& targetFile) {
 }
 
 QString TBatchController::ErrorPromptText(const QString& sourceFile, const QString& errorMessage) {
-  return WithLineFeeds(FormatText(
-      TranslateText("fmain.serrorprocessing",
-                    "An error occurred while processing an image:\r\n%s\r\n\r\nError: %s\r\n\r\n"
-                    "Continue processing remaining images?"),
-      {sourceFile, errorMessage}));
+  return WithLineFeeds(
+      FormatText(TranslateText("fmain.serrorprocessing",
+                               "An error occurred while processing an image:\r\n%s\r\n\r\nError: %s\r\n\r\n"
+                               "Continue processing remaining images?"),
+                 {sourceFile, errorMessage}));
 }

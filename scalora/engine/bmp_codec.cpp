@@ -67,9 +67,7 @@ class TPixelWriter {
       : image_(image), palette_(palette), top_down_(top_down), channels_(image.Format().Channels()) {}
 
   // Row index as stored in the file (first stored row = 0).
-  uint8_t* StoredRow(int64_t row) {
-    return image_.Row(static_cast<int>(top_down_ ? row : image_.Height() - 1 - row));
-  }
+  uint8_t* StoredRow(int64_t row) { return image_.Row(static_cast<int>(top_down_ ? row : image_.Height() - 1 - row)); }
   void PutIndex(uint8_t* row, int64_t x, unsigned index) const {
     const TPaletteEntry& colour = palette_[index & 0xFFu];
     uint8_t* out = row + x * channels_;
@@ -87,8 +85,7 @@ class TPixelWriter {
   int channels_;
 };
 
-void DecodeRle(const uint8_t* p, const uint8_t* end, bool rle8, TPixelWriter& writer, int64_t width,
-               int64_t height) {
+void DecodeRle(const uint8_t* p, const uint8_t* end, bool rle8, TPixelWriter& writer, int64_t width, int64_t height) {
   int64_t x = 0;
   int64_t row = 0;
   auto put = [&](unsigned index) {
@@ -213,8 +210,8 @@ TBmpHeader ReadHeader(const uint8_t* data, size_t size) {
 
 // The colour table of a picture of at most 8 bits per pixel; `size` gets
 // the entries found, `grey` whether they are all grey.
-std::array<TPaletteEntry, 256> ReadPalette(const uint8_t* data, size_t file_size, const TBmpHeader& h,
-                                           size_t& size, bool& grey) {
+std::array<TPaletteEntry, 256> ReadPalette(const uint8_t* data, size_t file_size, const TBmpHeader& h, size_t& size,
+                                           bool& grey) {
   std::array<TPaletteEntry, 256> palette{};
   size = 0;
   grey = false;

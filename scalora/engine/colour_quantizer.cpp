@@ -10,9 +10,7 @@ constexpr int kHistogramBins = 1 << 15;  // 5 bits per channel
 
 int BinIndex(int r5, int g5, int b5) { return (r5 << 10) | (g5 << 5) | b5; }
 
-uint32_t ColourKey(const uint8_t* rgb) {
-  return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-}
+uint32_t ColourKey(const uint8_t* rgb) { return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2]; }
 
 // One row as 8-bit RGB triples, whatever the buffer's format.
 void RowToRgb(const TImageBuffer& image, int y, uint8_t* out) {

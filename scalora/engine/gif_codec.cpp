@@ -137,8 +137,8 @@ std::unique_ptr<TImageBuffer> TGIFImageEx::DecodeBytes(const uint8_t* data, size
 
   const bool covers = left == 0 && top == 0 && frame_width == width && frame_height == height;
   const bool alpha = transparent >= 0 || !covers;
-  auto image = std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height),
-                                              TPixelFormat{8, false, alpha});
+  auto image =
+      std::make_unique<TImageBuffer>(static_cast<int>(width), static_cast<int>(height), TPixelFormat{8, false, alpha});
   if (frame_width == 0 || frame_height == 0) return image;
 
   const int channels = alpha ? 4 : 3;

@@ -93,7 +93,9 @@ int64_t ImageMemoryBudget() {
   return set > 0 ? set : DefaultBudget();
 }
 
-void SetImageMemoryBudget(int64_t bytes) { budget_override.store(std::max<int64_t>(0, bytes), std::memory_order_relaxed); }
+void SetImageMemoryBudget(int64_t bytes) {
+  budget_override.store(std::max<int64_t>(0, bytes), std::memory_order_relaxed);
+}
 
 TImageBuffer::TImageBuffer(int width, int height, TPixelFormat format)
     : width_(width), height_(height), format_(format), row_bytes_(0) {

@@ -8,8 +8,7 @@
 
 class EImageError : public std::runtime_error {
  public:
-  explicit EImageError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit EImageError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
   const QString& Message() const { return message_; }
 

@@ -83,8 +83,7 @@ void LoadAndResizeThroughLink(TImageTool& tool, const QString& source) {
 // the real name (which replaces an existing entry without following it).
 void SaveThroughFolder(TImageTool& tool, const QString& target) {
   const QString folder = path_rules::Folder(target);
-  const TFileDescriptor dir(
-      open(file_system::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const TFileDescriptor dir(open(file_system::EncodePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) {
     throw EImageError(FormatText(TranslateText("uimagetools.scannotcreatefile", "Cannot create file \"%s\": %s"),
                                  {target, QString::fromLocal8Bit(std::strerror(errno))}));
@@ -97,8 +96,8 @@ void SaveThroughFolder(TImageTool& tool, const QString& target) {
   if (renameat(dir.get(), plain.toUtf8().constData(), dir.get(), name.constData()) != 0) {
     const QString reason = QString::fromLocal8Bit(std::strerror(errno));
     unlinkat(dir.get(), plain.toUtf8().constData(), 0);
-    throw EImageError(FormatText(TranslateText("uimagetools.scannotwritefile", "Cannot write file \"%s\": %s"),
-                                 {target, reason}));
+    throw EImageError(
+        FormatText(TranslateText("uimagetools.scannotwritefile", "Cannot write file \"%s\": %s"), {target, reason}));
   }
 }
 
@@ -232,9 +231,8 @@ int TImageProcessorThread::ProcessFile() {
 
   const QString folder = path_rules::Folder(TargetFile);
   if (!file_system::IsFolder(folder) && !file_system::MakeFolders(folder)) {
-    throw EImageError(
-        FormatText(TranslateText("uimageprocessorthread.sfailedtocreatedirs", "Failed to create directories: %s"),
-                   {folder}));
+    throw EImageError(FormatText(
+        TranslateText("uimageprocessorthread.sfailedtocreatedirs", "Failed to create directories: %s"), {folder}));
   }
 
   if (file_system::HasRawBytes(TargetFile)) {

@@ -165,7 +165,7 @@ SCALORA_INLINE void AccumulateRowsFixed(const double* const* rows, const float* 
 }
 
 SCALORA_INLINE void AccumulateRowsImpl(int count, const double* const* rows, const float* w, int pixels, double* acc,
-                                     uint16_t* out, bool first, bool last) {
+                                       uint16_t* out, bool first, bool last) {
   switch (count) {
     case 1: return AccumulateRowsFixed<1>(rows, w, pixels, acc, out, first, last);
     case 2: return AccumulateRowsFixed<2>(rows, w, pixels, acc, out, first, last);
@@ -184,17 +184,17 @@ struct TRowLoops {
                      bool first, bool last);
 };
 
-#define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                      \
-  ATTRIBUTES void NAME##Widen(const uint8_t* row, double* out, int count, const TPixelFormat& format) {          \
-    WidenRowImpl(row, out, count, format);                                                                       \
-  }                                                                                                              \
-  ATTRIBUTES void NAME##Reduce(const double* in, double* out, const TWeightTable& table) {                      \
-    ReduceRowImpl(in, out, table);                                                                               \
-  }                                                                                                              \
+#define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                       \
+  ATTRIBUTES void NAME##Widen(const uint8_t* row, double* out, int count, const TPixelFormat& format) {           \
+    WidenRowImpl(row, out, count, format);                                                                        \
+  }                                                                                                               \
+  ATTRIBUTES void NAME##Reduce(const double* in, double* out, const TWeightTable& table) {                        \
+    ReduceRowImpl(in, out, table);                                                                                \
+  }                                                                                                               \
   ATTRIBUTES void NAME##Accumulate(int count, const double* const* rows, const float* w, int pixels, double* acc, \
-                                   uint16_t* out, bool first, bool last) {                                      \
-    AccumulateRowsImpl(count, rows, w, pixels, acc, out, first, last);                                           \
-  }                                                                                                              \
+                                   uint16_t* out, bool first, bool last) {                                        \
+    AccumulateRowsImpl(count, rows, w, pixels, acc, out, first, last);                                            \
+  }                                                                                                               \
   constexpr TRowLoops NAME{NAME##Widen, NAME##Reduce, NAME##Accumulate};
 
 SCALORA_ROW_LOOPS(kBaselineLoops, )
@@ -457,8 +457,8 @@ TWeightTable BuildWeightTable(int oldLength, int newLength, const TImageResample
   return table;
 }
 
-void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel,
-                   int threads, size_t cacheBytes) {
+void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel, int threads,
+                   size_t cacheBytes) {
   if (!kernel) {
     ResampleNearest(source, destination);
     return;

@@ -135,7 +135,8 @@ class TStreamingResize : public TRowSink {
 
   void Start(const TImageBuffer& image) {
     const TSize source{image.Width(), image.Height()};
-    fit_result_ = TImageTool::CalculateFit(static_cast<TImageFit>(tool_.Fit), source, tool_.TargetBox(source), tool_.NoUpscale);
+    fit_result_ =
+        TImageTool::CalculateFit(static_cast<TImageFit>(tool_.Fit), source, tool_.TargetBox(source), tool_.NoUpscale);
     const TRect& crop = fit_result_.sourceRect;
     const TRect& place = fit_result_.placeRect;
     if ((place.Width() == crop.Width() && place.Height() == crop.Height()) ||
@@ -298,15 +299,9 @@ TFitResult TImageTool::CalculateFit(TImageFit fit, TSize sourceSize, TSize targe
   TSize& canvas = result.canvasSize;
   result.sourceRect = TRect{0, 0, sw, sh};
   switch (fit) {
-    case fitStretch:
-      canvas = {bw, bh};
-      break;
-    case fitWidth:
-      canvas = {bw, RoundSide(bw / sourceRatio)};
-      break;
-    case fitHeight:
-      canvas = {RoundSide(bh * sourceRatio), bh};
-      break;
+    case fitStretch: canvas = {bw, bh}; break;
+    case fitWidth: canvas = {bw, RoundSide(bw / sourceRatio)}; break;
+    case fitHeight: canvas = {RoundSide(bh * sourceRatio), bh}; break;
     case fitInside:
       canvas = boxRatio > sourceRatio ? TSize{RoundSide(bh * sourceRatio), bh} : TSize{bw, RoundSide(bw / sourceRatio)};
       break;
@@ -378,7 +373,8 @@ void TImageTool::CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, 
   const int64_t x0 = std::max<int64_t>({sourceRect.left, 0, int64_t{sourceRect.left} - dstX});
   const int64_t x1 = std::min<int64_t>({sourceRect.right, source.Width(), int64_t{sourceRect.left} - dstX + newWidth});
   const int64_t y0 = std::max<int64_t>({sourceRect.top, 0, int64_t{sourceRect.top} - dstY});
-  const int64_t y1 = std::min<int64_t>({sourceRect.bottom, source.Height(), int64_t{sourceRect.top} - dstY + newHeight});
+  const int64_t y1 =
+      std::min<int64_t>({sourceRect.bottom, source.Height(), int64_t{sourceRect.top} - dstY + newHeight});
   if (x0 < x1 && y0 < y1) {
     const int count = static_cast<int>(x1 - x0);
     const int64_t shiftX = int64_t{dstX} - sourceRect.left;

@@ -22,9 +22,9 @@
 namespace {
 
 [[noreturn]] void ThrowNoClass(int tag) {
-  throw EImageError(FormatText(TranslateText("uimagetools.snoclassforimageformattag",
-                                             "No class for image format tag (%d)"),
-                               {QString::number(tag)}));
+  throw EImageError(
+      FormatText(TranslateText("uimagetools.snoclassforimageformattag", "No class for image format tag (%d)"),
+                 {QString::number(tag)}));
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ QString TImageTool::GetTagValue(int tag) const {
   switch (tag) {
     case intFileName: return path_rules::NameWithoutExtension(FileName);
     case intExtension: return path_rules::Extension(FileName);
-    case intParent:
-      return path_rules::LastComponent(path_rules::Folder(path_rules::AbsoluteSourcePath(FileName)));
+    case intParent: return path_rules::LastComponent(path_rules::Folder(path_rules::AbsoluteSourcePath(FileName)));
     case intWidth: return QString::number(Image() != nullptr ? Image()->Width() : 0);
     case intHeight: return QString::number(Image() != nullptr ? Image()->Height() : 0);
     case intTargetWidth: return QString::number(TargetWidth);

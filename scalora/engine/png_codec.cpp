@@ -65,8 +65,8 @@ void PngWrite(png_structp png, png_bytep data, size_t count) {
   auto* s = static_cast<TPngState*>(png_get_io_ptr(png));
   bool written = false;
   try {
-    written = s->stream->write(reinterpret_cast<const char*>(data), static_cast<qint64>(count)) ==
-              static_cast<qint64>(count);
+    written =
+        s->stream->write(reinterpret_cast<const char*>(data), static_cast<qint64>(count)) == static_cast<qint64>(count);
   } catch (...) {
   }
   if (!written) png_error(png, "Cannot write PNG data");
@@ -124,10 +124,10 @@ bool RunDecode(TPngState& s, const TGraphic& codec) {
   {
     const int stored_channels = colour == PNG_COLOR_TYPE_PALETTE ? 1 : png_get_channels(png, info);
     const uint64_t row_bits = uint64_t{width} * static_cast<uint64_t>(stored_channels * depth);
-    const uint64_t raw = interlace == PNG_INTERLACE_NONE ? uint64_t{height} * ((row_bits + 7) / 8 + 1)
-                                                         : (row_bits * height + 7) / 8;
-    const int out_channels = ((colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) +
-                             ((colour & PNG_COLOR_MASK_ALPHA) != 0 || has_trns ? 1 : 0);
+    const uint64_t raw =
+        interlace == PNG_INTERLACE_NONE ? uint64_t{height} * ((row_bits + 7) / 8 + 1) : (row_bits * height + 7) / 8;
+    const int out_channels =
+        ((colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) + ((colour & PNG_COLOR_MASK_ALPHA) != 0 || has_trns ? 1 : 0);
     codec.CheckImageSize(width, height, out_channels * (depth == 16 ? 2 : 1));
     codec.CheckDataCanHold(width, height, raw / kMaxDeflateRatio, CompressedImageBytes(s.data, s.size));
   }

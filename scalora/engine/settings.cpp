@@ -10,8 +10,8 @@
 
 namespace {
 
-using TFieldPointer = std::variant<int32_t TSettings::*, uint32_t TSettings::*, uint8_t TSettings::*,
-                                   bool TSettings::*, QString TSettings::*>;
+using TFieldPointer = std::variant<int32_t TSettings::*, uint32_t TSettings::*, uint8_t TSettings::*, bool TSettings::*,
+                                   QString TSettings::*>;
 
 struct TSettingKey {
   const char* name;

@@ -19,7 +19,7 @@ struct TSettings {
   int32_t TargetWidth = 100;
   int32_t TargetHeight = 100;
   uint32_t BackgroundColor = kNoBackgroundColor;
-  int32_t OutputFormat = imgNone;       // TImageFormatTag, 0 = "Original"
+  int32_t OutputFormat = imgNone;        // TImageFormatTag, 0 = "Original"
   int32_t ResizeFit = kDefaultImageFit;  // TImageFit
   QString TargetPattern = DefaultTargetPattern();
   bool NoUpscale = false;

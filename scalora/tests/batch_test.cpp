@@ -131,8 +131,8 @@ TEST_F(BatchTest, CorruptSecondFileAsksAndYesContinues) {
   const ShownMessage& prompt = prompter_.shown[0];
   EXPECT_EQ(prompt.kind, pkWarning);
   EXPECT_EQ(prompt.buttons, unsigned{pbYes | pbAbort | pbYesToAll});
-  const QString prefix = QStringLiteral("An error occurred while processing an image:\n") + Path("b.png") +
-                         QStringLiteral("\n\nError: ");
+  const QString prefix =
+      QStringLiteral("An error occurred while processing an image:\n") + Path("b.png") + QStringLiteral("\n\nError: ");
   EXPECT_TRUE(prompt.text.startsWith(prefix)) << prompt.text.toStdString();
   EXPECT_TRUE(prompt.text.endsWith(QStringLiteral("\n\nContinue processing remaining images?")));
   EXPECT_GT(prompt.text.size(), prefix.size() + 40) << "the error message is missing";
@@ -292,8 +292,7 @@ TEST_F(BatchTest, SilentRunStopsAtTheFirstFailure) {
   EXPECT_TRUE(prompter_.shown.empty());
   ASSERT_EQ(prompter_.failures.size(), 1u) << "the failure is named, for the log";
   EXPECT_TRUE(prompter_.failures[0].startsWith(Path("b.png") + QStringLiteral(": ")));
-  EXPECT_EQ(controller_.Items[1].ErrorMessage.simplified(),
-            prompter_.failures[0].mid(Path("b.png").size() + 2));
+  EXPECT_EQ(controller_.Items[1].ErrorMessage.simplified(), prompter_.failures[0].mid(Path("b.png").size() + 2));
   EXPECT_EQ(controller_.ExitCode(), 1);
   EXPECT_EQ(States(), (std::vector<int>{fsDone, fsFailed, fsPending}));
   EXPECT_FALSE(QFile::exists(Target("c")));
@@ -419,8 +418,8 @@ TEST(ProcessorThreadTest, EventsInOrderOnTheCallingThread) {
   thread.OnFinish = [&](TImageProcessorThread& t) { log << (t.FatalError ? "fatal" : "finish"); };
   thread.Execute();
 
-  EXPECT_EQ(log, (QStringList{"start", "next", "processed 1 good-small.png", "next", "processed 4 ", "message",
-                              "next", "finish"}));
+  EXPECT_EQ(log, (QStringList{"start", "next", "processed 1 good-small.png", "next", "processed 4 ", "message", "next",
+                              "finish"}));
   EXPECT_EQ(batch_test::LoadImage(dir.filePath("good-small.png")).width, 4);
 }
 

@@ -26,9 +26,9 @@ inline void WriteImage(const QString& path, int width, int height, int format) {
   auto image = std::make_unique<TImageBuffer>(width, height, TPixelFormat{});
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image->SetPixel(x, y,
-                      TPixel16{static_cast<uint16_t>(x * 65535 / width), static_cast<uint16_t>(y * 65535 / height),
-                               32768, 65535});
+      image->SetPixel(
+          x, y,
+          TPixel16{static_cast<uint16_t>(x * 65535 / width), static_cast<uint16_t>(y * 65535 / height), 32768, 65535});
     }
   }
   TImageTool tool;

@@ -14,13 +14,19 @@ TEST(CommandLineTest, StartupSwitchesAndPaths) {
     bool silent;
     QStringList paths;
   } cases[] = {
-      {"both switches, then paths", {"--process", "--silent", "/in/a.jpg", "/in/sub"}, true, true,
+      {"both switches, then paths",
+       {"--process", "--silent", "/in/a.jpg", "/in/sub"},
+       true,
+       true,
        {"/in/a.jpg", "/in/sub"}},
       {"switch after a path is a path", {"/in/a.jpg", "--process"}, false, false, {"/in/a.jpg", "--process"}},
       {"silent alone", {"--silent", "/in/a.jpg"}, false, true, {"/in/a.jpg"}},
       {"a value does not matter", {"--process=1", "a"}, true, false, {"a"}},
       {"names are case-sensitive", {"--Process", "a"}, false, false, {"--Process", "a"}},
-      {"another option ends the switches", {"--process", "--LANG=de", "--silent"}, true, false,
+      {"another option ends the switches",
+       {"--process", "--LANG=de", "--silent"},
+       true,
+       false,
        {"--LANG=de", "--silent"}},
       {"a single dash is no option", {"-process"}, false, false, {"-process"}},
       {"repeated switches", {"--silent", "--silent", "--process"}, true, true, {}},

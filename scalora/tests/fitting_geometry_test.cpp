@@ -135,11 +135,10 @@ TEST(FittingGeometry, EffectiveTargetBox) {
     TSize target;
     TSize expected;
   } cases[] = {
-      {{801, 601}, true, {50, 50}, {400, 300}},   // 400.5 -> 400, 300.5 -> 300
-      {{803, 605}, true, {50, 50}, {402, 302}},   // 401.5 -> 402, 302.5 -> 302
-      {{40, 40}, true, {1, 1}, {1, 1}},           // 0.4 would leave nothing
-      {{3, 5}, true, {200, 10000}, {6, 500}},
-      {{801, 601}, false, {1920, 1080}, {1920, 1080}},
+      {{801, 601}, true, {50, 50}, {400, 300}},  // 400.5 -> 400, 300.5 -> 300
+      {{803, 605}, true, {50, 50}, {402, 302}},  // 401.5 -> 402, 302.5 -> 302
+      {{40, 40}, true, {1, 1}, {1, 1}},          // 0.4 would leave nothing
+      {{3, 5}, true, {200, 10000}, {6, 500}},   {{801, 601}, false, {1920, 1080}, {1920, 1080}},
   };
   for (const auto& c : cases) {
     TImageTool tool;
@@ -330,8 +329,8 @@ TEST(FittingResize, ResamplesWithLanczos) {
     tool.SetImage(PatternImage(40, 30, kRgb8));
     tool.TargetWidth = tool.TargetHeight = enlarge ? 64 : 16;
     tool.Resize();
-    const auto expected = reference::Resample(*PatternImage(40, 30, kRgb8), enlarge ? 64 : 16, enlarge ? 48 : 12,
-                                              rsLanczos);
+    const auto expected =
+        reference::Resample(*PatternImage(40, 30, kRgb8), enlarge ? 64 : 16, enlarge ? 48 : 12, rsLanczos);
     EXPECT_TRUE(SameImage(*tool.Image(), *expected)) << enlarge;
   }
 }
@@ -353,10 +352,11 @@ std::unique_ptr<TImageBuffer> FineImage(int w, int h, TPixelFormat format) {
   auto image = std::make_unique<TImageBuffer>(w, h, format);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      image->SetPixel(x, y, TPixel16{static_cast<uint16_t>((x * 977 + y * 131) % 65536),
-                                     static_cast<uint16_t>((y * 1531 + x * 7) % 65536),
-                                     static_cast<uint16_t>((x * y * 37 + 5) % 65536),
-                                     static_cast<uint16_t>((x + y) % 5 == 0 ? 0 : (x * 2311 + y * 499) % 65536)});
+      image->SetPixel(
+          x, y,
+          TPixel16{static_cast<uint16_t>((x * 977 + y * 131) % 65536),
+                   static_cast<uint16_t>((y * 1531 + x * 7) % 65536), static_cast<uint16_t>((x * y * 37 + 5) % 65536),
+                   static_cast<uint16_t>((x + y) % 5 == 0 ? 0 : (x * 2311 + y * 499) % 65536)});
     }
   }
   return image;
@@ -382,10 +382,14 @@ struct StreamSource {
 // enlarging, with and without a background.
 TEST(FittingResize, StreamedAndWholeImageResizesAreIdentical) {
   const StreamSource sources[] = {
-      {"png rgb8", imgPNG, {8, false, false}, true},      {"png rgba8", imgPNG, {8, false, true}, true},
-      {"png rgb16", imgPNG, {16, false, false}, true},    {"png rgba16", imgPNG, {16, false, true}, true},
-      {"png grey alpha16", imgPNG, {16, true, true}, true}, {"jpeg", imgJPG, kRgb8, true},
-      {"bmp rgba", imgBMP, kRgba8, true},                 {"tiff rgba16", imgTIF, kRgba16, true},
+      {"png rgb8", imgPNG, {8, false, false}, true},
+      {"png rgba8", imgPNG, {8, false, true}, true},
+      {"png rgb16", imgPNG, {16, false, false}, true},
+      {"png rgba16", imgPNG, {16, false, true}, true},
+      {"png grey alpha16", imgPNG, {16, true, true}, true},
+      {"jpeg", imgJPG, kRgb8, true},
+      {"bmp rgba", imgBMP, kRgba8, true},
+      {"tiff rgba16", imgTIF, kRgba16, true},
   };
   const TSize boxes[] = {{40, 23}, {131, 170}, {97, 30}};
   const uint32_t backgrounds[] = {kNoBackgroundColor, 0x00336699};

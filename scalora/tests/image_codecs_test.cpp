@@ -25,9 +25,9 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using test_files::ReadFile;
 using test_files::WriteFile;
+using ::testing::HasSubstr;
 
 QString Fixture(const char* name) { return QStringLiteral(SCALORA_FIXTURES "/codecs/") + QLatin1String(name); }
 
@@ -71,9 +71,7 @@ std::unique_ptr<TImageBuffer> Load(const QString& path) {
   return std::make_unique<TImageBuffer>(*tool.Image());
 }
 
-QString Describe(const TPixel16& p) {
-  return QStringLiteral("(%1, %2, %3, %4)").arg(p.r).arg(p.g).arg(p.b).arg(p.a);
-}
+QString Describe(const TPixel16& p) { return QStringLiteral("(%1, %2, %3, %4)").arg(p.r).arg(p.g).arg(p.b).arg(p.a); }
 
 // ---- round trips ----
 
@@ -90,7 +88,8 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(RoundTripTest, PixelsAndFormatSurvive) {
   const RoundTripCase& c = GetParam();
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("image") + TKnownImageFormats::Instance().GetDefaultExtension(c.tag));
+  const QString path =
+      dir.filePath(QStringLiteral("image") + TKnownImageFormats::Instance().GetDefaultExtension(c.tag));
   const auto source = Gradient(37, 23, c.source);
   Save(*source, c.tag, path);
   const auto loaded = Load(path);
@@ -258,65 +257,170 @@ INSTANTIATE_TEST_SUITE_P(
     Codecs, FixtureTest,
     ::testing::Values(
         // JPEG: quadrants red, green / blue, white, stored 32 x 16.
-        FixtureCase{"cmyk_adobe.jpg", 32, 16, kRgb8, kLossy,
-                    {{4, 4, C8(255, 0, 0)}, {24, 4, C8(0, 255, 0)}, {4, 12, C8(0, 0, 255)}, {24, 12, C8(255, 255, 255)}}},
-        FixtureCase{"cmyk_plain.jpg", 32, 16, kRgb8, kLossy,
-                    {{4, 4, C8(255, 0, 0)}, {24, 4, C8(0, 255, 0)}, {4, 12, C8(0, 0, 255)}, {24, 12, C8(255, 255, 255)}}},
+        FixtureCase{
+            "cmyk_adobe.jpg",
+            32,
+            16,
+            kRgb8,
+            kLossy,
+            {{4, 4, C8(255, 0, 0)}, {24, 4, C8(0, 255, 0)}, {4, 12, C8(0, 0, 255)}, {24, 12, C8(255, 255, 255)}}},
+        FixtureCase{
+            "cmyk_plain.jpg",
+            32,
+            16,
+            kRgb8,
+            kLossy,
+            {{4, 4, C8(255, 0, 0)}, {24, 4, C8(0, 255, 0)}, {4, 12, C8(0, 0, 255)}, {24, 12, C8(255, 255, 255)}}},
         // Turned upright: 90 degrees clockwise, then anticlockwise.
-        FixtureCase{"exif_orientation_6.jpg", 16, 32, kRgb8, kLossy,
-                    {{4, 4, C8(0, 0, 255)}, {12, 4, C8(255, 0, 0)}, {4, 28, C8(255, 255, 255)}, {12, 28, C8(0, 255, 0)}}},
-        FixtureCase{"exif_orientation_8.jpg", 16, 32, kRgb8, kLossy,
-                    {{4, 4, C8(0, 255, 0)}, {12, 4, C8(255, 255, 255)}, {4, 28, C8(255, 0, 0)}, {12, 28, C8(0, 0, 255)}}},
+        FixtureCase{
+            "exif_orientation_6.jpg",
+            16,
+            32,
+            kRgb8,
+            kLossy,
+            {{4, 4, C8(0, 0, 255)}, {12, 4, C8(255, 0, 0)}, {4, 28, C8(255, 255, 255)}, {12, 28, C8(0, 255, 0)}}},
+        FixtureCase{
+            "exif_orientation_8.jpg",
+            16,
+            32,
+            kRgb8,
+            kLossy,
+            {{4, 4, C8(0, 255, 0)}, {12, 4, C8(255, 255, 255)}, {4, 28, C8(255, 0, 0)}, {12, 28, C8(0, 0, 255)}}},
         FixtureCase{"progressive_grey.jpg", 16, 8, kGrey8, 4 * 257, {{0, 0, G8(0)}, {8, 4, G8(128)}, {15, 7, G8(232)}}},
         // PNG
-        FixtureCase{"palette2_trns.png", 4, 2, kRgba8, 0,
-                    {{0, 0, C8(255, 0, 0)}, {1, 0, C8(0, 255, 0, 128)}, {2, 0, C8(0, 0, 255, 0)}, {3, 0, C8(255, 0, 0)},
-                     {0, 1, C8(0, 0, 255, 0)}, {3, 1, C8(0, 255, 0, 128)}}},
-        FixtureCase{"grey1.png", 10, 2, kGrey8, 0,
+        FixtureCase{"palette2_trns.png",
+                    4,
+                    2,
+                    kRgba8,
+                    0,
+                    {{0, 0, C8(255, 0, 0)},
+                     {1, 0, C8(0, 255, 0, 128)},
+                     {2, 0, C8(0, 0, 255, 0)},
+                     {3, 0, C8(255, 0, 0)},
+                     {0, 1, C8(0, 0, 255, 0)},
+                     {3, 1, C8(0, 255, 0, 128)}}},
+        FixtureCase{"grey1.png",
+                    10,
+                    2,
+                    kGrey8,
+                    0,
                     {{0, 0, G8(255)}, {1, 0, G8(0)}, {8, 0, G8(255)}, {9, 0, G8(0)}, {2, 1, G8(255)}, {3, 1, G8(0)}}},
-        FixtureCase{"interlaced_rgb16.png", 9, 9, TPixelFormat{16, false, false}, 0,
-                    {{0, 0, C16(0, 0, 0)}, {3, 5, C16(21000, 35000, 24000)}, {8, 8, C16(56000, 56000, 48000)},
+        FixtureCase{"interlaced_rgb16.png",
+                    9,
+                    9,
+                    TPixelFormat{16, false, false},
+                    0,
+                    {{0, 0, C16(0, 0, 0)},
+                     {3, 5, C16(21000, 35000, 24000)},
+                     {8, 8, C16(56000, 56000, 48000)},
                      {7, 0, C16(49000, 0, 21000)}}},
-        FixtureCase{"grey_trns.png", 3, 1, TPixelFormat{8, true, true}, 0,
+        FixtureCase{"grey_trns.png",
+                    3,
+                    1,
+                    TPixelFormat{8, true, true},
+                    0,
                     {{0, 0, G8(0, 0)}, {1, 0, G8(128)}, {2, 0, G8(255)}}},
         // TIFF
-        FixtureCase{"planar_rgb8.tif", 5, 3, kRgb8, 0,
+        FixtureCase{"planar_rgb8.tif",
+                    5,
+                    3,
+                    kRgb8,
+                    0,
                     {{0, 0, C8(0, 0, 200)}, {1, 1, C8(50, 100, 200)}, {4, 2, C8(200, 200, 200)}}},
-        FixtureCase{"tiled_rgba16.tif", 20, 18, TPixelFormat{16, false, true}, 0,
+        FixtureCase{"tiled_rgba16.tif",
+                    20,
+                    18,
+                    TPixelFormat{16, false, true},
+                    0,
                     {{0, 0, C16(0, 0, 60000, 0)},
                      {19, 17, C16(57000, 51000, 60000, 54000)},
                      {17, 3, C16(51000, 9000, 60000, 30000)},
                      {2, 16, C16(6000, 48000, 60000, 27000)}}},
-        FixtureCase{"miniswhite1.tif", 10, 2, kGrey8, 0,
+        FixtureCase{"miniswhite1.tif",
+                    10,
+                    2,
+                    kGrey8,
+                    0,
                     {{0, 0, G8(0)}, {1, 0, G8(255)}, {9, 0, G8(255)}, {2, 1, G8(0)}, {3, 1, G8(255)}}},
         FixtureCase{"assoc_alpha8.tif", 2, 1, kRgba8, 0, {{0, 0, C8(199, 100, 50, 128)}, {1, 0, C8(10, 20, 30)}}},
-        FixtureCase{"orientation4_grey16.tif", 3, 2, TPixelFormat{16, true, false}, 0,
+        FixtureCase{"orientation4_grey16.tif",
+                    3,
+                    2,
+                    TPixelFormat{16, true, false},
+                    0,
                     {{0, 0, C16(4000, 4000, 4000)}, {2, 0, C16(6000, 6000, 6000)}, {0, 1, C16(1000, 1000, 1000)}}},
         FixtureCase{"cmyk8.tif", 2, 1, kRgb8, 0, {{0, 0, C8(0, 255, 255)}, {1, 0, C8(255, 255, 255)}}},
         // GIF: (x + y) % 4 over red, transparent, blue, white.
-        FixtureCase{"interlaced_transparent.gif", 10, 10, kRgba8, 0,
-                    {{0, 0, C8(255, 0, 0)}, {1, 0, C8(0, 0, 0, 0)}, {2, 0, C8(0, 0, 255)}, {3, 0, C8(255, 255, 255)},
-                     {5, 7, C8(255, 0, 0)}, {4, 9, C8(0, 0, 0, 0)}, {9, 9, C8(0, 0, 255)}, {6, 4, C8(0, 0, 255)}}},
+        FixtureCase{"interlaced_transparent.gif",
+                    10,
+                    10,
+                    kRgba8,
+                    0,
+                    {{0, 0, C8(255, 0, 0)},
+                     {1, 0, C8(0, 0, 0, 0)},
+                     {2, 0, C8(0, 0, 255)},
+                     {3, 0, C8(255, 255, 255)},
+                     {5, 7, C8(255, 0, 0)},
+                     {4, 9, C8(0, 0, 0, 0)},
+                     {9, 9, C8(0, 0, 255)},
+                     {6, 4, C8(0, 0, 255)}}},
         FixtureCase{"animated.gif", 4, 4, kRgb8, 0, {{0, 0, C8(255, 0, 0)}, {3, 3, C8(255, 0, 0)}}},
-        FixtureCase{"partial_frame.gif", 6, 4, kRgba8, 0,
+        FixtureCase{"partial_frame.gif",
+                    6,
+                    4,
+                    kRgba8,
+                    0,
                     {{0, 0, C8(0, 0, 0, 0)}, {2, 1, C8(0, 0, 255)}, {3, 2, C8(0, 0, 255)}, {4, 2, C8(0, 0, 0, 0)}}},
         // BMP
-        FixtureCase{"pal1.bmp", 10, 2, kRgb8, 0,
-                    {{0, 0, C8(200, 150, 100)}, {2, 0, C8(10, 20, 30)}, {9, 0, C8(200, 150, 100)}, {0, 1, C8(10, 20, 30)},
+        FixtureCase{"pal1.bmp",
+                    10,
+                    2,
+                    kRgb8,
+                    0,
+                    {{0, 0, C8(200, 150, 100)},
+                     {2, 0, C8(10, 20, 30)},
+                     {9, 0, C8(200, 150, 100)},
+                     {0, 1, C8(10, 20, 30)},
                      {5, 1, C8(200, 150, 100)}}},
-        FixtureCase{"rle4.bmp", 8, 4, kRgb8, 0,
-                    {{0, 3, Rle(1)}, {1, 3, Rle(2)}, {7, 3, Rle(2)}, {0, 2, Rle(3)}, {4, 2, Rle(7)}, {5, 2, Rle(8)},
-                     {7, 2, Rle(8)}, {0, 1, C8(0, 0, 0)}, {1, 0, C8(0, 0, 0)}, {2, 0, Rle(9)}, {7, 0, Rle(9)}}},
-        FixtureCase{"rle8.bmp", 6, 3, kRgb8, 0,
-                    {{0, 2, Rle(10)}, {5, 2, Rle(10)}, {0, 1, Rle(1)}, {2, 1, Rle(3)}, {3, 1, Rle(4)}, {0, 0, Rle(5)},
+        FixtureCase{"rle4.bmp",
+                    8,
+                    4,
+                    kRgb8,
+                    0,
+                    {{0, 3, Rle(1)},
+                     {1, 3, Rle(2)},
+                     {7, 3, Rle(2)},
+                     {0, 2, Rle(3)},
+                     {4, 2, Rle(7)},
+                     {5, 2, Rle(8)},
+                     {7, 2, Rle(8)},
+                     {0, 1, C8(0, 0, 0)},
+                     {1, 0, C8(0, 0, 0)},
+                     {2, 0, Rle(9)},
+                     {7, 0, Rle(9)}}},
+        FixtureCase{"rle8.bmp",
+                    6,
+                    3,
+                    kRgb8,
+                    0,
+                    {{0, 2, Rle(10)},
+                     {5, 2, Rle(10)},
+                     {0, 1, Rle(1)},
+                     {2, 1, Rle(3)},
+                     {3, 1, Rle(4)},
+                     {0, 0, Rle(5)},
                      {2, 0, C8(0, 0, 0)}}},
         FixtureCase{"grey8_topdown.bmp", 5, 3, kGrey8, 0, {{0, 0, G8(0)}, {2, 1, G8(90)}, {4, 2, G8(180)}}},
-        FixtureCase{"rgb565.bmp", 2, 2, kRgb8, 0,
+        FixtureCase{"rgb565.bmp",
+                    2,
+                    2,
+                    kRgb8,
+                    0,
                     {{0, 0, C8(255, 0, 0)}, {1, 0, C8(0, 255, 0)}, {0, 1, C8(0, 0, 255)}, {1, 1, C8(132, 130, 132)}}},
         FixtureCase{"rgb555.bmp", 2, 1, kRgb8, 0, {{0, 0, C8(255, 255, 255)}, {1, 0, C8(255, 0, 123)}}},
         FixtureCase{"rgb32_padding.bmp", 2, 1, kRgb8, 0, {{0, 0, C8(1, 2, 3)}, {1, 0, C8(250, 251, 252)}}},
-        FixtureCase{"os2_core24.bmp", 3, 2, kRgb8, 0,
-                    {{0, 0, C8(10, 20, 30)}, {2, 0, C8(70, 80, 90)}, {1, 1, C8(1, 2, 3)}}}),
+        FixtureCase{
+            "os2_core24.bmp", 3, 2, kRgb8, 0, {{0, 0, C8(10, 20, 30)}, {2, 0, C8(70, 80, 90)}, {1, 1, C8(1, 2, 3)}}}),
     [](const ::testing::TestParamInfo<FixtureCase>& param_info) {
       std::string name = param_info.param.file;
       for (char& ch : name) {
@@ -380,9 +484,9 @@ TEST(ImageOrientationTest, ReadExifOrientation) {
       {"not exif", QByteArray("http://ns.adobe.com/xap/1.0/"), 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReadExifOrientation(reinterpret_cast<const uint8_t*>(c.data.constData()),
-                                  static_cast<size_t>(c.data.size())),
-              c.orientation)
+    EXPECT_EQ(
+        ReadExifOrientation(reinterpret_cast<const uint8_t*>(c.data.constData()), static_cast<size_t>(c.data.size())),
+        c.orientation)
         << c.name;
   }
 }
@@ -594,9 +698,10 @@ TEST(HostileFileTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
   const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) +
                          PngChunk("IHDR", Be32(100000) + Be32(100000) + QByteArray("\x08\x02\0\0\0", 5)) +
                          PngChunk("IDAT", QByteArray()) + PngChunk("IEND", QByteArray());
-  const QByteArray jpeg = QByteArray("\xFF\xD8", 2) +
-                          QByteArray("\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 19) +
-                          QByteArray("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 14);
+  const QByteArray jpeg =
+      QByteArray("\xFF\xD8", 2) +
+      QByteArray("\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 19) +
+      QByteArray("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 14);
   const QByteArray gif = QByteArray("GIF89a") + Le16(65535) + Le16(65535) + QByteArray("\0\0\0", 3) + "," + Le16(0) +
                          Le16(0) + Le16(65535) + Le16(65535) + QByteArray("\0\x08", 2);
   const QByteArray tiff = QByteArray("II*\0", 4) + Le32(8) + Le16(8) + TiffEntry(256, 4, 100000) +
@@ -669,8 +774,7 @@ TEST(HostileFileTest, ClaimsBeyondWhatTheDataCanHoldAreRefused) {
       Load(path);
       ADD_FAILURE() << c.name << " was decoded";
     } catch (const EImageError& e) {
-      EXPECT_THAT(e.Message().toStdString(), HasSubstr("Image data too short for its size (20000 x 20000)"))
-          << c.name;
+      EXPECT_THAT(e.Message().toStdString(), HasSubstr("Image data too short for its size (20000 x 20000)")) << c.name;
     }
   }
 }
@@ -686,8 +790,8 @@ TEST(HostileFileTest, RunLengthBitmapTakesMemoryOnlyForThePaintedRows) {
   const QByteArray runs = QByteArray("\xC8\x01\x00\x01", 4);
   const int offset = 14 + 40 + palette.size();
   const QByteArray bmp = QByteArray("BM") + Le32(offset + runs.size()) + Le32(0) + Le32(offset) + Le32(40) +
-                         Le32(side) + Le32(side) + Le16(1) + Le16(8) + Le32(1) + Le32(runs.size()) + Le32(0) +
-                         Le32(0) + Le32(2) + Le32(0) + palette + runs;
+                         Le32(side) + Le32(side) + Le16(1) + Le16(8) + Le32(1) + Le32(runs.size()) + Le32(0) + Le32(0) +
+                         Le32(2) + Le32(0) + palette + runs;
   TBmpCodec codec;
   const auto image = codec.DecodeBytes(reinterpret_cast<const uint8_t*>(bmp.constData()), bmp.size());
   ASSERT_EQ(image->Width(), side);

@@ -18,9 +18,9 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using test_files::ReadFile;
 using test_files::WriteFile;
+using ::testing::HasSubstr;
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -43,7 +43,7 @@ struct ExtensionCase {
 
 TEST(KnownImageFormatsTest, FindByExtension) {
   const ExtensionCase cases[] = {
-      {"JpEg", imgJPG}, {".jpeg", imgJPG}, {"jpg", imgJPG}, {".BMP", imgBMP}, {"gif", imgGIF},
+      {"JpEg", imgJPG}, {".jpeg", imgJPG}, {"jpg", imgJPG},   {".BMP", imgBMP}, {"gif", imgGIF},
       {"Png", imgPNG},  {"tif", imgTIF},   {".TIFF", imgTIF}, {"jpe", imgNone}, {"..png", imgNone},
       {"", imgNone},    {".", imgNone},    {"png ", imgNone},
   };
@@ -110,8 +110,14 @@ TEST(KnownImageFormatsTest, NamesDefaultExtensionsAndCodecs) {
     const char* name;
     const char* extension;
   } cases[] = {
-      {imgNone, "", ""},          {imgBMP, "BMP", ".bmp"}, {imgGIF, "GIF", ".gif"}, {imgPNG, "PNG", ".png"},
-      {imgJPG, "JPG", ".jpg"},    {imgTIF, "TIF", ".tif"}, {6, "", ""},             {-1, "", ""},
+      {imgNone, "", ""},
+      {imgBMP, "BMP", ".bmp"},
+      {imgGIF, "GIF", ".gif"},
+      {imgPNG, "PNG", ".png"},
+      {imgJPG, "JPG", ".jpg"},
+      {imgTIF, "TIF", ".tif"},
+      {6, "", ""},
+      {-1, "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Formats().GetDefaultExtension(c.tag), QString::fromLatin1(c.extension)) << c.tag;
@@ -205,7 +211,8 @@ TEST(ImageToolSaveTest, UnknownOutputTag) {
     int output;
     int source;
     const char* message;
-  } cases[] = {{9, imgPNG, "No class for image format tag (9)"}, {imgNone, imgNone, "No class for image format tag (0)"}};
+  } cases[] = {{9, imgPNG, "No class for image format tag (9)"},
+               {imgNone, imgNone, "No class for image format tag (0)"}};
   for (const auto& c : cases) {
     TImageTool tool;
     tool.SetImage(std::make_unique<TImageBuffer>(2, 2, TPixelFormat{}));

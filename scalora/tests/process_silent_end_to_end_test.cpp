@@ -99,8 +99,9 @@ class ProcessSilentTest : public ::testing::Test {
 };
 
 TEST_F(ProcessSilentTest, ConvertsFilesAndFoldersWithTheSavedSettings) {
-  WriteSettings("TargetWidth=50\nTargetHeight=50\nResizeFit=4\nOutputFormat=3\n"
-                "TargetPattern=out/%FILE%_%WIDTH%x%HEIGHT%\n");
+  WriteSettings(
+      "TargetWidth=50\nTargetHeight=50\nResizeFit=4\nOutputFormat=3\n"
+      "TargetPattern=out/%FILE%_%WIDTH%x%HEIGHT%\n");
   WriteImage(In("a.jpg"), 200, 100, imgJPG);
   WriteImage(In("sub/b.bmp"), 60, 120, imgBMP);
   ASSERT_TRUE(WriteFile(In("sub/notes.txt"), "not an image"));
@@ -133,8 +134,9 @@ TEST_F(ProcessSilentTest, ProcessWithTheWindowConvertsAScannedFolderAndQuits) {
 }
 
 TEST_F(ProcessSilentTest, RecursiveScanAndOriginalFormatWithAWindowsStylePattern) {
-  WriteSettings("TargetWidth=20\nTargetHeight=20\nOutputFormat=0\nScanRecursively=1\n"
-                "TargetPattern=..\\small\\%PARENT%-%FILE%\n");
+  WriteSettings(
+      "TargetWidth=20\nTargetHeight=20\nOutputFormat=0\nScanRecursively=1\n"
+      "TargetPattern=..\\small\\%PARENT%-%FILE%\n");
   WriteImage(In("sub/photo.JPEG"), 40, 40, imgJPG);
   WriteImage(In("sub/deeper/d.gif"), 40, 20, imgGIF);
 
@@ -180,8 +182,9 @@ TEST_F(ProcessSilentTest, ExitCodes) {
 }
 
 TEST_F(ProcessSilentTest, OddSettingsConvertAndSaveAsTheWindowWould) {
-  WriteSettings("TargetWidth=50\nTargetHeight=50\nResizeFit=9\nNoUpscale=yes\nOutputFormat=3\nJpegQuality=42\n"
-                "TargetPattern=out/%FILE%\n");
+  WriteSettings(
+      "TargetWidth=50\nTargetHeight=50\nResizeFit=9\nNoUpscale=yes\nOutputFormat=3\nJpegQuality=42\n"
+      "TargetPattern=out/%FILE%\n");
   WriteImage(In("a.png"), 200, 100, imgPNG);
   EXPECT_EQ(Run({"--process", "--silent", In("a.png")}), 0) << output_.toStdString();
   const batch_test::LoadedImage out = LoadImage(In("out/a.png"));
@@ -211,7 +214,9 @@ TEST_F(ProcessSilentTest, StorageFileNamesTheSettingsFolder) {
 // Raw file-system access for names that are not valid UTF-8.
 QByteArray Raw(const QString& path) { return QFile::encodeName(path); }
 
-bool RenameRaw(const QByteArray& from, const QByteArray& to) { return std::rename(from.constData(), to.constData()) == 0; }
+bool RenameRaw(const QByteArray& from, const QByteArray& to) {
+  return std::rename(from.constData(), to.constData()) == 0;
+}
 
 QByteArray ReadRaw(const QByteArray& path) {
   QByteArray bytes;

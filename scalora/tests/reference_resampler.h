@@ -90,7 +90,8 @@ inline std::unique_ptr<TImageBuffer> Resample(const TImageBuffer& source, int wi
   if (kind == rsNearest) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const int sx = width == 1 ? 0 : static_cast<int>(std::nearbyint(static_cast<double>(x) / (width - 1) * (sw - 1)));
+        const int sx =
+            width == 1 ? 0 : static_cast<int>(std::nearbyint(static_cast<double>(x) / (width - 1) * (sw - 1)));
         const int sy =
             height == 1 ? 0 : static_cast<int>(std::nearbyint(static_cast<double>(y) / (height - 1) * (sh - 1)));
         result->SetPixel(x, y, source.GetPixel(sx, sy));

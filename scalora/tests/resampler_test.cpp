@@ -88,11 +88,22 @@ TEST(ResamplerKernel, ValuesAndRadii) {
     double x;
     double value;
   } cases[] = {
-      {rsBox, 0.0, 1.0},          {rsBox, 0.7, 1.0},
-      {rsLinear, 0.25, 0.75},     {rsLinear, -0.25, 0.75},     {rsLinear, 1.0, 0.0},
-      {rsSpline, 0.0, 2.0 / 3},   {rsSpline, 1.0, 1.0 / 6},    {rsSpline, -1.5, 0.125 / 6}, {rsSpline, 2.0, 0.0},
-      {rsMitchell, 0.0, 8.0 / 9}, {rsMitchell, 1.0, 1.0 / 18}, {rsMitchell, 2.0, 0.0},
-      {rsLanczos, 0.0, 1.0},      {rsLanczos, 1.0, 0.0},       {rsLanczos, 3.0, 0.0},       {rsLanczos, -3.5, 0.0},
+      {rsBox, 0.0, 1.0},
+      {rsBox, 0.7, 1.0},
+      {rsLinear, 0.25, 0.75},
+      {rsLinear, -0.25, 0.75},
+      {rsLinear, 1.0, 0.0},
+      {rsSpline, 0.0, 2.0 / 3},
+      {rsSpline, 1.0, 1.0 / 6},
+      {rsSpline, -1.5, 0.125 / 6},
+      {rsSpline, 2.0, 0.0},
+      {rsMitchell, 0.0, 8.0 / 9},
+      {rsMitchell, 1.0, 1.0 / 18},
+      {rsMitchell, 2.0, 0.0},
+      {rsLanczos, 0.0, 1.0},
+      {rsLanczos, 1.0, 0.0},
+      {rsLanczos, 3.0, 0.0},
+      {rsLanczos, -3.5, 0.0},
       {rsLanczos, 1.0 / 3, 0.810301},
   };
   for (const Case& c : cases) {
@@ -148,7 +159,13 @@ TEST(ResamplerWeightTable, Examples) {
        2,
        {0, 0, 0, 0},
        {0.8524, 0.1476, 0.9228, 0.0772, 0.9717, 0.0283, 0.9968, 0.0032}},
-      {"enlarge 2->4 linear", 2, 4, rsLinear, 2, {0, 0, 0, 0}, {0.125, 0.875, 0.375, 0.625, 0.625, 0.375, 0.875, 0.125}},
+      {"enlarge 2->4 linear",
+       2,
+       4,
+       rsLinear,
+       2,
+       {0, 0, 0, 0},
+       {0.125, 0.875, 0.375, 0.625, 0.625, 0.375, 0.875, 0.125}},
       {"enlarge 2->4 box", 2, 4, rsBox, 2, {0, 0, 0, 0}, {1, 0, 1, 0, 1, 0, 1, 0}},
       {"enlarge 1->5", 1, 5, rsLanczos, 1, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}},
       {"same 3->3", 3, 3, rsLanczos, 1, {0, 1, 2}, {1, 1, 1}},
@@ -199,12 +216,12 @@ TEST(ResamplerArithmetic, TiesToEvenAndSaturation) {
     uint16_t b;
     uint16_t expected;
   } cases[] = {
-      {1, 1, 0},               // 0.5 + 0.5 rounds to 0 + 0
-      {3, 3, 4},               // 1.5 + 1.5 rounds to 2 + 2
-      {2, 2, 2},               // exact halves
-      {5, 0, 2},               // 2.5 rounds to 2
-      {65535, 65535, 65535},   // 32768 + 32768 saturates
-      {65535, 0, 32768},       // 32767.5 rounds to 32768
+      {1, 1, 0},              // 0.5 + 0.5 rounds to 0 + 0
+      {3, 3, 4},              // 1.5 + 1.5 rounds to 2 + 2
+      {2, 2, 2},              // exact halves
+      {5, 0, 2},              // 2.5 rounds to 2
+      {65535, 65535, 65535},  // 32768 + 32768 saturates
+      {65535, 0, 32768},      // 32767.5 rounds to 32768
   };
   for (const Case& c : cases) {
     auto image = std::make_unique<TImageBuffer>(2, 1, kGrey16);
@@ -255,7 +272,7 @@ TEST(ResamplerProperties, ConstantImagesStayConstant) {
   const struct {
     int w, h, nw, nh;
   } sizes[] = {{23, 17, 7, 5}, {23, 17, 60, 41}, {23, 17, 23, 4}, {23, 17, 90, 3},
-               {1, 1, 5, 4},   {5, 1, 1, 7},    {240, 9, 2, 9},  {17, 23, 16, 24}};
+               {1, 1, 5, 4},   {5, 1, 1, 7},     {240, 9, 2, 9},  {17, 23, 16, 24}};
   const TPixelFormat formats[] = {kRgb8, kRgba8, kGrey8};
   for (const auto& s : sizes) {
     for (const TPixelFormat& format : formats) {
@@ -319,15 +336,14 @@ struct SizeCase {
 
 TEST(ResamplerFastPath, MatchesReferenceBitForBit) {
   const SizeCase sizes[] = {
-      {37, 23, 11, 7},   // shrink both axes
-      {37, 23, 80, 50},  // enlarge both axes
-      {37, 23, 37, 9},   // one axis the same
-      {37, 23, 90, 5},   // enlarge one, shrink the other
-      {1, 1, 5, 3},      // from a single pixel
-      {1, 9, 6, 2},      {9, 1, 2, 6},
-      {64, 64, 63, 65},  // barely smaller and larger
-      {250, 61, 3, 4},   // wide windows: 84 and 16 taps
-      {41, 29, 1, 1},    // everything into one pixel
+      {37, 23, 11, 7},                                   // shrink both axes
+      {37, 23, 80, 50},                                  // enlarge both axes
+      {37, 23, 37, 9},                                   // one axis the same
+      {37, 23, 90, 5},                                   // enlarge one, shrink the other
+      {1, 1, 5, 3},                                      // from a single pixel
+      {1, 9, 6, 2},     {9, 1, 2, 6}, {64, 64, 63, 65},  // barely smaller and larger
+      {250, 61, 3, 4},                                   // wide windows: 84 and 16 taps
+      {41, 29, 1, 1},                                    // everything into one pixel
   };
   const TPixelFormat formats[] = {kRgb8, kRgba8, kGrey8, kGreyAlpha8, kRgb16, kRgba16, kGrey16};
   uint32_t seed = 7;

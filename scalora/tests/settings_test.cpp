@@ -98,8 +98,8 @@ TEST(SettingsTest, ReadingRules) {
       {"integer beyond 32 bits gives the default", "[General]\nTargetWidth=4294967296\n", TSettings()},
       {"negative integer", "[General]\nTargetWidth=-5\n", With([](TSettings& s) { s.TargetWidth = -5; })},
       {"quality beyond a byte gives the default", "[General]\nJpegQuality=300\n", TSettings()},
-      {"names without regard to case, values trimmed", "[general]\r\n  targetwidth =  640  \r\nTARGETPATTERN= x/%FILE% \r\n",
-       With([](TSettings& s) {
+      {"names without regard to case, values trimmed",
+       "[general]\r\n  targetwidth =  640  \r\nTARGETPATTERN= x/%FILE% \r\n", With([](TSettings& s) {
          s.TargetWidth = 640;
          s.TargetPattern = QStringLiteral("x/%FILE%");
        })},
@@ -184,8 +184,8 @@ TEST(SettingsTest, UnreadableFileIsReportedAndNeverReplaced) {
 TEST(SettingsTest, SavingKeepsWhatOthersWrote) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Settings.ini"));
-  ASSERT_TRUE(WriteFile(path,
-                        "[Window]\nLeft=10\n\n[General]\nTargetWidth=7\nFutureOption=abc\n\n[Plugins]\nSharpen=1\n"));
+  ASSERT_TRUE(
+      WriteFile(path, "[Window]\nLeft=10\n\n[General]\nTargetWidth=7\nFutureOption=abc\n\n[Plugins]\nSharpen=1\n"));
   TSettings settings;
   ASSERT_TRUE(settings.LoadFromFile(path));
   settings.TargetWidth = 640;

@@ -80,12 +80,9 @@ TEST(StorageTest, EnvironmentVariables) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"%SCALORA_TEST_DIR%/Thumbs", "/data/pictures/Thumbs"},
-      {"%SCALORA_TEST_UNSET%/x", "%SCALORA_TEST_UNSET%/x"},
-      {"%SCALORA_TEST_EMPTY%/x", "%SCALORA_TEST_EMPTY%/x"},
-      {"100%%SCALORA_TEST_DIR%", "100%%SCALORA_TEST_DIR%"},
-      {"%%/%SCALORA_TEST_DIR%", "%%//data/pictures"},
-      {"%scalora_test_dir%", "%scalora_test_dir%"},
+      {"%SCALORA_TEST_DIR%/Thumbs", "/data/pictures/Thumbs"}, {"%SCALORA_TEST_UNSET%/x", "%SCALORA_TEST_UNSET%/x"},
+      {"%SCALORA_TEST_EMPTY%/x", "%SCALORA_TEST_EMPTY%/x"},   {"100%%SCALORA_TEST_DIR%", "100%%SCALORA_TEST_DIR%"},
+      {"%%/%SCALORA_TEST_DIR%", "%%//data/pictures"},         {"%scalora_test_dir%", "%scalora_test_dir%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -149,8 +146,8 @@ TEST(StorageTest, DesktopFoldersBehindTheMacros) {
   QTemporaryDir working;
   const QString old_working = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(working.path()));
-  const TStorageMacros macros =
-      TStorageMacros::FromSystem(QStringLiteral("/opt/scalora"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"));
+  const TStorageMacros macros = TStorageMacros::FromSystem(QStringLiteral("/opt/scalora"), QStringLiteral("Quillmoor"),
+                                                           QStringLiteral("Scalora"));
   QDir::setCurrent(old_working);
 
   EXPECT_EQ(macros.Expand(QStringLiteral("#USER#")), home.path() + QStringLiteral("/Docs/Quillmoor/Scalora/"));

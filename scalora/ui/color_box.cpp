@@ -32,16 +32,26 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
     uint32_t value;  // 0x00BBGGRR
   };
   static const TNamedColor kColors[] = {
-      {"ucolorbox.sblack", "Black", 0x000000},        {"ucolorbox.smaroon", "Maroon", 0x000080},
-      {"ucolorbox.sgreen", "Green", 0x008000},        {"ucolorbox.solive", "Olive", 0x008080},
-      {"ucolorbox.snavy", "Navy", 0x800000},          {"ucolorbox.spurple", "Purple", 0x800080},
-      {"ucolorbox.steal", "Teal", 0x808000},          {"ucolorbox.sgray", "Gray", 0x808080},
-      {"ucolorbox.ssilver", "Silver", 0xC0C0C0},      {"ucolorbox.sred", "Red", 0x0000FF},
-      {"ucolorbox.slime", "Lime", 0x00FF00},          {"ucolorbox.syellow", "Yellow", 0x00FFFF},
-      {"ucolorbox.sblue", "Blue", 0xFF0000},          {"ucolorbox.sfuchsia", "Fuchsia", 0xFF00FF},
-      {"ucolorbox.saqua", "Aqua", 0xFFFF00},          {"ucolorbox.swhite", "White", 0xFFFFFF},
-      {"ucolorbox.smoneygreen", "Money Green", 0xC0DCC0}, {"ucolorbox.sskyblue", "Sky Blue", 0xF0CAA6},
-      {"ucolorbox.scream", "Cream", 0xF0FBFF},        {"ucolorbox.smedgray", "Medium Gray", 0xA4A0A0},
+      {"ucolorbox.sblack", "Black", 0x000000},
+      {"ucolorbox.smaroon", "Maroon", 0x000080},
+      {"ucolorbox.sgreen", "Green", 0x008000},
+      {"ucolorbox.solive", "Olive", 0x008080},
+      {"ucolorbox.snavy", "Navy", 0x800000},
+      {"ucolorbox.spurple", "Purple", 0x800080},
+      {"ucolorbox.steal", "Teal", 0x808000},
+      {"ucolorbox.sgray", "Gray", 0x808080},
+      {"ucolorbox.ssilver", "Silver", 0xC0C0C0},
+      {"ucolorbox.sred", "Red", 0x0000FF},
+      {"ucolorbox.slime", "Lime", 0x00FF00},
+      {"ucolorbox.syellow", "Yellow", 0x00FFFF},
+      {"ucolorbox.sblue", "Blue", 0xFF0000},
+      {"ucolorbox.sfuchsia", "Fuchsia", 0xFF00FF},
+      {"ucolorbox.saqua", "Aqua", 0xFFFF00},
+      {"ucolorbox.swhite", "White", 0xFFFFFF},
+      {"ucolorbox.smoneygreen", "Money Green", 0xC0DCC0},
+      {"ucolorbox.sskyblue", "Sky Blue", 0xF0CAA6},
+      {"ucolorbox.scream", "Cream", 0xF0FBFF},
+      {"ucolorbox.smedgray", "Medium Gray", 0xA4A0A0},
   };
   addItem(Swatch(QColor()), TranslateText("ucolorbox.snone", "None"), QVariant::fromValue(kNoBackgroundColor));
   for (const TNamedColor& color : kColors) {

@@ -72,8 +72,8 @@ TFileListModel::TFileListModel(TBatchController& controller, QObject* parent)
     : QAbstractListModel(parent), controller_(controller) {}
 
 QIcon TFileListModel::StateIcon(int state) {
-  static const std::array<QIcon, 4> icons = {DrawStateIcon(fsPending), DrawStateIcon(fsDone),
-                                             DrawStateIcon(fsFailed), DrawStateIcon(fsSkipped)};
+  static const std::array<QIcon, 4> icons = {DrawStateIcon(fsPending), DrawStateIcon(fsDone), DrawStateIcon(fsFailed),
+                                             DrawStateIcon(fsSkipped)};
   return icons[static_cast<size_t>(std::clamp(state, 0, 3))];
 }
 
@@ -116,7 +116,8 @@ void TFileListModel::RemoveRows(QList<int> rows) {
   size_t next_removed = 0;
   size_t kept = 0;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (next_removed < static_cast<size_t>(rows.size()) && static_cast<int>(i) == rows[static_cast<qsizetype>(next_removed)]) {
+    if (next_removed < static_cast<size_t>(rows.size()) &&
+        static_cast<int>(i) == rows[static_cast<qsizetype>(next_removed)]) {
       ++next_removed;
       continue;
     }

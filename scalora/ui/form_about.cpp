@@ -41,14 +41,13 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   auto* label_date = new QLabel(
       TranslateText("tformabout.label_date.caption", "Date:") + QLatin1Char(' ') + app_info::ReleaseDateText(), this);
   label_date->setObjectName(QStringLiteral("Label_Date"));
-  auto* label_author = new QLabel(TranslateText("tformabout.label_author.caption", "Author:") + QLatin1Char(' ') +
-                                      QLatin1String(app_info::kAuthor),
-                                  this);
+  auto* label_author = new QLabel(
+      TranslateText("tformabout.label_author.caption", "Author:") + QLatin1Char(' ') + QLatin1String(app_info::kAuthor),
+      this);
   label_author->setObjectName(QStringLiteral("Label_Author"));
 
   const QString mail = QLatin1String(app_info::kSupportMail);
-  label_mail_ = new QLabel(
-      Link(QStringLiteral("mailto:") + mail + QStringLiteral("?subject=") + name, mail), this);
+  label_mail_ = new QLabel(Link(QStringLiteral("mailto:") + mail + QStringLiteral("?subject=") + name, mail), this);
   label_mail_->setObjectName(QStringLiteral("Label_Mail"));
   const QString site = QLatin1String(app_info::kWebSite);
   label_web_site_ = new QLabel(Link(site, site), this);

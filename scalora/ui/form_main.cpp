@@ -163,8 +163,8 @@ void TFormMain::CreateActions() {
        QKeySequence(Qt::Key_F3), false},
       {&ActionAddFolder, "ActionAddFolder", "tformmain.actionaddfolder.caption", "Add folder", "File",
        QKeySequence(Qt::Key_F4), false},
-      {&ActionProcessImages, "ActionProcessImages", "tformmain.actionprocessimages.caption", "Process Images",
-       "File", QKeySequence(Qt::Key_F6), false},
+      {&ActionProcessImages, "ActionProcessImages", "tformmain.actionprocessimages.caption", "Process Images", "File",
+       QKeySequence(Qt::Key_F6), false},
       {&ActionCancelProcessImages, "ActionCancelProcessImages", "tformmain.actioncancelprocessimages.caption",
        "Cancel Processing", "File", QKeySequence(), false},
       {&ActionExit, "ActionExit", "tformmain.actionexit.caption", "Exit", "File", QKeySequence(), false},
@@ -184,9 +184,8 @@ void TFormMain::CreateActions() {
        QKeySequence(), false},
       {&ActionOpenContainingFolder, "ActionOpenContainingFolder", "tformmain.actionopencontainingfolder.caption",
        "Open containing folder", "Images", QKeySequence(), false},
-      {&ActionExportPathsToClipboard, "ActionExportPathsToClipboard",
-       "tformmain.actionexportpathstoclipboard.caption", "Export paths to clipboard", "Images", QKeySequence(),
-       false},
+      {&ActionExportPathsToClipboard, "ActionExportPathsToClipboard", "tformmain.actionexportpathstoclipboard.caption",
+       "Export paths to clipboard", "Images", QKeySequence(), false},
       {&ActionRemoveSelected, "ActionRemoveSelected", "tformmain.actionremoveselected.caption", "Remove", "Images",
        QKeySequence(Qt::Key_Delete), false},
       {&ActionRemoveSuccessful, "ActionRemoveSuccessful", "tformmain.actionremovesuccessful.caption",
@@ -194,10 +193,9 @@ void TFormMain::CreateActions() {
       {&ActionRemoveAll, "ActionRemoveAll", "tformmain.actionremoveall.caption", "Remove all", "Images",
        QKeySequence(Qt::CTRL | Qt::Key_Delete), false},
       {&ActionHelp, "ActionHelp", "tformmain.actionhelp.caption", "Help (online)", "Help", QKeySequence(), false},
-      {&ActionForum, "ActionForum", "tformmain.actionforum.caption", "Forum (online)", "Help", QKeySequence(),
+      {&ActionForum, "ActionForum", "tformmain.actionforum.caption", "Forum (online)", "Help", QKeySequence(), false},
+      {&ActionHistory, "ActionHistory", "tformmain.actionhistory.caption", "Version History", "Help", QKeySequence(),
        false},
-      {&ActionHistory, "ActionHistory", "tformmain.actionhistory.caption", "Version History", "Help",
-       QKeySequence(), false},
       {&ActionAbout, "ActionAbout", "tformmain.actionabout.caption", "About", "Help",
        QKeySequence(Qt::SHIFT | Qt::Key_F1), false},
   };
@@ -222,8 +220,7 @@ void TFormMain::CreateActions() {
   connect(ActionShowFinishedMessage, &QAction::toggled, this,
           [this](bool on) { controller_->SetShowFinishedMessage(on); });
   connect(ActionKeepCreatedDate, &QAction::toggled, this, [this](bool on) { controller_->SetKeepCreatedDate(on); });
-  connect(ActionKeepModifiedDate, &QAction::toggled, this,
-          [this](bool on) { controller_->SetKeepModifiedDate(on); });
+  connect(ActionKeepModifiedDate, &QAction::toggled, this, [this](bool on) { controller_->SetKeepModifiedDate(on); });
   connect(ActionPercentageSize, &QAction::toggled, this, &TFormMain::UpdateSizeLabels);
   connect(ActionOpenSelected, &QAction::triggered, this, &TFormMain::OpenSelected);
   connect(ActionOpenContainingFolder, &QAction::triggered, this, &TFormMain::OpenContainingFolder);
@@ -310,8 +307,8 @@ void TFormMain::CreateControls() {
   CheckBox_PercentageSize->setObjectName(QStringLiteral("CheckBox_PercentageSize"));
   CheckBox_NoUpscale = new QCheckBox(ActionNoUpscale->text(), panel);
   CheckBox_NoUpscale->setObjectName(QStringLiteral("CheckBox_NoUpscale"));
-  for (auto [box, action] : {std::pair{CheckBox_PercentageSize, ActionPercentageSize},
-                             std::pair{CheckBox_NoUpscale, ActionNoUpscale}}) {
+  for (auto [box, action] :
+       {std::pair{CheckBox_PercentageSize, ActionPercentageSize}, std::pair{CheckBox_NoUpscale, ActionNoUpscale}}) {
     connect(box, &QCheckBox::toggled, action, &QAction::setChecked);
     connect(action, &QAction::toggled, box, &QCheckBox::setChecked);
   }
@@ -334,11 +331,10 @@ void TFormMain::CreateControls() {
 
   ComboBox_Format = new QComboBox(panel);
   ComboBox_Format->setObjectName(QStringLiteral("ComboBox_Format"));
-  Label_Format = label("Label_Format", TranslateText("tformmain.label_format.caption", "Output format:"),
-                       ComboBox_Format);
-  SpeedButton_FormatWarning =
-      tool_button("SpeedButton_FormatWarning", "tformmain.speedbutton_formatwarning.hint",
-                  "Limitations of the selected format", QStyle::SP_MessageBoxWarning);
+  Label_Format =
+      label("Label_Format", TranslateText("tformmain.label_format.caption", "Output format:"), ComboBox_Format);
+  SpeedButton_FormatWarning = tool_button("SpeedButton_FormatWarning", "tformmain.speedbutton_formatwarning.hint",
+                                          "Limitations of the selected format", QStyle::SP_MessageBoxWarning);
   connect(SpeedButton_FormatWarning, &QToolButton::clicked, this, &TFormMain::ShowFormatWarning);
   connect(ComboBox_Format, &QComboBox::currentIndexChanged, this, &TFormMain::UpdateFormatWarning);
   // The warning button sits left of the list; keep its room so the list
@@ -363,8 +359,7 @@ void TFormMain::CreateControls() {
   ColorBox_Background = new TColorBox(panel);
   ColorBox_Background->setObjectName(QStringLiteral("ColorBox_Background"));
   ColorBox_Background->ChooseColor = [this](const QColor& initial) { return services_.ChooseColor(this, initial); };
-  Label_Background = label("Label_Background",
-                           TranslateText("tformmain.label_background.caption", "Background color:"),
+  Label_Background = label("Label_Background", TranslateText("tformmain.label_background.caption", "Background color:"),
                            ColorBox_Background);
   form->addWidget(Label_Background, row, 0);
   form->addWidget(ColorBox_Background, row++, 1, 1, 2);
@@ -372,10 +367,10 @@ void TFormMain::CreateControls() {
 
   Edit_Pattern = new QLineEdit(panel);
   Edit_Pattern->setObjectName(QStringLiteral("Edit_Pattern"));
-  Label_Pattern = label("Label_Pattern",
-                        TranslateText("tformmain.label_pattern.caption", "Output filename pattern:"), Edit_Pattern);
-  SpeedButton_InsertTag = tool_button("SpeedButton_InsertTag", "tformmain.speedbutton_inserttag.hint", "Insert tag",
-                                      QStyle::SP_ArrowDown);
+  Label_Pattern = label("Label_Pattern", TranslateText("tformmain.label_pattern.caption", "Output filename pattern:"),
+                        Edit_Pattern);
+  SpeedButton_InsertTag =
+      tool_button("SpeedButton_InsertTag", "tformmain.speedbutton_inserttag.hint", "Insert tag", QStyle::SP_ArrowDown);
   SpeedButton_InsertTag->setPopupMode(QToolButton::InstantPopup);
   SpeedButton_SelectFolder = tool_button("SpeedButton_SelectFolder", "tformmain.speedbutton_selectfolder.hint",
                                          "Select a folder", QStyle::SP_DirOpenIcon);
@@ -490,8 +485,8 @@ void TFormMain::FillLists() {
   }
   for (int tag = 0; tag < kImageNameTagCount; ++tag) {
     const QString token = GetImageNameTagToken(tag);
-    QAction* entry = PopupMenu_Tags->addAction(GetImageNameTagDisplayName(tag) + QStringLiteral(" (") + token +
-                                               QLatin1Char(')'));
+    QAction* entry =
+        PopupMenu_Tags->addAction(GetImageNameTagDisplayName(tag) + QStringLiteral(" (") + token + QLatin1Char(')'));
     connect(entry, &QAction::triggered, this, [this, token] { Edit_Pattern->insert(token); });
   }
   for (int level = 10; level >= 0; --level) {
@@ -536,8 +531,8 @@ void TFormMain::WindowToSettings(TSettings& settings) const {
   settings.TargetPattern = Edit_Pattern->text();
   settings.NoUpscale = ActionNoUpscale->isChecked();
   settings.ScanRecursively = ActionScanRecursively->isChecked();
-  settings.JpegQuality =
-      static_cast<uint8_t>(ComboBox_JpegQuality->currentIndex() >= 0 ? ComboBox_JpegQuality->currentData().toInt() : 10);
+  settings.JpegQuality = static_cast<uint8_t>(
+      ComboBox_JpegQuality->currentIndex() >= 0 ? ComboBox_JpegQuality->currentData().toInt() : 10);
   settings.PercentageSize = ActionPercentageSize->isChecked();
   settings.ShowFinishedMessage = ActionShowFinishedMessage->isChecked();
   settings.KeepCreatedDate = ActionKeepCreatedDate->isChecked();
@@ -583,11 +578,26 @@ void TFormMain::UpdateActions() {
 }
 
 void TFormMain::SetControlsEnabled(bool enabled) {
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           Label_Width, SpinEdit_Width, Label_Height, SpinEdit_Height, CheckBox_PercentageSize, CheckBox_NoUpscale,
-           Label_Fit, ComboBox_Fit, SpeedButton_FittingMethodsHelp, Label_Format, ComboBox_Format,
-           SpeedButton_FormatWarning, Label_JpegQuality, ComboBox_JpegQuality, Label_Background,
-           ColorBox_Background, Label_Pattern, Edit_Pattern, SpeedButton_InsertTag, SpeedButton_SelectFolder}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{Label_Width,
+                                                          SpinEdit_Width,
+                                                          Label_Height,
+                                                          SpinEdit_Height,
+                                                          CheckBox_PercentageSize,
+                                                          CheckBox_NoUpscale,
+                                                          Label_Fit,
+                                                          ComboBox_Fit,
+                                                          SpeedButton_FittingMethodsHelp,
+                                                          Label_Format,
+                                                          ComboBox_Format,
+                                                          SpeedButton_FormatWarning,
+                                                          Label_JpegQuality,
+                                                          ComboBox_JpegQuality,
+                                                          Label_Background,
+                                                          ColorBox_Background,
+                                                          Label_Pattern,
+                                                          Edit_Pattern,
+                                                          SpeedButton_InsertTag,
+                                                          SpeedButton_SelectFolder}) {
     control->setEnabled(enabled);
   }
 }
@@ -642,8 +652,7 @@ void TFormMain::AddFilesFromDialog() {
   QString masks = TKnownImageFormats::Instance().GetFileMasks();
   masks.replace(QLatin1Char(';'), QLatin1Char(' '));
   const QString filter = TranslateText("fmain.simagefiles", "Image files") + QStringLiteral(" (") + masks +
-                         QStringLiteral(");;") + TranslateText("fmain.sallfiles", "All files") +
-                         QStringLiteral(" (*)");
+                         QStringLiteral(");;") + TranslateText("fmain.sallfiles", "All files") + QStringLiteral(" (*)");
   const QStringList files =
       services_.ChooseFiles(this, TranslateText("tformmain.opendialog_addfiles.title", "Add files"), filter);
   if (!files.isEmpty()) AddPaths(files);

@@ -11,8 +11,8 @@ TPromptButton TMessageBoxPrompter::ShowMessage(TPromptKind kind, const QString& 
     TPromptButton button;
     QMessageBox::StandardButton standard;
   } kButtons[] = {
-      {pbOk, QMessageBox::Ok},       {pbYes, QMessageBox::Yes},         {pbNo, QMessageBox::No},
-      {pbAbort, QMessageBox::Abort}, {pbNoToAll, QMessageBox::NoToAll}, {pbYesToAll, QMessageBox::YesToAll},
+      {pbOk, QMessageBox::Ok},         {pbYes, QMessageBox::Yes},         {pbNo, QMessageBox::No},
+      {pbAbort, QMessageBox::Abort},   {pbNoToAll, QMessageBox::NoToAll}, {pbYesToAll, QMessageBox::YesToAll},
       {pbCancel, QMessageBox::Cancel},
   };
   QMessageBox::StandardButtons standard_buttons;

@@ -34,7 +34,7 @@ QString AppCaption(const QString& brand_name);
 // Help menu and About box addresses.
 QString VersionCheckUrl();
 QString DonateUrl();
-QString SupportMailUrl();          // mailto with the subject "Tessary v0.9 (Build 60)"
-QString AboutSupportMailUrl();     // the same subject written in address form
+QString SupportMailUrl();       // mailto with the subject "Tessary v0.9 (Build 60)"
+QString AboutSupportMailUrl();  // the same subject written in address form
 
 }  // namespace tessary

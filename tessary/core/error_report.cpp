@@ -78,8 +78,8 @@ ErrorInfo ErrorFromException(const std::exception_ptr& error) {
   }
 }
 
-std::optional<ErrorReport> BuildErrorReport(const QString& label, const ErrorInfo& error,
-                                            const QString& program_name, const QDateTime& now) {
+std::optional<ErrorReport> BuildErrorReport(const QString& label, const ErrorInfo& error, const QString& program_name,
+                                            const QDateTime& now) {
   if (error.number == 0 || error.number == kErrResumeWithoutError) return std::nullopt;
   const QString where = label.isEmpty() ? QStringLiteral("Unknown") : label;
   const QString number = QString::number(error.number);
@@ -92,8 +92,8 @@ std::optional<ErrorReport> BuildErrorReport(const QString& label, const ErrorInf
   return report;
 }
 
-std::optional<ErrorReport> ReportError(const QString& label, const ErrorInfo& error,
-                                       const QString& program_folder, const QString& program_name) {
+std::optional<ErrorReport> ReportError(const QString& label, const ErrorInfo& error, const QString& program_folder,
+                                       const QString& program_name) {
   auto report = BuildErrorReport(label, error, program_name, QDateTime::currentDateTime());
   if (!report) return report;
   QFile log(ProgramPath(program_folder, kErrorLogFile));

@@ -70,13 +70,13 @@ struct ErrorReport {
 
 // Builds the report for the pending error; nothing when there is none or the
 // number is 20. An empty label reads "Unknown".
-std::optional<ErrorReport> BuildErrorReport(const QString& label, const ErrorInfo& error,
-                                            const QString& program_name, const QDateTime& now);
+std::optional<ErrorReport> BuildErrorReport(const QString& label, const ErrorInfo& error, const QString& program_name,
+                                            const QDateTime& now);
 
 // Builds the report and appends its line to "ErrorLog.txt" of the program
 // folder. Returns the report so the caller can show the box. A log that
 // cannot be written does not hide the box.
-std::optional<ErrorReport> ReportError(const QString& label, const ErrorInfo& error,
-                                       const QString& program_folder, const QString& program_name);
+std::optional<ErrorReport> ReportError(const QString& label, const ErrorInfo& error, const QString& program_folder,
+                                       const QString& program_name);
 
 }  // namespace tessary

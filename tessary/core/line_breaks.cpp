@@ -48,8 +48,7 @@ int CrLfPosToEditor(const QString& crlf_text, int pos) {
     ++editor_pos;
   }
   // A position between CR and LF stands for the start of the line break.
-  if (end > 0 && end < crlf_text.size() && crlf_text.at(end - 1) == kCr && crlf_text.at(end) == kLf)
-    --editor_pos;
+  if (end > 0 && end < crlf_text.size() && crlf_text.at(end - 1) == kCr && crlf_text.at(end) == kLf) --editor_pos;
   return editor_pos;
 }
 

@@ -154,12 +154,8 @@ void PostWizardForm::ApplyTypingRules(int i, int depth, std::vector<ErrorInfo>* 
     const QString address = texts_[static_cast<size_t>(i)];
     std::optional<QString> derived;
     switch (fields_[static_cast<size_t>(j)].derive_mode) {
-      case 1:
-        derived = DeriveSiteName(address, texts_[static_cast<size_t>(j)]);
-        break;
-      case 2:
-        derived = DeriveSiteRoot(address);
-        break;
+      case 1: derived = DeriveSiteName(address, texts_[static_cast<size_t>(j)]); break;
+      case 2: derived = DeriveSiteRoot(address); break;
       default:
         if (HostStart(address) == 0) return;
         continue;

@@ -20,8 +20,8 @@
 namespace tessary {
 
 // The tags the renderer knows, in the order their upper-case forms are folded.
-inline constexpr const char* kPreviewTags[] = {"font", "size", "color", "url",   "email", "img",
-                                                "quote", "code", "list", "b", "i", "u"};
+inline constexpr const char* kPreviewTags[] = {"font",  "size", "color", "url", "email", "img",
+                                               "quote", "code", "list",  "b",   "i",     "u"};
 
 // Converts the mark-up of `post` (CR LF). Throws TessaryError 13 or 6 for a
 // size value that is not a whole 16-bit number and 5 for a list item marker

@@ -14,7 +14,9 @@ namespace tessary {
 // system colour resolved when it is shown. Stored as signed decimal text.
 using ColourValue = std::int32_t;
 
-constexpr ColourValue SystemColour(int index) { return static_cast<ColourValue>(0x80000000u + static_cast<unsigned>(index)); }
+constexpr ColourValue SystemColour(int index) {
+  return static_cast<ColourValue>(0x80000000u + static_cast<unsigned>(index));
+}
 constexpr bool IsSystemColour(ColourValue value) { return value < 0; }
 inline constexpr int kSysWindowIndex = 5;       // window background
 inline constexpr int kSysWindowTextIndex = 8;   // window text
@@ -47,10 +49,10 @@ struct Preferences {
 };
 
 struct TessarySettings {
-  QString brand_name;           // [Branding] Name
-  bool disable_prefs = false;   // [Branding] DisablePrefs
-  int main_width = 9150;        // [Visual] MainWidth, twips
-  int main_height = 5500;       // [Visual] MainHeight, twips
+  QString brand_name;          // [Branding] Name
+  bool disable_prefs = false;  // [Branding] DisablePrefs
+  int main_width = 9150;       // [Visual] MainWidth, twips
+  int main_height = 5500;      // [Visual] MainHeight, twips
   SkinColours colours;
   Preferences prefs;
 };

@@ -28,12 +28,9 @@ struct PreferenceKey {
 // File order of the preferences; the dialog writes the first five, then
 // the minimise type.
 constexpr PreferenceKey kPreferenceKeys[] = {
-    {"CopyMinimize", &Preferences::copy_minimize},
-    {"CopyGotoURL", &Preferences::copy_goto_url},
-    {"CopyRemoveBreaks", &Preferences::copy_remove_breaks},
-    {"PreviewIntegrated", &Preferences::preview_integrated},
-    {"DraftAutosave", &Preferences::draft_autosave},
-    {"WindowMinimizeType", &Preferences::window_minimize_type},
+    {"CopyMinimize", &Preferences::copy_minimize},          {"CopyGotoURL", &Preferences::copy_goto_url},
+    {"CopyRemoveBreaks", &Preferences::copy_remove_breaks}, {"PreviewIntegrated", &Preferences::preview_integrated},
+    {"DraftAutosave", &Preferences::draft_autosave},        {"WindowMinimizeType", &Preferences::window_minimize_type},
 };
 
 int ReadNumber(clsIniFile& ini, const char* key, int default_value) {

@@ -40,8 +40,8 @@ TEST(TessaryEditing, UrlAndListPrompts) {
   EXPECT_EQ(out.sel_length, 0);
   EXPECT_EQ(InsertUrl({QStringLiteral("x"), 0, 1}, QString()), (EditState{QStringLiteral("x"), 0, 1}));
 
-  out = InsertList({QStringLiteral("ab"), 1, 0}, {QStringLiteral("one"), QStringLiteral("two"), QString(),
-                                                  QStringLiteral("ignored")});
+  out = InsertList({QStringLiteral("ab"), 1, 0},
+                   {QStringLiteral("one"), QStringLiteral("two"), QString(), QStringLiteral("ignored")});
   EXPECT_EQ(out.text, QStringLiteral("a[list]\r\n[*]one\r\n[*]two\r\n[/list]b"));
   EXPECT_EQ(out.text.mid(out.sel_start, 7), QStringLiteral("[/list]"));
   EXPECT_EQ(InsertList({QStringLiteral("ab"), 1, 0}, {}).text, QStringLiteral("ab"));
@@ -56,10 +56,10 @@ struct WordCase {
 
 TEST(TessaryEditing, CtrlBackspaceDeletesThePreviousWord) {
   const WordCase cases[] = {
-      {"hello world ", 12, "hello world", 11},   // directly after a space: only the space
-      {"hello world", 11, "hello", 5},           // the word and the space before it
-      {"hello", 5, "", 0},                       // no space: back to the start
-      {"hello world", 8, "hellorld", 5},         // from inside a word
+      {"hello world ", 12, "hello world", 11},  // directly after a space: only the space
+      {"hello world", 11, "hello", 5},          // the word and the space before it
+      {"hello", 5, "", 0},                      // no space: back to the start
+      {"hello world", 8, "hellorld", 5},        // from inside a word
       {"", 0, "", 0},
   };
   for (const WordCase& c : cases) {

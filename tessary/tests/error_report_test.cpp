@@ -29,8 +29,9 @@ TEST(TessaryErrorReport, BuildsTitleTextAndLogLine) {
                                        QStringLiteral("tessary"), when);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->title, QStringLiteral("tessary Error 13 in Main.Load"));
-  EXPECT_EQ(report->text, QStringLiteral("The following error has occured:\n[ Type mismatch ]\nPlease report errors to ") +
-                              kSupportEmail + QStringLiteral("\n"));
+  EXPECT_EQ(report->text,
+            QStringLiteral("The following error has occured:\n[ Type mismatch ]\nPlease report errors to ") +
+                kSupportEmail + QStringLiteral("\n"));
   EXPECT_TRUE(report->log_line.endsWith(QStringLiteral(" Error 13 in Main.Load - Type mismatch")));
   EXPECT_TRUE(report->log_line.startsWith(QLocale::system().toString(when, QLocale::ShortFormat)));
 

@@ -39,12 +39,12 @@ TEST(TessaryIniFile, GetValueAndFail) {
   clsIniFile ini;
   ini.SetFile(path);
   const GetCase cases[] = {
-      {"Branding", "Name", "", "Acme Forum", false},        // trimmed
-      {"BRANDING", "name", "", "Acme Forum", false},        // names ignore case
-      {"Branding", "Missing", "", "", true},                // missing, no default
-      {"Branding", "Missing", "False", "False", false},     // missing, default
-      {"Branding", "Empty", "", "", true},                  // empty key
-      {"Branding", "Empty", "dflt", "dflt", true},          // empty key with default
+      {"Branding", "Name", "", "Acme Forum", false},     // trimmed
+      {"BRANDING", "name", "", "Acme Forum", false},     // names ignore case
+      {"Branding", "Missing", "", "", true},             // missing, no default
+      {"Branding", "Missing", "False", "False", false},  // missing, default
+      {"Branding", "Empty", "", "", true},               // empty key
+      {"Branding", "Empty", "dflt", "dflt", true},       // empty key with default
       {"Visual", "MainWidth", "9150", "12000", false},
       {"NoSection", "MainWidth", "9150", "9150", false},
   };
@@ -87,23 +87,22 @@ TEST(TessaryIniFile, WritingKeepsOtherLinesAndCreatesWhatIsMissing) {
   clsIniFile ini;
   ini.SetFile(path);
   ini.SetSection(QStringLiteral("Visual"));
-  ini.SetValue(QStringLiteral("MainWidth"), 8000);        // replaces, whatever the case
-  ini.SetValue(QStringLiteral("MainHeight"), 6000);       // new key at the end of its section
+  ini.SetValue(QStringLiteral("MainWidth"), 8000);   // replaces, whatever the case
+  ini.SetValue(QStringLiteral("MainHeight"), 6000);  // new key at the end of its section
   ini.SetSection(QStringLiteral("Preferences"));
-  ini.SetValue(QStringLiteral("CopyMinimize"), 0);        // new section
-  EXPECT_EQ(ReadBytes(path),
-            QByteArray("; hand-written settings\n"
-                       "[Branding]\n"
-                       "Name =  Acme Forum  \n"
-                       "Empty=\n"
-                       "\n"
-                       "[visual]\n"
-                       "MainWidth=8000\n"
-                       "# keep me\n"
-                       "Other=x\n"
-                       "MainHeight=6000\n"
-                       "[Preferences]\n"
-                       "CopyMinimize=0\n"));
+  ini.SetValue(QStringLiteral("CopyMinimize"), 0);  // new section
+  EXPECT_EQ(ReadBytes(path), QByteArray("; hand-written settings\n"
+                                        "[Branding]\n"
+                                        "Name =  Acme Forum  \n"
+                                        "Empty=\n"
+                                        "\n"
+                                        "[visual]\n"
+                                        "MainWidth=8000\n"
+                                        "# keep me\n"
+                                        "Other=x\n"
+                                        "MainHeight=6000\n"
+                                        "[Preferences]\n"
+                                        "CopyMinimize=0\n"));
   ini.DeleteKey(QStringLiteral("copyminimize"));
   ini.DeleteSection(QStringLiteral("VISUAL"));
   EXPECT_EQ(ReadBytes(path), QByteArray("; hand-written settings\n[Branding]\nName =  Acme Forum  \nEmpty=\n\n"

@@ -18,7 +18,11 @@ TEST(TessaryLineBreaks, ConvertsEveryLineEndBothWays) {
       {"a\nb\n", "a\r\nb\r\n", "a\nb\n"},
       {"a\rb", "a\r\nb", "a\nb"},
       {"a\r\n\r\n\nb\r", "a\r\n\r\n\r\nb\r\n", "a\n\n\nb\n"},
-      {"a\xE2\x80\xA9" "b", "a\r\nb", "a\xE2\x80\xA9" "b"},
+      {"a\xE2\x80\xA9"
+       "b",
+       "a\r\nb",
+       "a\xE2\x80\xA9"
+       "b"},
   };
   for (const auto& c : cases) {
     const QString in = QString::fromUtf8(c.in);

@@ -39,9 +39,7 @@ WizardField MakeField(const char* placeholder, const char* caption, bool multi =
 // ---- the field file ----
 
 TEST(TessaryWizardFieldFile, ReadsTheSevenPartsAndSkipsCommentsAndEmptyLines) {
-  const QStringList lines = {QStringLiteral("# fields"),
-                             QString(),
-                             QStringLiteral("{URL}|Address|False|True|1|0|0"),
+  const QStringList lines = {QStringLiteral("# fields"), QString(), QStringLiteral("{URL}|Address|False|True|1|0|0"),
                              QStringLiteral("{NAME}|Site name|false|FALSE|0|1|1|ignored extra"),
                              QStringLiteral("{BODY}|Text|True|False|2|0|0")};
   const std::vector<WizardField> fields = ParseWizardFields(lines);
@@ -68,7 +66,9 @@ class TessaryWizardFieldFileError : public testing::TestWithParam<BadLine> {};
 
 TEST_P(TessaryWizardFieldFileError, StopsTheReading) {
   const BadLine& c = GetParam();
-  EXPECT_EQ(ErrorOf([&] { ParseWizardFields({QStringLiteral("{A}|A|False|False|0|0|0"), QString::fromUtf8(c.line)}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              ParseWizardFields({QStringLiteral("{A}|A|False|False|0|0|0"), QString::fromUtf8(c.line)});
+            }),
             c.number)
       << c.label;
 }
@@ -155,11 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Tessary, TessaryDerivation, testing::ValuesIn(kDeriveCa
 // ---- the form ----
 
 PostWizardForm SiteForm() {
-  return PostWizardForm({MakeField("{URL}", "Address", false, true, 1, 0, "0"),
-                         MakeField("{NAME}", "Site", false, false, 0, 1, "1"),
-                         MakeField("{ROOT}", "Root", false, false, 0, 2, "1"),
-                         MakeField("{BODY}", "Text", true, false, 2, 0, "0")},
-                        QStringLiteral("[url={ROOT}]{NAME}[/url]\r\n{BODY}\r\n{URL}"));
+  return PostWizardForm(
+      {MakeField("{URL}", "Address", false, true, 1, 0, "0"), MakeField("{NAME}", "Site", false, false, 0, 1, "1"),
+       MakeField("{ROOT}", "Root", false, false, 0, 2, "1"), MakeField("{BODY}", "Text", true, false, 2, 0, "0")},
+      QStringLiteral("[url={ROOT}]{NAME}[/url]\r\n{BODY}\r\n{URL}"));
 }
 
 TEST(TessaryWizardForm, AddressFeedsSiteNameAndRoot) {

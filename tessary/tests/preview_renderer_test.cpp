@@ -98,8 +98,7 @@ class TessaryPreviewMarkupFailure : public testing::TestWithParam<FailureCase> {
 
 TEST_P(TessaryPreviewMarkupFailure, StopsWithTheError) {
   const FailureCase& c = GetParam();
-  EXPECT_EQ(ErrorOf([&] { RenderPreview(QString::fromUtf8(c.post), QStringLiteral("[post]")); }), c.number)
-      << c.label;
+  EXPECT_EQ(ErrorOf([&] { RenderPreview(QString::fromUtf8(c.post), QStringLiteral("[post]")); }), c.number) << c.label;
 }
 
 const FailureCase kFailureCases[] = {

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 #include "program_folder.h"
 
 namespace tessary {

@@ -20,8 +20,9 @@ QProcessEnvironment Environment(const QString& home, const QString& runtime, con
 }
 
 TEST(TessarySingleInstance, TheRefusalNamesTheProgramTwice) {
-  EXPECT_EQ(AlreadyRunningText(),
-            QStringLiteral("Tessary is already running. Please close the other instance before starting Tessary again."));
+  EXPECT_EQ(
+      AlreadyRunningText(),
+      QStringLiteral("Tessary is already running. Please close the other instance before starting Tessary again."));
   EXPECT_EQ(AlreadyRunningTitle(), QStringLiteral("Tessary Error"));
 }
 
@@ -44,8 +45,9 @@ TEST(TessarySingleInstance, ASecondStartIsRefusedAndTheFirstKeepsRunning) {
   second.start(QStringLiteral(TESSARY_BIN), {});
   ASSERT_TRUE(second.waitForFinished(20000));
   const QString err = QString::fromLocal8Bit(second.readAllStandardError());
-  EXPECT_TRUE(err.contains(QStringLiteral("Tessary Error: Tessary is already running. Please close the other "
-                                          "instance before starting Tessary again.")))
+  EXPECT_TRUE(
+      err.contains(QStringLiteral("Tessary Error: Tessary is already running. Please close the other "
+                                  "instance before starting Tessary again.")))
       << err.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 

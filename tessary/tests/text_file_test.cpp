@@ -25,9 +25,9 @@ TEST(TessaryTextFile, LoadingJoinsLinesWithCrLfAndDropsLeadingEmptyLines) {
       {"a\rb", "a\r\nb"},
       {"\r\n\r\nfirst\r\n\r\nlast\r\n", "first\r\n\r\nlast"},
       {"a\r\n\r\n", "a\r\n"},
-      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},        // UTF-8
       {"caf\xE9 \x80 \x93", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C"},  // Windows-1252
-      {"\xEF\xBB\xBFhi", "hi"},                                      // byte-order mark
+      {"\xEF\xBB\xBFhi", "hi"},                                        // byte-order mark
       {"", ""},
   };
   QTemporaryDir dir;
@@ -65,9 +65,9 @@ TEST(TessaryTextFile, ErrorsCarryRuntimeNumbers) {
 }
 
 TEST(TessaryMenuFile, ParsesEntriesSeparatorsAndComments) {
-  const QStringList lines = {QStringLiteral("&Signature|Regards,\\nMe"), QStringLiteral("# comment"),
-                             QString(), QStringLiteral("-"), QStringLiteral("Today|dt:dd.MM.yyyy|extra"),
-                             QStringLiteral("Empty|")};
+  const QStringList lines = {
+      QStringLiteral("&Signature|Regards,\\nMe"),  QStringLiteral("# comment"), QString(), QStringLiteral("-"),
+      QStringLiteral("Today|dt:dd.MM.yyyy|extra"), QStringLiteral("Empty|")};
   const QList<MenuEntry> entries = ParseMenuLines(lines);
   ASSERT_EQ(entries.size(), 4);
   EXPECT_EQ(entries[0], (MenuEntry{false, QStringLiteral("&Signature"), QStringLiteral("Regards,\\nMe")}));
@@ -90,8 +90,7 @@ TEST(TessaryMenuFile, ALineWithoutABarIsAnError) {
 
 TEST(TessaryMenuFile, ReadsTheShippedMenus) {
   for (const char* name : {"Menu_Insert.txt", "Menu_Web.txt"}) {
-    const QList<MenuEntry> entries =
-        ReadMenuFile(QStringLiteral(TESSARY_DATA "/Config/") + QString::fromLatin1(name));
+    const QList<MenuEntry> entries = ReadMenuFile(QStringLiteral(TESSARY_DATA "/Config/") + QString::fromLatin1(name));
     EXPECT_FALSE(entries.isEmpty()) << name;
   }
 }

@@ -145,14 +145,14 @@ void frmMain::BuildControls() {
     list->setAccessibleName(items.first());
     return list;
   };
-  cmbFont = make_list({QStringLiteral("Font"), QStringLiteral("Arial"), QStringLiteral("Times"),
-                       QStringLiteral("Courier"), QStringLiteral("Impact"), QStringLiteral("Geneva"),
-                       QStringLiteral("Optima")});
-  cmbSize = make_list({QStringLiteral("Size"), QStringLiteral("Small"), QStringLiteral("Large"),
-                       QStringLiteral("Largest")});
-  cmbColor = make_list({QStringLiteral("Color"), QStringLiteral("Blue"), QStringLiteral("Red"),
-                        QStringLiteral("Purple"), QStringLiteral("Orange"), QStringLiteral("Yellow"),
-                        QStringLiteral("Gray"), QStringLiteral("Green")});
+  cmbFont =
+      make_list({QStringLiteral("Font"), QStringLiteral("Arial"), QStringLiteral("Times"), QStringLiteral("Courier"),
+                 QStringLiteral("Impact"), QStringLiteral("Geneva"), QStringLiteral("Optima")});
+  cmbSize =
+      make_list({QStringLiteral("Size"), QStringLiteral("Small"), QStringLiteral("Large"), QStringLiteral("Largest")});
+  cmbColor =
+      make_list({QStringLiteral("Color"), QStringLiteral("Blue"), QStringLiteral("Red"), QStringLiteral("Purple"),
+                 QStringLiteral("Orange"), QStringLiteral("Yellow"), QStringLiteral("Gray"), QStringLiteral("Green")});
 
   // The wizard's part of the top bar.
   auto* wizard_label = new QLabel(QStringLiteral("Post Wizard"), picContainer);
@@ -272,10 +272,10 @@ void frmMain::BuildMenus() {
   mnuFileNewsAuto = add(mnuFileNews, QStringLiteral("Auto Entry"), &frmMain::cmdNewsAuto_Click);
   mnuFileNews->menuAction()->setVisible(false);
   mnuFile->addSeparator();
-  mnuFileOpenDraft = add(mnuFile, QStringLiteral("Open Draft"), &frmMain::mnuFileOpenDraft_Click,
-                         QKeySequence(Qt::CTRL | Qt::Key_O));
-  mnuFileSaveDraft = add(mnuFile, QStringLiteral("Save Draft"), &frmMain::mnuFileSaveDraft_Click,
-                         QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuFileOpenDraft =
+      add(mnuFile, QStringLiteral("Open Draft"), &frmMain::mnuFileOpenDraft_Click, QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuFileSaveDraft =
+      add(mnuFile, QStringLiteral("Save Draft"), &frmMain::mnuFileSaveDraft_Click, QKeySequence(Qt::CTRL | Qt::Key_S));
   mnuFileSaveDraft->setEnabled(false);
   mnuFile->addSeparator();
   mnuFileImport = add(mnuFile, QStringLiteral("Import Text..."), &frmMain::mnuFileImport_Click);
@@ -505,9 +505,7 @@ void frmMain::ApplyEdit(const EditState& after) {
   txtPost->setTextCursor(cursor);
 }
 
-void frmMain::SetPostText(const QString& crlf_text) {
-  ApplyEdit({crlf_text, static_cast<int>(crlf_text.size()), 0});
-}
+void frmMain::SetPostText(const QString& crlf_text) { ApplyEdit({crlf_text, static_cast<int>(crlf_text.size()), 0}); }
 
 void frmMain::ReplaceSelection(const QString& crlf_text) { ApplyEdit(tessary::ReplaceSelection(State(), crlf_text)); }
 
@@ -547,10 +545,22 @@ bool frmMain::txtPost_CtrlKey(int key) {
   bool handled = false;
   Trap(*this, "Main.txtPost_KeyDown", [&] {
     switch (key) {
-      case Qt::Key_B: cmdBold->click(); handled = true; break;
-      case Qt::Key_U: cmdUnderlined->click(); handled = true; break;
-      case Qt::Key_I: cmdItalic->click(); handled = true; break;
-      case Qt::Key_Backspace: ApplyEdit(DeletePreviousWord(State())); handled = true; break;
+      case Qt::Key_B:
+        cmdBold->click();
+        handled = true;
+        break;
+      case Qt::Key_U:
+        cmdUnderlined->click();
+        handled = true;
+        break;
+      case Qt::Key_I:
+        cmdItalic->click();
+        handled = true;
+        break;
+      case Qt::Key_Backspace:
+        ApplyEdit(DeletePreviousWord(State()));
+        handled = true;
+        break;
       default: break;
     }
   });
@@ -600,8 +610,8 @@ void frmMain::cmdList_Click() {
 
 void frmMain::InsertUserEntry(int index) {
   if (index < 0 || index >= insert_entries_.size()) return;
-  ApplyEdit(tessary::ReplaceSelection(State(), ExpandInsertValue(insert_entries_[index].value,
-                                                                 QDateTime::currentDateTime())));
+  ApplyEdit(tessary::ReplaceSelection(State(),
+                                      ExpandInsertValue(insert_entries_[index].value, QDateTime::currentDateTime())));
 }
 
 void frmMain::OpenWebEntry(int index) {
@@ -719,12 +729,12 @@ void frmMain::SetAutoEntryRunning(bool running) {
 }
 
 void frmMain::SetInterface(bool enable, bool copy_preview) {
-  for (QWidget* w : {static_cast<QWidget*>(cmdBold), static_cast<QWidget*>(cmdItalic),
-                     static_cast<QWidget*>(cmdUnderlined), static_cast<QWidget*>(cmdURL),
-                     static_cast<QWidget*>(cmdImage), static_cast<QWidget*>(cmdEmail),
-                     static_cast<QWidget*>(cmdQuote), static_cast<QWidget*>(cmdCode), static_cast<QWidget*>(cmdList),
-                     static_cast<QWidget*>(cmbFont), static_cast<QWidget*>(cmbSize), static_cast<QWidget*>(cmbColor),
-                     static_cast<QWidget*>(cmdNewsManual)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(cmdBold), static_cast<QWidget*>(cmdItalic), static_cast<QWidget*>(cmdUnderlined),
+        static_cast<QWidget*>(cmdURL), static_cast<QWidget*>(cmdImage), static_cast<QWidget*>(cmdEmail),
+        static_cast<QWidget*>(cmdQuote), static_cast<QWidget*>(cmdCode), static_cast<QWidget*>(cmdList),
+        static_cast<QWidget*>(cmbFont), static_cast<QWidget*>(cmbSize), static_cast<QWidget*>(cmbColor),
+        static_cast<QWidget*>(cmdNewsManual)})
     w->setEnabled(enable);
   // While auto entry runs its button is the way to cancel it.
   cmdNewsAuto->setEnabled(enable || auto_running_);
@@ -778,9 +788,9 @@ bool frmMain::SaveFile(const QString& path, bool silent) {
 void frmMain::mnuFileNew_Click() {
   Trap(*this, "Main.mnuFileNew", [&] {
     if (changed_) {
-      const auto answer = prompts_.MessageBox(this, QStringLiteral("Save changes to the current file?"),
-                                              QStringLiteral("Start New File"), Prompts::Buttons::YesNoCancel,
-                                              Prompts::Icon::Question);
+      const auto answer =
+          prompts_.MessageBox(this, QStringLiteral("Save changes to the current file?"),
+                              QStringLiteral("Start New File"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question);
       if (answer == Prompts::Answer::Yes) {
         SaveFile(DraftPath());
         ApplyEdit({});
@@ -837,7 +847,8 @@ void frmMain::tmrDraftAutoSave_Timer() {
     tmrDraftAutoSave->stop();
     if (!SaveFile(DraftPath(), true)) return;
     changed_ = false;
-    lblDraftAutoSave->setText(QStringLiteral("Draft autosaved at ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    lblDraftAutoSave->setText(QStringLiteral("Draft autosaved at ") +
+                              QTime::currentTime().toString(QStringLiteral("hh:mm")));
     lblDraftAutoSave->show();
   });
 }
@@ -899,7 +910,8 @@ void frmMain::changeEvent(QEvent* event) {
   if (IsMinimized()) {
     // Without a tray, minimising to the tray falls back to the taskbar.
     if (tray_.Available() && (type == 1 || type == 2)) tray_.Show(program_icon_, tray_tip_);
-    if (type == 1 && tray_.Available()) QTimer::singleShot(0, this, [this] {
+    if (type == 1 && tray_.Available())
+      QTimer::singleShot(0, this, [this] {
         if (IsMinimized()) hide();
       });
     if (IsPreviewShowing()) cmdPreview_Click();
@@ -925,9 +937,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
   bool ok = true;
   Trap(*this, "Main.Unload", [&] {
     if (changed_ && !PostText().isEmpty()) {
-      const auto answer = prompts_.MessageBox(
-          this, QStringLiteral("Current post hasn't been copied or saved. Save before exiting?"),
-          QStringLiteral("Save Draft?"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question);
+      const auto answer =
+          prompts_.MessageBox(this, QStringLiteral("Current post hasn't been copied or saved. Save before exiting?"),
+                              QStringLiteral("Save Draft?"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question);
       if (answer == Prompts::Answer::Cancel) {
         ok = false;
         return;

@@ -119,8 +119,8 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
       button->setFixedSize(24, 22);
       button->setToolTip(background ? QStringLiteral("Choose background color")
                                     : QStringLiteral("Choose foreground color"));
-      button->setAccessibleName(caption + (background ? QStringLiteral(" background color")
-                                                      : QStringLiteral(" foreground color")));
+      button->setAccessibleName(
+          caption + (background ? QStringLiteral(" background color") : QStringLiteral(" foreground color")));
       SetSkinRole(button, QStringLiteral("SkinBackgroundB"));
       cmdColour[s.swatch][static_cast<size_t>(part)] = button;
       grid->addWidget(button, row, 2 + part);
@@ -216,8 +216,7 @@ void frmPrefs::PaintSwatches() {
     const SwatchColours& v = swatch_values_[static_cast<size_t>(i)];
     // The button area shows its colour only; its sample word takes the
     // background colour too.
-    SetWidgetColours(txtSwatch[static_cast<size_t>(i)], ResolveColour(v.back, system),
-                     ResolveColour(v.fore, system));
+    SetWidgetColours(txtSwatch[static_cast<size_t>(i)], ResolveColour(v.back, system), ResolveColour(v.fore, system));
   }
 }
 

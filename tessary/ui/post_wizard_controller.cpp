@@ -79,11 +79,8 @@ void PostWizardController::Start(bool auto_entry) {
         window_.SetPostText(QString());
         window_.ClearChanged();
         break;
-      case Prompts::Answer::No:
-        window_.MoveCaretToEnd();
-        break;
-      default:
-        return;
+      case Prompts::Answer::No: window_.MoveCaretToEnd(); break;
+      default: return;
     }
   }
 

@@ -53,13 +53,11 @@ QString QtPrompts::InputBox(QWidget* parent, const QString& prompt, const QStrin
   return ok ? answer : QString();
 }
 
-QString QtPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& folder,
-                                const QString& filters) {
+QString QtPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filters) {
   return QFileDialog::getOpenFileName(parent, title, folder, filters);
 }
 
-QString QtPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& folder,
-                                const QString& filters) {
+QString QtPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filters) {
   // The caller appends the extension itself, so the dialog must not.
   QFileDialog dialog(parent, title, folder, filters);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

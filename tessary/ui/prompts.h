@@ -24,8 +24,7 @@ class Prompts {
 
   virtual ~Prompts() = default;
 
-  virtual Answer MessageBox(QWidget* parent, const QString& text, const QString& title, Buttons buttons,
-                            Icon icon) = 0;
+  virtual Answer MessageBox(QWidget* parent, const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
   // An input box. Cancel answers the empty text, as the original did.
   virtual QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
                            const QString& preset = {}) = 0;

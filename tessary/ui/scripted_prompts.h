@@ -22,9 +22,9 @@ class ScriptedPrompts : public Prompts {
     QString preset;  // input preset, or the dialog's start folder
   };
 
-  QQueue<Answer> message_answers;   // default: Ok / Cancel
-  QQueue<QString> input_answers;    // default: "" (Cancel)
-  QQueue<QString> file_answers;     // default: "" (cancelled)
+  QQueue<Answer> message_answers;                // default: Ok / Cancel
+  QQueue<QString> input_answers;                 // default: "" (Cancel)
+  QQueue<QString> file_answers;                  // default: "" (cancelled)
   QQueue<std::optional<QColor>> colour_answers;  // default: cancelled
   QList<Asked> asked;
   QList<QList<QColor>> custom_colours_seen;

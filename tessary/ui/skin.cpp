@@ -18,8 +18,8 @@ QColor ResolveColour(ColourValue value, const QPalette& palette) {
       case kSysWindowIndex: return palette.color(QPalette::Active, QPalette::Base);
       case kSysWindowTextIndex: return palette.color(QPalette::Active, QPalette::Text);
       case kSysButtonTextIndex: return palette.color(QPalette::Active, QPalette::ButtonText);
-      case 15: return palette.color(QPalette::Active, QPalette::Button);        // button face
-      case 13: return palette.color(QPalette::Active, QPalette::Highlight);     // highlight
+      case 15: return palette.color(QPalette::Active, QPalette::Button);     // button face
+      case 13: return palette.color(QPalette::Active, QPalette::Highlight);  // highlight
       case 14: return palette.color(QPalette::Active, QPalette::HighlightedText);
       default: return palette.color(QPalette::Active, QPalette::Window);
     }
@@ -45,8 +45,8 @@ void SetWidgetColours(QWidget* widget, std::optional<QColor> background, std::op
   }
   QPalette palette = widget->palette();
   const bool text_box = qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QLineEdit*>(widget);
-  const bool button = qobject_cast<QAbstractButton*>(widget) &&
-                      !widget->inherits("QCheckBox") && !widget->inherits("QRadioButton");
+  const bool button =
+      qobject_cast<QAbstractButton*>(widget) && !widget->inherits("QCheckBox") && !widget->inherits("QRadioButton");
   if (background) {
     if (text_box) {
       palette.setColor(QPalette::Base, *background);

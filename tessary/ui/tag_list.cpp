@@ -16,8 +16,7 @@ void TagList::keyPressEvent(QKeyEvent* event) {
       showPopup();
       event->accept();
       return;
-    default:
-      break;
+    default: break;
   }
   // Typing a letter would pick an item as well.
   if (!event->text().isEmpty() && event->text().at(0).isLetterOrNumber()) {

@@ -143,7 +143,7 @@ struct BlockState {
 // Normalises the 16 bytes at in, with in[-1] and in[16] readable and
 // something already written for this chunk; the same rules as the byte loop.
 __attribute__((target("ssse3,popcnt"))) void PackBlock(const unsigned char* in, bool eolUnix, bool eolMac,
-                                                        BlockState& state) {
+                                                       BlockState& state) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in - 1));
   const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
@@ -171,11 +171,10 @@ __attribute__((target("ssse3,popcnt"))) void PackBlock(const unsigned char* in, 
 
   // Line ends become CR, run starts a blank, kept bytes stay; the rest goes.
   const __m128i replaced = _mm_or_si128(line_end, blank);
-  const __m128i value = _mm_or_si128(
-      _mm_andnot_si128(replaced, v),
-      _mm_or_si128(_mm_and_si128(line_end, cr), _mm_and_si128(blank, _mm_set1_epi8(' '))));
-  const auto written =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(control, ones), replaced)));
+  const __m128i value =
+      _mm_or_si128(_mm_andnot_si128(replaced, v),
+                   _mm_or_si128(_mm_and_si128(line_end, cr), _mm_and_si128(blank, _mm_set1_epi8(' '))));
+  const auto written = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(control, ones), replaced)));
 
   state.line_ends += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(line_end)));
   state.in_run = (static_cast<unsigned>(_mm_movemask_epi8(removed)) >> 15 & 1u) != 0;
@@ -265,8 +264,8 @@ struct Normaliser {
         return;
       }
       const unsigned keep = static_cast<unsigned>(c >= 0x20) | static_cast<unsigned>(c == kTab);
-      const unsigned blank = (keep ^ 1u) & static_cast<unsigned>(!in_run) & static_cast<unsigned>(wrote) &
-                             static_cast<unsigned>(c != 0);
+      const unsigned blank =
+          (keep ^ 1u) & static_cast<unsigned>(!in_run) & static_cast<unsigned>(wrote) & static_cast<unsigned>(c != 0);
       const auto written = static_cast<unsigned char>(' ' + ((c - ' ') & (0u - keep)));
       if constexpr (kLower) {
         const unsigned upper = static_cast<unsigned>(static_cast<unsigned>(written) - 'A' < 26u);
@@ -387,8 +386,7 @@ struct RawFacts {
 
 // Counts the line ends of raw[0, n) as the normaliser would make them, and
 // finds the last one. previous and next as for Normaliser::Run.
-RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous, int next, bool eolUnix,
-                          bool eolMac) {
+RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous, int next, bool eolUnix, bool eolMac) {
   RawFacts facts;
   auto is_end = [&](std::size_t i) {
     const unsigned char c = raw[i];
@@ -507,8 +505,7 @@ class RawLiteral {
       const __m128i fold2 = _mm_set1_epi8(static_cast<char>(Folds(literal_[second_]) ? 0x20 : 0));
       for (; from + m - 1 + 16 <= n; from += 16) {
         const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + first_)), fold1);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + second_)), fold2);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + second_)), fold2);
         auto candidates =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, p1), _mm_cmpeq_epi8(b, p2))));
         while (candidates != 0) {
@@ -889,8 +886,7 @@ bool IsPseudoFilesystem(unsigned long type) {
     case 0x62656570:  // configfs
     case 0x65735543:  // fusectl
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -919,8 +915,8 @@ void EnableScannerBlockPass(bool enabled) {
 #endif
 }
 
-int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
-                     int bufferSize, const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned) {
+int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                     const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned) {
   hits.clear();
   fullyScanned = false;
   if (bufferSize <= kScanCarryBytes) {

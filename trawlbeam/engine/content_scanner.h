@@ -43,8 +43,8 @@ struct FoundHit {
 
 // What a scan needs from its caller besides the file and the expression.
 struct ScanOptions {
-  bool eolUnix = true;   // a lone LF ends a line
-  bool eolMac = false;   // a lone CR ends a line
+  bool eolUnix = true;          // a lone LF ends a line
+  bool eolMac = false;          // a lone CR ends a line
   bool stopAtFirstHit = false;  // end after the chunk that held the first hit
   // Asked after every chunk; true ends the scan there. Empty: never.
   std::function<bool()> stopRequested;
@@ -63,8 +63,8 @@ struct ScanOptions {
 // most, since some of them never end; one cut there is not fully scanned.
 inline constexpr std::int64_t kScanPseudoFileLimit = 4 << 20;
 
-int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
-                     int bufferSize, const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned);
+int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                     const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned);
 
 // The normaliser has a whole-block pass for processors that can shuffle
 // bytes (checked at start-up) and a portable path; tests turn the block pass

@@ -11,9 +11,7 @@ QDate OleEpoch() { return QDate(1899, 12, 30); }
 
 }  // namespace
 
-bool IsValidOleDate(double date) {
-  return std::isfinite(date) && date >= kMinOleDate && date < kOleDateEnd;
-}
+bool IsValidOleDate(double date) { return std::isfinite(date) && date >= kMinOleDate && date < kOleDateEnd; }
 
 double OleDateFromDateTime(const QDateTime& dateTime, bool wholeSeconds) {
   if (!dateTime.isValid()) return kInvalidOleDate;

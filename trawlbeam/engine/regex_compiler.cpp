@@ -8,8 +8,7 @@
 
 #include "regex_program.h"
 
-const char* const RegexCompiler::kTooManyParensFormat =
-    "Too many parens (). Max number allowed in expression is %d\n";
+const char* const RegexCompiler::kTooManyParensFormat = "Too many parens (). Max number allowed in expression is %d\n";
 
 namespace {
 
@@ -55,7 +54,8 @@ bool Cross(const LiteralSet& a, const LiteralSet& b, LiteralSet* out) {
 // prefixes (suffixes) of whatever they were prefixes (suffixes) of.
 LiteralSet Shortened(LiteralSet set, bool from_end) {
   for (std::string& s : set) {
-    if (s.size() > kMaxLiteralLength) s = from_end ? s.substr(s.size() - kMaxLiteralLength) : s.substr(0, kMaxLiteralLength);
+    if (s.size() > kMaxLiteralLength)
+      s = from_end ? s.substr(s.size() - kMaxLiteralLength) : s.substr(0, kMaxLiteralLength);
   }
   Tidy(&set);
   return set;
@@ -161,7 +161,8 @@ struct RegexCompiler::Facts {
     }
     Facts f = Unknown();
     auto unite = [](LiteralSet x, const LiteralSet& y) {
-      if (x.empty() || y.empty() || HasEmpty(x) || HasEmpty(y) || x.size() + y.size() > kMaxSetSize) return LiteralSet{};
+      if (x.empty() || y.empty() || HasEmpty(x) || HasEmpty(y) || x.size() + y.size() > kMaxSetSize)
+        return LiteralSet{};
       x.insert(x.end(), y.begin(), y.end());
       Tidy(&x);
       return x;
@@ -190,9 +191,7 @@ struct RegexCompiler::Facts {
   }
 };
 
-
-RegexCompileResult RegexCompiler::Compile(std::string_view expression, RegexProgram* program,
-                                          std::string* message) {
+RegexCompileResult RegexCompiler::Compile(std::string_view expression, RegexProgram* program, std::string* message) {
   program->Clear();
   if (message) message->clear();
   std::size_t nul = expression.find('\0');
@@ -208,8 +207,7 @@ RegexCompileResult RegexCompiler::Compile(std::string_view expression, RegexProg
     return RegexCompileResult::kTooManyGroups;
   }
   if (!ok) return RegexCompileResult::kSyntaxError;
-  if (counter.too_long_ || counter.size_ > std::size_t(RegexProgram::kMaxCodeSize))
-    return RegexCompileResult::kTooLong;
+  if (counter.too_long_ || counter.size_ > std::size_t(RegexProgram::kMaxCodeSize)) return RegexCompileResult::kTooLong;
 
   program->code.assign(counter.size_, 0);
   RegexCompiler writer(expression, program);
@@ -402,9 +400,7 @@ bool RegexCompiler::Atom(unsigned* flags, int* node, Facts* facts) {
       *flags = kHasWidth | kSimple;
       *facts = Facts::Unknown();
       return true;
-    case '[':
-      *flags = kHasWidth | kSimple;
-      return BracketExpression(node, facts);
+    case '[': *flags = kHasWidth | kSimple; return BracketExpression(node, facts);
     case '(': {
       unsigned group_flags = 0;
       if (!Expression(true, &group_flags, node, facts)) return false;
@@ -412,12 +408,10 @@ bool RegexCompiler::Atom(unsigned* flags, int* node, Facts* facts) {
       return true;
     }
     case '|':
-    case ')':
-      return false;  // Branch never hands these over
+    case ')': return false;  // Branch never hands these over
     case '?':
     case '+':
-    case '*':
-      return false;  // repetition of nothing
+    case '*': return false;  // repetition of nothing
     case '\\':
       if (AtEnd()) return false;  // trailing backslash
       *node = Node(kRegexExactly);

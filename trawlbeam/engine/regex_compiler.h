@@ -20,9 +20,9 @@ class RegexProgram;
 
 enum class RegexCompileResult {
   kOk,
-  kSyntaxError,     // the caller reports "The expression: %s is not valid"
-  kTooManyGroups,   // the message is the "Too many parens" text
-  kTooLong,         // the node program would not fit the 16-bit offsets
+  kSyntaxError,    // the caller reports "The expression: %s is not valid"
+  kTooManyGroups,  // the message is the "Too many parens" text
+  kTooLong,        // the node program would not fit the 16-bit offsets
 };
 
 class RegexCompiler {
@@ -34,8 +34,7 @@ class RegexCompiler {
   // program. On failure program is left empty and, when message is given
   // and the failure has a text of its own for the user (too many groups),
   // *message receives it; otherwise *message is cleared.
-  static RegexCompileResult Compile(std::string_view expression, RegexProgram* program,
-                                    std::string* message = nullptr);
+  static RegexCompileResult Compile(std::string_view expression, RegexProgram* program, std::string* message = nullptr);
 
   // The text for a tenth group; %d is kMaxGroups + 1.
   static const char* const kTooManyParensFormat;
@@ -67,9 +66,9 @@ class RegexCompiler {
   RegexProgram* program_;
   std::size_t pos_ = 0;
   int groups_ = 1;
-  bool emitting_ = false;     // false: counting pass
-  std::size_t size_ = 0;      // bytes counted or written so far
+  bool emitting_ = false;  // false: counting pass
+  std::size_t size_ = 0;   // bytes counted or written so far
   bool too_long_ = false;
   bool too_many_groups_ = false;
-  bool anchors_ = false;      // "^" or "$" met
+  bool anchors_ = false;  // "^" or "$" met
 };

@@ -26,8 +26,7 @@ bool RegexExecutor::Execute(const RegexProgram& program, std::string_view subjec
   const char* text = subject.data();
   if (!program.required_literal.empty()) {
     if (program.required_literal.size() > subject.size()) return false;
-    if (!memmem(text, subject.size(), program.required_literal.data(), program.required_literal.size()))
-      return false;
+    if (!memmem(text, subject.size(), program.required_literal.data(), program.required_literal.size())) return false;
   }
 
   if (program.pure_literal) {
@@ -133,8 +132,7 @@ bool RegexExecutor::Try(std::uint32_t start) {
         break;
       }
       case kRegexNothing:
-      case kRegexBack:
-        break;
+      case kRegexBack: break;
       case kRegexBranch: {
         int next = p.Next(node);
         if (next == RegexProgram::kNoNode || code[next] != kRegexBranch) {
@@ -181,9 +179,7 @@ bool RegexExecutor::Try(std::uint32_t start) {
         const unsigned char* s = subject_ + pos;
         std::uint32_t available = length_ - pos;
         switch (code[operand]) {
-          case kRegexAny:
-            count = available;
-            break;
+          case kRegexAny: count = available; break;
           case kRegexExactly: {
             unsigned char c = code[p.Operand(operand)];
             while (count < available && s[count] == c) ++count;
@@ -199,8 +195,7 @@ bool RegexExecutor::Try(std::uint32_t start) {
             while (count < available && !set.test(s[count])) ++count;
             break;
           }
-          default:
-            break;
+          default: break;
         }
         steps_ += count;
         int n = NextCount(node, pos, int(count));
@@ -267,21 +262,16 @@ bool RegexExecutor::Fail(int* node, std::uint32_t* pos) {
           break;
         }
         steps_ += failed - std::uint32_t(candidate);
-        if (std::uint32_t(candidate) + 1 < failed) RememberFailures(entry.node, std::uint32_t(candidate) + 1, failed - 1);
+        if (std::uint32_t(candidate) + 1 < failed)
+          RememberFailures(entry.node, std::uint32_t(candidate) + 1, failed - 1);
         stack_.push_back({entry.pos, std::int32_t(candidate), entry.node, kRepeatMemo});
         *node = p.Next(entry.node);
         *pos = std::uint32_t(candidate);
         return true;
       }
-      case kRestoreStart:
-        group_start[entry.node] = entry.value;
-        break;
-      case kRestoreEnd:
-        group_end[entry.node] = entry.value;
-        break;
-      case kMarkFailed:
-        RememberFailure(entry.node, entry.pos);
-        break;
+      case kRestoreStart: group_start[entry.node] = entry.value; break;
+      case kRestoreEnd: group_end[entry.node] = entry.value; break;
+      case kMarkFailed: RememberFailure(entry.node, entry.pos); break;
     }
   }
   return false;
@@ -320,16 +310,11 @@ void RegexExecutor::RememberFailures(int node, std::uint32_t from, std::uint32_t
 bool RegexExecutor::Accepts(int operand, unsigned char byte) const {
   const RegexProgram& p = *program_;
   switch (p.Op(operand)) {
-    case kRegexAny:
-      return true;
-    case kRegexExactly:
-      return byte == p.code[std::size_t(p.Operand(operand))];
-    case kRegexAnyOf:
-      return p.classes[std::size_t(p.operand_info[std::size_t(operand)])].test(byte);
-    case kRegexAnyBut:
-      return !p.classes[std::size_t(p.operand_info[std::size_t(operand)])].test(byte);
-    default:
-      return false;
+    case kRegexAny: return true;
+    case kRegexExactly: return byte == p.code[std::size_t(p.Operand(operand))];
+    case kRegexAnyOf: return p.classes[std::size_t(p.operand_info[std::size_t(operand)])].test(byte);
+    case kRegexAnyBut: return !p.classes[std::size_t(p.operand_info[std::size_t(operand)])].test(byte);
+    default: return false;
   }
 }
 

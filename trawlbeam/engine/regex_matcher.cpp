@@ -50,11 +50,10 @@ RegexMatcher& RegexMatcher::operator=(RegexMatcher&& other) noexcept {
   return *this;
 }
 
-bool RegexMatcher::SetExpression(const QString& text, bool case_sensitive, bool compile_now,
-                                 QString* error_text) {
+bool RegexMatcher::SetExpression(const QString& text, bool case_sensitive, bool compile_now, QString* error_text) {
   QByteArray bytes = text.toUtf8();
-  return SetExpressionUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                           case_sensitive, compile_now, error_text);
+  return SetExpressionUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())), case_sensitive, compile_now,
+                           error_text);
 }
 
 bool RegexMatcher::SetExpressionUtf8(std::string_view text, bool case_sensitive, bool compile_now,
@@ -111,10 +110,6 @@ bool RegexMatcher::Find(std::string_view subject, int* start, int* length, bool 
   return true;
 }
 
-int RegexMatcher::GroupStart(int n) const {
-  return n >= 0 && n < RegexProgram::kGroupCount ? group_start_[n] : -1;
-}
+int RegexMatcher::GroupStart(int n) const { return n >= 0 && n < RegexProgram::kGroupCount ? group_start_[n] : -1; }
 
-int RegexMatcher::GroupEnd(int n) const {
-  return n >= 0 && n < RegexProgram::kGroupCount ? group_end_[n] : -1;
-}
+int RegexMatcher::GroupEnd(int n) const { return n >= 0 && n < RegexProgram::kGroupCount ? group_end_[n] : -1; }

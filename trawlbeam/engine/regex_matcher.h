@@ -41,8 +41,7 @@ class RegexMatcher {
   // Stores the expression and the case rule and forgets the compiled
   // program; a case-insensitive expression is stored lower-cased. With
   // compile_now false it returns true; otherwise it returns Compile().
-  bool SetExpression(const QString& text, bool case_sensitive, bool compile_now = true,
-                     QString* error_text = nullptr);
+  bool SetExpression(const QString& text, bool case_sensitive, bool compile_now = true, QString* error_text = nullptr);
   // The same for an expression that is already UTF-8 bytes.
   bool SetExpressionUtf8(std::string_view text, bool case_sensitive, bool compile_now = true,
                          QString* error_text = nullptr);
@@ -92,7 +91,7 @@ class RegexMatcher {
   std::unique_ptr<RegexExecutor> executor_;
   std::unique_ptr<char[]> lowered_;  // reused lower-cased copy of the subject
   std::size_t lowered_capacity_ = 0;
-  std::string match_text_;           // reused copy of the last match
+  std::string match_text_;  // reused copy of the last match
   int group_start_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int group_end_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

@@ -92,18 +92,10 @@ void RegexProgram::Analyse() {
     if (seen[std::size_t(node)]) continue;
     seen[std::size_t(node)] = true;
     switch (Op(node)) {
-      case kRegexExactly:
-        start_set.set(code[std::size_t(Operand(node))]);
-        break;
-      case kRegexAny:
-        start_set.set();
-        break;
-      case kRegexAnyOf:
-        start_set |= classes[std::size_t(operand_info[std::size_t(node)])];
-        break;
-      case kRegexAnyBut:
-        start_set |= ~classes[std::size_t(operand_info[std::size_t(node)])];
-        break;
+      case kRegexExactly: start_set.set(code[std::size_t(Operand(node))]); break;
+      case kRegexAny: start_set.set(); break;
+      case kRegexAnyOf: start_set |= classes[std::size_t(operand_info[std::size_t(node)])]; break;
+      case kRegexAnyBut: start_set |= ~classes[std::size_t(operand_info[std::size_t(node)])]; break;
       case kRegexBranch:
         work.push_back(Operand(node));
         if (Next(node) != kNoNode && Op(Next(node)) == kRegexBranch) work.push_back(Next(node));
@@ -112,14 +104,10 @@ void RegexProgram::Analyse() {
         work.push_back(Operand(node));
         work.push_back(Next(node));
         break;
-      case kRegexPlus:
-        work.push_back(Operand(node));
-        break;
+      case kRegexPlus: work.push_back(Operand(node)); break;
       case kRegexEnd:
       case kRegexEol:
-      case kRegexBol:
-        start_set_valid = false;
-        break;
+      case kRegexBol: start_set_valid = false; break;
       default:  // NOTHING, BACK, OPEN, CLOSE
         work.push_back(Next(node));
         break;
@@ -146,16 +134,13 @@ void RegexProgram::Analyse() {
     if (seen[std::size_t(node)]) continue;
     seen[std::size_t(node)] = true;
     switch (Op(node)) {
-      case kRegexBol:
-        break;
+      case kRegexBol: break;
       case kRegexBranch:
         work.push_back(Operand(node));
         if (Next(node) != kNoNode && Op(Next(node)) == kRegexBranch) work.push_back(Next(node));
         break;
       case kRegexNothing:
-      case kRegexBack:
-        work.push_back(Next(node));
-        break;
+      case kRegexBack: work.push_back(Next(node)); break;
       default:
         if ((Op(node) > kRegexOpen && Op(node) < kRegexOpen + kGroupCount) ||
             (Op(node) > kRegexClose && Op(node) < kRegexClose + kGroupCount)) {

@@ -38,38 +38,38 @@ struct RegexAnalysis {
 };
 
 enum RegexOpcode : std::uint8_t {
-  kRegexEnd = 0,       // success
-  kRegexBol = 1,       // at the start of the subject
-  kRegexEol = 2,       // at the end of the subject
-  kRegexAny = 3,       // any one byte
-  kRegexAnyOf = 4,     // one byte of the zero-terminated set that follows
-  kRegexAnyBut = 5,    // one byte not in the zero-terminated set that follows
-  kRegexBranch = 6,    // one alternative; consecutive BRANCH nodes form a choice
-  kRegexBack = 7,      // like NOTHING, but its offset counts backwards
-  kRegexExactly = 8,   // the zero-terminated literal that follows
-  kRegexNothing = 9,   // the empty string
-  kRegexStar = 10,     // the single-byte node that follows, 0 or more times
-  kRegexPlus = 11,     // the single-byte node that follows, 1 or more times
-  kRegexOpen = 20,     // OPEN n is 20 + n, n from 1 to 9
-  kRegexClose = 30,    // CLOSE n is 30 + n
+  kRegexEnd = 0,      // success
+  kRegexBol = 1,      // at the start of the subject
+  kRegexEol = 2,      // at the end of the subject
+  kRegexAny = 3,      // any one byte
+  kRegexAnyOf = 4,    // one byte of the zero-terminated set that follows
+  kRegexAnyBut = 5,   // one byte not in the zero-terminated set that follows
+  kRegexBranch = 6,   // one alternative; consecutive BRANCH nodes form a choice
+  kRegexBack = 7,     // like NOTHING, but its offset counts backwards
+  kRegexExactly = 8,  // the zero-terminated literal that follows
+  kRegexNothing = 9,  // the empty string
+  kRegexStar = 10,    // the single-byte node that follows, 0 or more times
+  kRegexPlus = 11,    // the single-byte node that follows, 1 or more times
+  kRegexOpen = 20,    // OPEN n is 20 + n, n from 1 to 9
+  kRegexClose = 30,   // CLOSE n is 30 + n
 };
 
 class RegexProgram {
  public:
-  static constexpr int kGroupCount = 10;    // registers; group 0 is the whole match
-  static constexpr int kNodeHeader = 3;     // opcode + 16-bit next offset
+  static constexpr int kGroupCount = 10;  // registers; group 0 is the whole match
+  static constexpr int kNodeHeader = 3;   // opcode + 16-bit next offset
   static constexpr int kMaxCodeSize = 32767;
   static constexpr int kNoNode = -1;
 
   // Set by the compiler.
-  std::vector<std::uint8_t> code;   // exactly the size the counting pass found
-  std::string required_literal;     // every match contains it (empty: none)
-  RegexAnalysis analysis;           // literals from the compiler; the rest from Analyse()
+  std::vector<std::uint8_t> code;  // exactly the size the counting pass found
+  std::string required_literal;    // every match contains it (empty: none)
+  RegexAnalysis analysis;          // literals from the compiler; the rest from Analyse()
 
   // Derived from code by Analyse(), for the matcher only.
-  std::uint8_t first_byte = 0;      // when not 0, every match begins with it
-  bool anchored = false;            // every match begins at position 0
-  std::vector<std::bitset<256>> classes;  // membership of each ANYOF/ANYBUT set
+  std::uint8_t first_byte = 0;             // when not 0, every match begins with it
+  bool anchored = false;                   // every match begins at position 0
+  std::vector<std::bitset<256>> classes;   // membership of each ANYOF/ANYBUT set
   std::vector<std::int32_t> operand_info;  // per node offset: class index, or literal length
   std::vector<std::int32_t> memo_slot;     // per node offset: choice/repeat slot, or -1
   int memo_slot_count = 0;
@@ -91,9 +91,7 @@ class RegexProgram {
     if (offset == 0) return kNoNode;
     return Op(node) == kRegexBack ? node - offset : node + offset;
   }
-  const char* OperandText(int node) const {
-    return reinterpret_cast<const char*>(code.data()) + node + kNodeHeader;
-  }
+  const char* OperandText(int node) const { return reinterpret_cast<const char*>(code.data()) + node + kNodeHeader; }
 
   // Fills the derived fields and tables from code.
   void Analyse();

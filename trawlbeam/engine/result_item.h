@@ -121,8 +121,8 @@ class FileResult : public ResultItem {
  public:
   FileResult(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite);
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
-                   SearchCriteria* criteria, bool stopAtFirstHit) override;
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, SearchCriteria* criteria,
+                   bool stopAtFirstHit) override;
   int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) override;
   std::unique_ptr<ResultItem> Clone() const override;
   int Kind() const override { return kFileKind; }
@@ -135,8 +135,8 @@ class FolderResult : public ResultItem {
  public:
   FolderResult(std::string folder, std::string name, FileTime lastWrite);
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
-                   SearchCriteria* criteria, bool stopAtFirstHit) override;
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, SearchCriteria* criteria,
+                   bool stopAtFirstHit) override;
   int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) override;
   std::unique_ptr<ResultItem> Clone() const override;
   int Kind() const override { return kFolderKind; }

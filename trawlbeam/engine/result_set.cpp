@@ -15,7 +15,7 @@ namespace {
 // items makes no allocation per item and comparisons never reach into the
 // items themselves.
 struct SortEntry {
-  const char* name;  // lowered
+  const char* name;    // lowered
   const char* folder;  // lowered
   std::uint32_t nameSize;
   std::uint32_t folderSize;
@@ -30,7 +30,9 @@ int CompareBytes(const char* a, std::size_t aSize, const char* b, std::size_t bS
   return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
 }
 
-int CompareBytes(const std::string& a, const std::string& b) { return CompareBytes(a.data(), a.size(), b.data(), b.size()); }
+int CompareBytes(const std::string& a, const std::string& b) {
+  return CompareBytes(a.data(), a.size(), b.data(), b.size());
+}
 
 // Folders before files, then name, then folder, all ignoring case.
 bool NameBefore(const SortEntry& a, const SortEntry& b) {
@@ -87,9 +89,8 @@ struct NumberKey {
 // unsigned byte order is signed order.
 unsigned KeyDigit(const NumberKey& key, int digit) {
   if (digit < 4) return ((static_cast<std::uint32_t>(key.kind) ^ 0x8000'0000u) >> (8 * digit)) & 0xFFu;
-  return static_cast<unsigned>(((static_cast<std::uint64_t>(key.primary) ^ (std::uint64_t{1} << 63)) >>
-                                (8 * (digit - 4))) &
-                               0xFFu);
+  return static_cast<unsigned>(
+      ((static_cast<std::uint64_t>(key.primary) ^ (std::uint64_t{1} << 63)) >> (8 * (digit - 4))) & 0xFFu);
 }
 
 // Orders keys by number, then kind, keeping the given order of equal keys.
@@ -231,20 +232,15 @@ void ResultSet::Sort(int key) {
           // first.
           number.primary = static_cast<std::int64_t>(item.Size());
           break;
-        case kSortByType:
-          number.primary = typeRanks[i];
-          break;
-        default:
-          number.primary = item.LastWrite();
-          break;
+        case kSortByType: number.primary = typeRanks[i]; break;
+        default: number.primary = item.LastWrite(); break;
       }
     }
     SortNumberKeys(keys);
     std::vector<SortEntry> run;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
-      while (end < keys.size() && keys[end].primary == keys[begin].primary && keys[end].kind == keys[begin].kind)
-        ++end;
+      while (end < keys.size() && keys[end].primary == keys[begin].primary && keys[end].kind == keys[begin].kind) ++end;
       if (end - begin == 1) {
         order[begin] = keys[begin].index;
       } else {

@@ -8,9 +8,7 @@ namespace {
 
 constexpr std::string_view kTab = "\t";
 
-bool NeedsQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
-}
+bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 }  // namespace
 
@@ -58,9 +56,7 @@ void WriteItemLine(const ResultItem& item, int format, ByteWriter& out) {
       out.Write(line);
       return;
     }
-    default:
-      item.WriteResultLine(out, kTab);
-      return;
+    default: item.WriteResultLine(out, kTab); return;
   }
 }
 
@@ -92,8 +88,7 @@ void WriteExport(const std::vector<ResultItem*>& items, const ExportSettings& se
 
 bool WriteExportFile(const QString& path, bool replace, std::string_view text, QString* errorText) {
   QFile file(path);
-  const QIODevice::OpenMode mode =
-      QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append);
+  const QIODevice::OpenMode mode = QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append);
   if (path.isEmpty() || !file.open(mode)) {
     if (errorText) *errorText = QStringLiteral("Unable to open file %1 for writing").arg(path);
     return false;
@@ -112,6 +107,4 @@ bool WriteExportFile(const QString& path, bool replace, std::string_view text, Q
   return true;
 }
 
-QString ClipboardText(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
+QString ClipboardText(const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }

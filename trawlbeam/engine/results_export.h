@@ -35,15 +35,15 @@ inline constexpr std::array<ExportFormatInfo, 3> kExportFormats = {{
 
 // A search window's export choices, remembered while the window lives.
 struct ExportSettings {
-  QString path;                 // empty: the dialog proposes one
+  QString path;  // empty: the dialog proposes one
   int format = kExportText;
   bool toClipboard = true;
-  bool writeFileLines = true;   // one line per item
-  bool writeContents = false;   // the item's matching lines
-  bool allFiles = false;        // false: the selected entries only
-  bool replaceFile = true;      // false: append
-  bool hadSelection = false;    // what the last export saw, to keep or
-  bool hadContaining = false;   // reset the two choices above
+  bool writeFileLines = true;  // one line per item
+  bool writeContents = false;  // the item's matching lines
+  bool allFiles = false;       // false: the selected entries only
+  bool replaceFile = true;     // false: append
+  bool hadSelection = false;   // what the last export saw, to keep or
+  bool hadContaining = false;  // reset the two choices above
 };
 
 // Adjusts the proposed choices before the dialog opens. A choice the user

@@ -31,8 +31,7 @@ class ScanPool {
  public:
   // threads workers scanning with copies of matcher; criteria gives the line
   // end options and the stop flag. At most window files are in flight.
-  ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, SearchCriteria* criteria,
-           bool stopAtFirstHit);
+  ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, SearchCriteria* criteria, bool stopAtFirstHit);
   ~ScanPool();
   ScanPool(const ScanPool&) = delete;
   ScanPool& operator=(const ScanPool&) = delete;
@@ -84,7 +83,7 @@ class ScanPool {
   std::condition_variable work_;  // a slot to scan, or the end
   std::condition_variable done_;  // a scan finished
   std::deque<std::shared_ptr<Slot>> slots_;
-  std::size_t nextToScan_ = 0;  // index into slots_ of the first slot not started
+  std::size_t nextToScan_ = 0;   // index into slots_ of the first slot not started
   std::size_t readyWanted_ = 0;  // the caller waits for this many done slots at the front
   int idle_ = 0;                 // workers waiting for a slot
   bool ending_ = false;

@@ -76,8 +76,7 @@ bool SearchController::CloseEngine() {
     if (ended) {
       engine_.reset();
     } else {
-      ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),
-                  MessageKind::Error);
+      ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"), MessageKind::Error);
       closed = false;
     }
   }

@@ -114,21 +114,21 @@ class SearchCriteria {
   bool PrepareForSearch(QString& errorText);
 
   // --- fields, in declaration order ------------------------------------------
-  bool StopRequested = false;            // read and written only under Lock()
-  QStringList LookInList;                // each entry ends with "/", or is LocalDrivesItem()
-  QString namePattern;                   // "Fichier": the file-name expression
-  QString containingText;                // "Contenant": text or expression inside files
+  bool StopRequested = false;  // read and written only under Lock()
+  QStringList LookInList;      // each entry ends with "/", or is LocalDrivesItem()
+  QString namePattern;         // "Fichier": the file-name expression
+  QString containingText;      // "Contenant": text or expression inside files
   bool searchSubfolders = true;
-  bool containingEnabled = false;        // the check box in front of "Contenant"
-  ResultSink* resultSink = nullptr;      // set on the running copy only; not owned
+  bool containingEnabled = false;    // the check box in front of "Contenant"
+  ResultSink* resultSink = nullptr;  // set on the running copy only; not owned
   bool MatchFilenameCase = false;
   bool MatchContentsCase = false;
-  bool AutoConvertToDos = true;          // name field is a DOS wildcard expression
-  bool TreatContentsAsRegExp = true;     // false: containing text is literal
-  bool ExcludeFilename = false;          // keep the names that do not match
-  bool OnePhaseSearch = false;           // scan contents during the walk
-  bool EOLUnix = true;                   // a lone LF ends a line: on by default on Linux
-  bool EOLMac = false;                   // a lone CR ends a line
+  bool AutoConvertToDos = true;       // name field is a DOS wildcard expression
+  bool TreatContentsAsRegExp = true;  // false: containing text is literal
+  bool ExcludeFilename = false;       // keep the names that do not match
+  bool OnePhaseSearch = false;        // scan contents during the walk
+  bool EOLUnix = true;                // a lone LF ends a line: on by default on Linux
+  bool EOLMac = false;                // a lone CR ends a line
   DateRange dateRange;
   SizeRange sizeRange;
 

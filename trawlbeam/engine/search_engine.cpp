@@ -32,8 +32,7 @@ constexpr std::size_t kPoolWindow = 256;
 constexpr std::size_t kPoolWaitBatch = 16;
 
 std::int64_t TickMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -227,8 +226,8 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
         sub.push_back('/');
         if (notEntered_.empty() || notEntered_.count(sub) == 0) subfolders.push_back(std::move(sub));
       }
-      if (foldersAreResults && (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) &&
-          reader.Stat(entry) && (!dateActive_ || PassesDate(entry.lastWrite))) {
+      if (foldersAreResults && (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) && reader.Stat(entry) &&
+          (!dateActive_ || PassesDate(entry.lastWrite))) {
         Deliver(FolderResult(folder, std::string(entry.name), entry.lastWrite));
       }
     } else if (skipFile_ &&
@@ -241,9 +240,8 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
       // Devices, FIFOs and sockets hold no contents to search, and opening
       // one can block or act on the device.
     } else if (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) {
-      if ((lateInfo_ && !entry.hasInfo) ||
-          (reader.Stat(entry) && (!sizeActive_ || PassesSize(entry.size)) &&
-           (!dateActive_ || PassesDate(entry.lastWrite)))) {
+      if ((lateInfo_ && !entry.hasInfo) || (reader.Stat(entry) && (!sizeActive_ || PassesSize(entry.size)) &&
+                                            (!dateActive_ || PassesDate(entry.lastWrite)))) {
         OnFileFound(folder, entry);
       }
     }
@@ -293,8 +291,8 @@ void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& ent
     return;
   }
   if (criteria_->OnePhaseSearch) {
-    const int hits = item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
-                                        criteria_, true);
+    const int hits =
+        item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize, criteria_, true);
     DeliverScanned(*item, hits);
     return;
   }
@@ -320,9 +318,9 @@ void SearchEngine::PhaseTwo() {
       const bool big = candidate->Size() > kBigFile;
       const std::int64_t sinceProgress = TickMs() - lastProgressTick;
       if (sinceProgress > kNotifyIntervalMs || sinceProgress < 0 || big) {
-        notifier_->Post(WM_SEARCH_PROGRESS, std::make_unique<StatusMessage>(
-                                                static_cast<int>(done / unit),
-                                                progressText(done / kProgressMegabyte, totalMB)));
+        notifier_->Post(WM_SEARCH_PROGRESS,
+                        std::make_unique<StatusMessage>(static_cast<int>(done / unit),
+                                                        progressText(done / kProgressMegabyte, totalMB)));
         lastProgressTick = TickMs();
       }
       if (resultsPending_ && TickMs() - lastNotifyTick_ > kNotifyIntervalMs) PostNewResults();
@@ -340,8 +338,8 @@ void SearchEngine::PhaseTwo() {
       if (!pool_->OldestReady()) pool_->WaitUntilReady(kPoolWaitBatch);
       pool_->TakeOldest(hits);
     } else {
-      hits = candidate->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
-                                     criteria_, true);
+      hits = candidate->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize, criteria_,
+                                     true);
     }
     if (hits > 0) Deliver(*candidate);
   }
@@ -392,9 +390,9 @@ void SearchEngine::Deliver(const ResultItem& item) {
 }
 
 void SearchEngine::PostStatus(int phase, const std::string& path) {
-  notifier_->Post(WM_SEARCH_STATUS, std::make_unique<StatusMessage>(
-                                        0, QStringLiteral("Phase %1 recherche %2").arg(QString::number(phase),
-                                                                                      PathText(path))));
+  notifier_->Post(WM_SEARCH_STATUS,
+                  std::make_unique<StatusMessage>(
+                      0, QStringLiteral("Phase %1 recherche %2").arg(QString::number(phase), PathText(path))));
 }
 
 void SearchEngine::PostNewResults() {

@@ -29,7 +29,7 @@ enum ViewMessage : int {
   WM_SEARCH_STOP = kAppMessageBase + 109,
   WM_CONTENTS_PRINT = kAppMessageBase + 110,
   WM_CONTENTS_PREVIEW = kAppMessageBase + 111,
-  WM_SEARCH_STATUS = kAppMessageBase + 114,      // StatusMessage: "Phase %d recherche %s"
+  WM_SEARCH_STATUS = kAppMessageBase + 114,  // StatusMessage: "Phase %d recherche %s"
   WM_DOC_BEFORE_STORE = kAppMessageBase + 115,
   WM_DOC_BEFORE_LOAD = kAppMessageBase + 116,
   WM_DOC_AFTER_STORE = kAppMessageBase + 117,

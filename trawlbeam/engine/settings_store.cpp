@@ -54,12 +54,9 @@ void SetSettingsFormat(QSettings::Format format) { g_format.store(format); }
 
 bool GateOpen(Gate gate) {
   switch (gate) {
-    case Gate::None:
-      return true;
-    case Gate::RememberOptions:
-      return Read(kRememberOptions);
-    case Gate::RememberWindowSize:
-      return Read(kRememberWindowSize);
+    case Gate::None: return true;
+    case Gate::RememberOptions: return Read(kRememberOptions);
+    case Gate::RememberWindowSize: return Read(kRememberWindowSize);
   }
   return true;
 }

@@ -63,8 +63,8 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // Lowers eight ASCII bytes at once: each byte from 'A' to 'Z' gains 0x20.
 inline std::uint64_t LowerAsciiWord(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  std::uint64_t above_z = word + kOnes * (0x7F - 'Z');   // high bit: byte > 'Z'
-  std::uint64_t from_a = word + kOnes * (0x80 - 'A');    // high bit: byte >= 'A'
+  std::uint64_t above_z = word + kOnes * (0x7F - 'Z');  // high bit: byte > 'Z'
+  std::uint64_t from_a = word + kOnes * (0x80 - 'A');   // high bit: byte >= 'A'
   std::uint64_t upper = from_a & ~above_z & (kOnes * 0x80);
   return word | (upper >> 2);
 }
@@ -131,9 +131,7 @@ void Utf8ToLowerInto(std::string_view source, char* destination) {
   }
 }
 
-void Utf8ToLowerInPlace(char* data, std::size_t size) {
-  Utf8ToLowerInto(std::string_view(data, size), data);
-}
+void Utf8ToLowerInPlace(char* data, std::size_t size) { Utf8ToLowerInto(std::string_view(data, size), data); }
 
 std::string Utf8ToLower(std::string_view text) {
   std::string result(text.size(), '\0');

@@ -112,8 +112,8 @@ TEST_F(BatchSearchTest, WritesATabLineWithTheMatchingLinesAndABlankLinePerFile) 
   tree_.File("a.txt", "one needle\nnothing\nneedle two\n");
   tree_.File("b.txt", "hay\n");
   tree_.File("sub/c.txt", "NEEDLE\r\n");
-  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle"),
-                               QStringLiteral("-s")});
+  const Outcome outcome =
+      Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle"), QStringLiteral("-s")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::vector<std::string> lines = Lines(outcome.output);
   ASSERT_EQ(lines.size(), 7u) << outcome.output;
@@ -127,8 +127,8 @@ TEST_F(BatchSearchTest, WritesATabLineWithTheMatchingLinesAndABlankLinePerFile) 
 TEST_F(BatchSearchTest, ANameSearchListsFoldersWithoutSize) {
   tree_.File("reports/2024.txt", "x");
   tree_.File("other/report.doc", "x");
-  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-f"), QStringLiteral("report*"),
-                               QStringLiteral("-s")});
+  const Outcome outcome =
+      Run({QStringLiteral("-d"), Root(), QStringLiteral("-f"), QStringLiteral("report*"), QStringLiteral("-s")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::vector<std::string> lines = Lines(outcome.output);
   for (std::string& line : lines) line = WithoutDate(line);
@@ -197,15 +197,14 @@ TEST_P(BatchStatusTest, TellsScriptsHowTheSearchWent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BatchStatusTest,
-    testing::Values(StatusCase{"nothing found", "-f", "^zzz$", false, 0, "", nullptr},
-                    StatusCase{"an invalid name expression", "-f", "(", false, 1, "The expression: ( is not valid\n",
-                               nullptr},
-                    StatusCase{"an invalid containing expression", "-c", "a**", false, 1,
-                               "The expression: a** is not valid\n", nullptr},
-                    StatusCase{"an output file that cannot be created", "-f", "a", true, 2, nullptr,
-                               "Unable to open file "}));
+INSTANTIATE_TEST_SUITE_P(Table, BatchStatusTest,
+                         testing::Values(StatusCase{"nothing found", "-f", "^zzz$", false, 0, "", nullptr},
+                                         StatusCase{"an invalid name expression", "-f", "(", false, 1,
+                                                    "The expression: ( is not valid\n", nullptr},
+                                         StatusCase{"an invalid containing expression", "-c", "a**", false, 1,
+                                                    "The expression: a** is not valid\n", nullptr},
+                                         StatusCase{"an output file that cannot be created", "-f", "a", true, 2,
+                                                    nullptr, "Unable to open file "}));
 
 TEST_F(BatchSearchTest, AFailedWriteIsNotReportedAsSuccess) {
   if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
@@ -241,14 +240,14 @@ TEST_P(BatchMissingOutputTest, IsACommandLineErrorWithoutAnyWindow) {
   EXPECT_NE(outcome.err.find(std::string("Expecting a value for command line flag '-") + c.missingFlag +
                              "' but none provided"),
             std::string::npos)
-      << c.label << "\n" << outcome.err;
+      << c.label << "\n"
+      << outcome.err;
   EXPECT_EQ(outcome.err.find("display"), std::string::npos) << c.label << "\n" << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchMissingOutputTest,
-    testing::Values(MissingOutputCase{"-o last", {"-d", "ROOT", "-o"}, "o"},
-                    MissingOutputCase{"-o alone", {"-o"}, "o"},
+    testing::Values(MissingOutputCase{"-o last", {"-d", "ROOT", "-o"}, "o"}, MissingOutputCase{"-o alone", {"-o"}, "o"},
                     MissingOutputCase{"-oy followed by a flag", {"-oy", "-d", "ROOT"}, "o"},
                     MissingOutputCase{"a second -o without its value", {"-o", "first.txt", "-o"}, "o"}));
 

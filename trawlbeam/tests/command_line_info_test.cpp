@@ -122,10 +122,7 @@ const ParseCase kParseCases[] = {
     {"TwoSuffixLettersAreUnknown", {"-syy", "-dyn"}, "", {NotValid("syy"), NotValid("dyn")}},
     {"LoneDash", {"-"}, "", {NotValid("")}},
     {"QtStyleOptionIsUnknown", {"--platform"}, "", {NotValid("-platform")}},
-    {"ErrorsDoNotStopParsing",
-     {"-x", "-f", "*.c", "stray", "-s"},
-     "f=*.c s=1",
-     {NotValid("x"), Unexpected("stray")}},
+    {"ErrorsDoNotStopParsing", {"-x", "-f", "*.c", "stray", "-s"}, "f=*.c s=1", {NotValid("x"), Unexpected("stray")}},
 
     // "/" starts a flag only for a known flag name; it is reported with "-".
     {"SlashFlags", {"/d", "/home/x", "/fmn", "/?"}, "d=/home/x fm=0 h", {}},
@@ -155,7 +152,7 @@ TEST(CommandLineHelp, TextsDecodeAsUtf8) {
   const QStringList lines = command_line_help::Lines();
   ASSERT_EQ(lines.size(), 18);
   EXPECT_EQ(lines.first(), QString::fromUtf8("Trawlbeam.exe [rencherche enregistrée] | -o [destination]"));
-  EXPECT_TRUE(lines.last().contains(QChar(0x00E9)));  // "désactive"
+  EXPECT_TRUE(lines.last().contains(QChar(0x00E9)));                     // "désactive"
   EXPECT_EQ(QString::fromUtf8(command_line_help::kCaption).size(), 31);  // "è" is one character
   EXPECT_TRUE(command_line_help::PlainText().startsWith(lines.first() + u'\n'));
 }

@@ -52,8 +52,7 @@ class ContentScannerTest : public ::testing::Test {
   }
 
   static ScanOutcome Scan(const std::string& path, const std::string& expression, bool eolUnix, bool eolMac,
-                          bool stopAtFirstHit = false, bool caseSensitive = false,
-                          SearchCriteria* criteria = nullptr) {
+                          bool stopAtFirstHit = false, bool caseSensitive = false, SearchCriteria* criteria = nullptr) {
     ScanOptions options;
     options.eolUnix = eolUnix;
     options.eolMac = eolMac;
@@ -69,8 +68,8 @@ class ContentScannerTest : public ::testing::Test {
     std::vector<char> work(kScanBufferSize);
     std::vector<char> read(kScanBufferSize);
     ScanOutcome outcome;
-    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize, options,
-                                        outcome.hits, outcome.fullyScanned);
+    outcome.returned = ScanFileContents(path, matcher, work.data(), read.data(), kScanBufferSize, options, outcome.hits,
+                                        outcome.fullyScanned);
     return outcome;
   }
 
@@ -408,8 +407,7 @@ TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
   std::vector<char> read(kScanCarryBytes);
   std::vector<HitLine> hits;
   bool fully = true;
-  EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, ScanOptions{}, hits, fully),
-            0);
+  EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, ScanOptions{}, hits, fully), 0);
   EXPECT_FALSE(fully);
   EXPECT_EQ(recorder.texts, QStringList{QStringLiteral("Read buffer size zero")});
 }
@@ -458,8 +456,8 @@ ScanOutcome ReferenceScan(const std::string& file, RegexMatcher& matcher, bool e
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = static_cast<unsigned char>(file[pos + i]);
       const int prev = pos + i > 0 ? static_cast<unsigned char>(file[pos + i - 1]) : -1;
-      const int next = (i + 1 < n || n == kChunk) && pos + i + 1 < file.size()
-                           ? static_cast<unsigned char>(file[pos + i + 1]) : -1;
+      const int next =
+          (i + 1 < n || n == kChunk) && pos + i + 1 < file.size() ? static_cast<unsigned char>(file[pos + i + 1]) : -1;
       bool removed = false;
       if (c == '\t' || c >= 0x20) {
         work += char(c);
@@ -565,9 +563,9 @@ TEST_F(ContentScannerTest, MatchesTheReferenceScanOnRandomFiles) {
   joined.replace(kChunk - 2, 4, std::string("ne\0e", 4));
   files.push_back(joined);
 
-  const std::vector<std::string> expressions = {
-      "ab", "Ab", "aba", "b+a", "ab+a", "ab*a", "^a", "b$", "a.b", "[ab]a", "(ab|ba)b", "x\\.y", "\xc3\xa9", "\xc3\x89",
-      "a\tb", "", "abababab", "zz", "needle", "ne+dle$", "dle.b"};
+  const std::vector<std::string> expressions = {"ab",   "Ab",  "aba",      "b+a",      "ab+a",   "ab*a",     "^a",
+                                                "b$",   "a.b", "[ab]a",    "(ab|ba)b", "x\\.y",  "\xc3\xa9", "\xc3\x89",
+                                                "a\tb", "",    "abababab", "zz",       "needle", "ne+dle$",  "dle.b"};
   // Whatever a failed assertion leaves behind, later tests get the block pass back.
   struct BlockPassRestorer {
     ~BlockPassRestorer() { EnableScannerBlockPass(true); }

@@ -46,15 +46,15 @@ TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
   c.SetLookIn("/data");
   const QByteArray expected = Bytes()
                                   .I32(336)
-                                  .I32(1)   // TreatContentsAsRegExp
-                                  .I32(0)   // ExcludeFilename
-                                  .I32(0)   // containingEnabled
-                                  .I32(1)   // searchSubfolders
-                                  .I32(1)   // AutoConvertToDos
-                                  .I32(0)   // MatchContentsCase
-                                  .I32(0)   // MatchFilenameCase
-                                  .I32(0)   // afterEnabled
-                                  .I32(0)   // beforeEnabled
+                                  .I32(1)  // TreatContentsAsRegExp
+                                  .I32(0)  // ExcludeFilename
+                                  .I32(0)  // containingEnabled
+                                  .I32(1)  // searchSubfolders
+                                  .I32(1)  // AutoConvertToDos
+                                  .I32(0)  // MatchContentsCase
+                                  .I32(0)  // MatchFilenameCase
+                                  .I32(0)  // afterEnabled
+                                  .I32(0)  // beforeEnabled
                                   .Date(kInvalidOleDate)
                                   .Date(kInvalidOleDate)
                                   .I32(0)
@@ -66,7 +66,8 @@ TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
                                   .Str("/data/")
                                   .data;
   EXPECT_EQ(c.Serialize().toHex(' '), expected.toHex(' '));
-  EXPECT_EQ(c.Serialize().left(24).toHex(' '), QByteArray("50 01 00 00 01 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00"));
+  EXPECT_EQ(c.Serialize().left(24).toHex(' '),
+            QByteArray("50 01 00 00 01 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00"));
   // The unset date's words.
   EXPECT_EQ(c.Serialize().mid(40, 8).toHex(' '), QByteArray("00 00 00 00 36 10 24 c1"));
 
@@ -95,12 +96,12 @@ TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
     SearchCriteria criteria;
   };
   SearchCriteria long_texts = Filled();
-  long_texts.containingText = QString(300, 'x');     // 0xFF + uint16 prefix
-  long_texts.namePattern = QString(70000, 'y');      // 0xFF + 0xFFFF + uint32 prefix
-  long_texts.SetLookIn(QString(254, 'z'));           // largest one-byte prefix, plus "/" = 255
+  long_texts.containingText = QString(300, 'x');  // 0xFF + uint16 prefix
+  long_texts.namePattern = QString(70000, 'y');   // 0xFF + 0xFFFF + uint32 prefix
+  long_texts.SetLookIn(QString(254, 'z'));        // largest one-byte prefix, plus "/" = 255
   SearchCriteria boundary = Filled();
-  boundary.containingText = QString(0xFFFD, 'b');    // largest uint16 prefix
-  boundary.namePattern = QString(0xFFFE, 'c');       // smallest uint32 prefix
+  boundary.containingText = QString(0xFFFD, 'b');  // largest uint16 prefix
+  boundary.namePattern = QString(0xFFFE, 'c');     // smallest uint32 prefix
   SearchCriteria drives = Filled();
   drives.SetLookIn(LocalDrivesItem());
   SearchCriteria negative_dates = Filled();
@@ -134,8 +135,12 @@ TEST_F(CriteriaFileTest, CountedStringPrefixesHaveTheirThreeForms) {
     int length;
     QByteArray prefix;
   };
-  const Case cases[] = {{0, "00"},          {254, "fe"},          {255, "ff ff 00"},
-                        {0xFFFD, "ff fd ff"}, {0xFFFE, "ff ff ff fe ff 00 00"}, {70000, "ff ff ff 70 11 01 00"}};
+  const Case cases[] = {{0, "00"},
+                        {254, "fe"},
+                        {255, "ff ff 00"},
+                        {0xFFFD, "ff fd ff"},
+                        {0xFFFE, "ff ff ff fe ff 00 00"},
+                        {70000, "ff ff ff 70 11 01 00"}};
   for (const Case& c : cases) {
     ArchiveWriter out;
     out.WriteString(QString(c.length, 'a'));
@@ -160,9 +165,9 @@ Bytes& CommonTail(Bytes& b, bool statusWords) {
   b.I32(0).I32(1).I32(1).I32(0);  // subfolders off, DOS on, contents case on, name case off
   b.I32(1).I32(0);                // after on, before off
   if (statusWords) b.I32(77);
-  b.Date(45000.5);                // beforeDate
+  b.Date(45000.5);  // beforeDate
   if (statusWords) b.I32(77);
-  b.Date(40000.25);               // afterDate
+  b.Date(40000.25);  // afterDate
   b.I32(0).I32(1).U64(4096).U64(0);
   return b.Str("needle").Str("*.c").Str("/src;/include");
 }
@@ -307,9 +312,9 @@ TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
   const Case cases[] = {
       {{path, "-c", "foo", "-po"}, true, "foo"},
       {{path, "-c", "foo"}, true, "from file"},
-      {{path, "-c", "foo", "-po"}, false, "from file"},        // later windows without -pa
+      {{path, "-c", "foo", "-po"}, false, "from file"},  // later windows without -pa
       {{path, "-c", "foo", "-po", "-pa"}, false, "foo"},
-      {{path, "-c", "foo", "-pa"}, false, "from file"},        // -pa alone: the file's values replace them
+      {{path, "-c", "foo", "-pa"}, false, "from file"},  // -pa alone: the file's values replace them
   };
   for (const Case& c : cases) {
     CSearchCommandLineInfo info;

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SplitHitLine, UsesTheRecordedOffsets) {
   HitLine hit;
-  hit.text = "Gr\xC3\xBC\xC3\x9F" "e an alle";
+  hit.text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e an alle";
   hit.offset = 8;
   hit.length = 4;
   hit.lineNumber = 7;

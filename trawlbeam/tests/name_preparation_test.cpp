@@ -36,20 +36,16 @@ struct ConversionCase {
 class EscapeLiteralTest : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(EscapeLiteralTest, EscapesEveryMetacharacterOnce) {
-  EXPECT_EQ(EscapeLiteral(QString::fromUtf8(GetParam().text), kLiteralEscapeList).toStdString(),
-            GetParam().expected);
+  EXPECT_EQ(EscapeLiteral(QString::fromUtf8(GetParam().text), kLiteralEscapeList).toStdString(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EscapeLiteralTest,
                          testing::Values(ConversionCase{"", ""}, ConversionCase{"plain text", "plain text"},
-                                         ConversionCase{"a.b", R"(a\.b)"},
-                                         ConversionCase{"(1+1)", R"(\(1\+1\))"},
+                                         ConversionCase{"a.b", R"(a\.b)"}, ConversionCase{"(1+1)", R"(\(1\+1\))"},
                                          ConversionCase{"3.5 (x)", R"(3\.5 \(x\))"},
-                                         ConversionCase{R"(c:\dir)", R"(c:\\dir)"},
-                                         ConversionCase{R"(\.)", R"(\\\.)"},
+                                         ConversionCase{R"(c:\dir)", R"(c:\\dir)"}, ConversionCase{R"(\.)", R"(\\\.)"},
                                          ConversionCase{"^$.[()]|?+*", R"(\^\$\.\[\(\)\]\|\?\+\*)"},
-                                         ConversionCase{"{a};-", "{a};-"},
-                                         ConversionCase{"café.txt", R"(café\.txt)"}));
+                                         ConversionCase{"{a};-", "{a};-"}, ConversionCase{"café.txt", R"(café\.txt)"}));
 
 class ConvertDosExpressionTest : public testing::TestWithParam<ConversionCase> {};
 
@@ -62,10 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertDosExpressionTest,
                                          ConversionCase{"*.txt", R"(.*\.txt)"}, ConversionCase{"a?", "a."},
                                          ConversionCase{"*.txt;*.doc", R"(.*\.txt|.*\.doc)"},
                                          ConversionCase{"*.c; *.h", R"(.*\.c| .*\.h)"},
-                                         ConversionCase{"[1]", R"(\[1\])"},
-                                         ConversionCase{"a+b (2)", R"(a\+b \(2\))"},
-                                         ConversionCase{"^x$|y", R"(\^x\$\|y)"},
-                                         ConversionCase{R"(a\b)", R"(a\\b)"},
+                                         ConversionCase{"[1]", R"(\[1\])"}, ConversionCase{"a+b (2)", R"(a\+b \(2\))"},
+                                         ConversionCase{"^x$|y", R"(\^x\$\|y)"}, ConversionCase{R"(a\b)", R"(a\\b)"},
                                          ConversionCase{"été?.*", R"(été.\..*)"}));
 
 // --- the name test ---------------------------------------------------------
@@ -102,16 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"*.txt", true, false, false, "readme.doc", false},
         NameCase{"*.txt", true, false, true, "readme.txt", false},
         NameCase{"*.txt", true, false, true, "notes.txt.old", false},
-        NameCase{"*.txt", true, false, true, "readme.doc", true},
-        NameCase{"a?", true, false, false, "ab", true}, NameCase{"a?", true, false, false, "cab", true},
-        NameCase{"a?", true, false, false, "ba", false},
+        NameCase{"*.txt", true, false, true, "readme.doc", true}, NameCase{"a?", true, false, false, "ab", true},
+        NameCase{"a?", true, false, false, "cab", true}, NameCase{"a?", true, false, false, "ba", false},
         NameCase{"[1]", true, false, false, "x[1]y", true}, NameCase{"[1]", true, false, false, "x1y", false},
         NameCase{"report", true, false, false, "2024 report.pdf", true},
         NameCase{"*.txt;*.doc", true, false, false, "a.doc", true},
         NameCase{"*.txt;*.doc", true, false, false, "a.pdf", false},
         // A blank after ";" belongs to the next alternative.
-        NameCase{"*.c; *.h", true, false, false, "x.h", false},
-        NameCase{"*.c; *.h", true, false, false, "x .h", true},
+        NameCase{"*.c; *.h", true, false, false, "x.h", false}, NameCase{"*.c; *.h", true, false, false, "x .h", true},
         // Regular expressions.
         NameCase{R"(^a.*\.txt$)", false, false, false, "a1.txt", true},
         NameCase{R"(^a.*\.txt$)", false, false, false, "ba.txt", false},
@@ -119,10 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Case rule.
         NameCase{"*.TXT", true, false, false, "README.txt", true},
         NameCase{"*.TXT", true, true, false, "README.txt", false},
-        NameCase{"*.TXT", true, true, false, "README.TXT", true},
-        NameCase{"*É*", true, false, false, "CAFÉ.TXT", true},
-        NameCase{"*É*", true, false, false, "café.txt", true},
-        NameCase{"*É*", true, true, false, "café.txt", false},
+        NameCase{"*.TXT", true, true, false, "README.TXT", true}, NameCase{"*É*", true, false, false, "CAFÉ.TXT", true},
+        NameCase{"*É*", true, false, false, "café.txt", true}, NameCase{"*É*", true, true, false, "café.txt", false},
         // An empty pattern lets everything through, even when excluding.
         NameCase{"", true, false, false, "anything", true}, NameCase{"", true, false, true, "anything", true},
         NameCase{"", false, true, true, "", true}));
@@ -182,12 +172,10 @@ TEST_P(PrepareForSearchTest, ConvertsAndValidates) {
 
 const PrepareCase kPrepareCases[] = {
     {"DefaultsPass", "", true, false, "", false, true, false, true, "", "", false, ""},
-    {"DosPatternConverted", "*.txt;*.doc", true, false, "", false, true, false, true, R"(.*\.txt|.*\.doc)", "",
-     false, ""},
-    {"RegexPatternKept", R"(^a.*\.txt$)", false, false, "", false, true, false, true, R"(^a.*\.txt$)", "", false,
+    {"DosPatternConverted", "*.txt;*.doc", true, false, "", false, true, false, true, R"(.*\.txt|.*\.doc)", "", false,
      ""},
-    {"LiteralContainingEscaped", "", true, false, "3.5 (x)", true, false, false, true, "", R"(3\.5 \(x\))", true,
-     ""},
+    {"RegexPatternKept", R"(^a.*\.txt$)", false, false, "", false, true, false, true, R"(^a.*\.txt$)", "", false, ""},
+    {"LiteralContainingEscaped", "", true, false, "3.5 (x)", true, false, false, true, "", R"(3\.5 \(x\))", true, ""},
     {"RegexContainingKept", "", true, false, "a.c", true, true, false, true, "", "a.c", true, ""},
     {"EmptyContainingSwitchedOff", "*.c", true, false, "", true, true, false, true, R"(.*\.c)", "", false, ""},
     {"UnbalancedNameParenthesis", "(ab", false, false, "", false, true, false, false, "(ab", "", false,
@@ -205,8 +193,19 @@ const PrepareCase kPrepareCases[] = {
      "The expression: [a-Z] is not valid"},
     {"FineOnceLowered", "[a-Z]", false, false, "", false, true, false, true, "[a-Z]", "", false, ""},
     {"FineWhenCaseKept", "[Z-a]", false, true, "", false, true, false, true, "[Z-a]", "", false, ""},
-    {"TenGroupsShowTheCompilerMessage", "((((((((((a))))))))))", false, false, "", false, true, false, false,
-     "((((((((((a))))))))))", "", false, "The expression: ((((((((((a)))))))))) is not valid",
+    {"TenGroupsShowTheCompilerMessage",
+     "((((((((((a))))))))))",
+     false,
+     false,
+     "",
+     false,
+     true,
+     false,
+     false,
+     "((((((((((a))))))))))",
+     "",
+     false,
+     "The expression: ((((((((((a)))))))))) is not valid",
      {"Too many parens (). Max number allowed in expression is 10\n"}},
 };
 
@@ -259,7 +258,9 @@ class LookInValidationTest : public testing::Test {
     return error.replace(root_, QStringLiteral("{tmp}")).toStdString();
   }
 
-  static std::string Invalid(const char* entry) { return InvalidLookInFolderMessage(QString::fromUtf8(entry)).toStdString(); }
+  static std::string Invalid(const char* entry) {
+    return InvalidLookInFolderMessage(QString::fromUtf8(entry)).toStdString();
+  }
 
   QTemporaryDir temp_;
   QString root_;
@@ -280,11 +281,11 @@ TEST_F(LookInValidationTest, FirstBadEntryIsReported) {
     const char* reported;
   };
   const Case cases[] = {
-      {{"{tmp}/notes.txt/"}, "{tmp}/notes.txt/"},           // a file
-      {{"{tmp}/missing/"}, "{tmp}/missing/"},               // does not exist
-      {{"docs/"}, "docs/"},                                 // relative
+      {{"{tmp}/notes.txt/"}, "{tmp}/notes.txt/"},  // a file
+      {{"{tmp}/missing/"}, "{tmp}/missing/"},      // does not exist
+      {{"docs/"}, "docs/"},                        // relative
       {{"Temp/"}, "Temp/"},
-      {{"~/"}, "~/"},                                       // no shell expansion
+      {{"~/"}, "~/"},  // no shell expansion
       {{""}, ""},
       {{"{tmp}/docs/", "{tmp}/missing/", "{tmp}/notes.txt/"}, "{tmp}/missing/"},
       {{"Local hard drives (/nowhere)/"}, "Local hard drives (/nowhere)/"},  // a stale label

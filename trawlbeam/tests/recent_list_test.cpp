@@ -45,9 +45,7 @@ class RecentListTest : public SettingsSandboxTest {
     return values;
   }
 
-  static QStringList Items(const RecentList& list) {
-    return QStringList(list.Items().begin(), list.Items().end());
-  }
+  static QStringList Items(const RecentList& list) { return QStringList(list.Items().begin(), list.Items().end()); }
 };
 
 TEST_F(RecentListTest, AddKeepsOneEntryPerTextIgnoringCaseNewestFirst) {
@@ -114,12 +112,9 @@ TEST_F(RecentListTest, LoadStopsAtAGapAnOversizedValueOrTwentyValues) {
   std::vector<std::pair<int, QString>> twenty_five;
   for (int i = 1; i <= 25; ++i) twenty_five.emplace_back(i, QStringLiteral("v%1").arg(i));
   const Case cases[] = {
-      {{{1, "a"}, {2, "b"}, {4, "d"}}, 2},
-      {{{2, "b"}}, 0},
-      {{{1, "a"}, {2, fits}, {3, "c"}}, 3},
-      {{{1, "a"}, {2, too_long}, {3, "c"}}, 1},
-      {{{1, accented_too_long}}, 0},
-      {twenty_five, 20},
+      {{{1, "a"}, {2, "b"}, {4, "d"}}, 2},  {{{2, "b"}}, 0},
+      {{{1, "a"}, {2, fits}, {3, "c"}}, 3}, {{{1, "a"}, {2, too_long}, {3, "c"}}, 1},
+      {{{1, accented_too_long}}, 0},        {twenty_five, 20},
   };
   for (const Case& c : cases) {
     QFile::remove(StorePath());

@@ -86,7 +86,14 @@ const AnalysisCase kCases[] = {
     {"(ab)?", true, {}, false, false, false, 0},
     // bytes lines never hold, and non-ASCII bytes when case is ignored, are
     // left out of the literal
-    {"ab\x01" "cde", true, {"cde"}, false, false, false, 'a'},
+    {"ab\x01"
+     "cde",
+     true,
+     {"cde"},
+     false,
+     false,
+     false,
+     'a'},
     {"tab\there", true, {"tab\there"}, true, false, false, 't'},
     {"caf\xC3\xA9s", true, {"caf\xC3\xA9s"}, true, false, false, 'c'},
     {"Caf\xC3\xA9S", false, {"caf"}, false, false, false, 'c'},
@@ -113,8 +120,8 @@ TEST(RegexAnalysisTest, NothingIsKnownBeforeTheExpressionCompiles) {
 TEST(RegexAnalysisTest, EveryMatchHoldsOneOfTheLiterals) {
   SilentSink sink;
   ScopedMessageSink scope(&sink);
-  const std::string atoms[] = {"a", "b", "ab", "ba", "c", "[ab]", "[abc]", "[a-c]", ".", "\\.", "(a|bc)", "(ab)",
-                               "B", "x", "(^a)", "$"};
+  const std::string atoms[] = {"a", "b",   "ab",     "ba",   "c", "[ab]", "[abc]", "[a-c]",
+                               ".", "\\.", "(a|bc)", "(ab)", "B", "x",    "(^a)",  "$"};
   const char repeats[] = {'\0', '\0', '\0', '*', '+', '?'};
   const char alphabet[] = "aabbcx.AB";
   std::mt19937 random(1234u);

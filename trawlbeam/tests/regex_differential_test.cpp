@@ -181,8 +181,8 @@ void RunDifferential(unsigned seed, bool case_sensitive, int patterns) {
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
     uint32_t options = PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | (case_sensitive ? 0 : PCRE2_CASELESS);
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                                     &error_code, &error_offset, nullptr);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error_code,
+                                     &error_offset, nullptr);
     EXPECT_NE(code, nullptr) << "PCRE2 refuses " << pattern;
     if (!code) {
       ++mismatches;

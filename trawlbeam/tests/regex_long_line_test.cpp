@@ -135,12 +135,8 @@ TEST(RegexLongLineTest, LineStartOnlyAtTheRealStartOfALine) {
     int start;
   };
   const PieceCase cases[] = {
-      {"^a", "abc", true, true, 0},
-      {"^a", "abc", false, false, 0},
-      {"b|^a", "abc", false, true, 1},
-      {"x|(^a)", "abc", false, false, 0},
-      {"c$", "abc", false, true, 2},
-      {"a", "abc", false, true, 0},
+      {"^a", "abc", true, true, 0},       {"^a", "abc", false, false, 0}, {"b|^a", "abc", false, true, 1},
+      {"x|(^a)", "abc", false, false, 0}, {"c$", "abc", false, true, 2},  {"a", "abc", false, true, 0},
       {"^", "abc", false, false, 0},
   };
   for (const PieceCase& c : cases) {

@@ -221,11 +221,17 @@ const FindCase kCaseInsensitive[] = {
     {"[A-C]", "b", true, 0, 1},
     {"[A-C]", "B", true, 0, 1},
     {"[a-z]+", "ABC", true, 0, 3},
-    {"\xC3\x89T\xC3\x89", "un \xC3\xA9t\xC3\xA9 chaud", true, 3, 5},      // ÉTÉ finds été
-    {"\xC3\xA9t\xC3\xA9", "UN \xC3\x89T\xC3\x89", true, 3, 5},            // été finds ÉTÉ
-    {"\xC5\x92UVRE", "chef-d'\xC5\x93uvre", true, 7, 6},                  // ŒUVRE finds œuvre
-    {"stra\xC3\x9F" "e", "STRASSE", false, 0, 0},                         // ß has no one-letter upper case
-    {"^\xC3\x80" "B$", "\xC3\xA0" "b", true, 0, 3},                       // ÀB finds àb
+    {"\xC3\x89T\xC3\x89", "un \xC3\xA9t\xC3\xA9 chaud", true, 3, 5},  // ÉTÉ finds été
+    {"\xC3\xA9t\xC3\xA9", "UN \xC3\x89T\xC3\x89", true, 3, 5},        // été finds ÉTÉ
+    {"\xC5\x92UVRE", "chef-d'\xC5\x93uvre", true, 7, 6},              // ŒUVRE finds œuvre
+    {"stra\xC3\x9F"
+     "e",
+     "STRASSE", false, 0, 0},  // ß has no one-letter upper case
+    {"^\xC3\x80"
+     "B$",
+     "\xC3\xA0"
+     "b",
+     true, 0, 3},  // ÀB finds àb
 };
 
 class RegexFindCaseInsensitiveTest : public testing::TestWithParam<FindCase> {};
@@ -284,11 +290,9 @@ TEST(RegexMatcherTest, ReportsGroupsAndMatchText) {
 // expression, lower-cased when matching ignores case.
 TEST(RegexMatcherTest, RefusesMalformedExpressions) {
   const char* const kInvalid[] = {
-      "*", "+a", "?", "a|*", "(*a)", "a**", "a*+", "a+?", "a??", "a(b)**",
-      "(a*)*", "(a*)+", "(a?)*", "(|a)*", "(a|b*)+", "()*", "^*", "$+", "(^)*",
-      "[z-a]", "[abc", "[", "[]", "[^]", "[a-",
-      "(abc", "(", "((a)", "abc)", ")", "a)(",
-      "a\\", "\\",
+      "*",     "+a",    "?",     "a|*",     "(*a)", "a**",  "a*+",  "a+?",  "a??",   "a(b)**", "(a*)*",
+      "(a*)+", "(a?)*", "(|a)*", "(a|b*)+", "()*",  "^*",   "$+",   "(^)*", "[z-a]", "[abc",   "[",
+      "[]",    "[^]",   "[a-",   "(abc",    "(",    "((a)", "abc)", ")",    "a)(",   "a\\",    "\\",
   };
   for (const char* pattern : kInvalid) {
     RegexMatcher matcher;

@@ -87,12 +87,13 @@ TEST(ResultSetTest, SortsByEachKeyWithItsTieRules) {
 TEST(ResultSetTest, SortsNumbersThatDifferInAnyByte) {
   // Sizes and dates whose order is decided in the low, middle or high bytes,
   // negative dates among them, given out of order; folders (no size) first.
-  const std::vector<std::int64_t> values = {1LL << 40, 255, -5, 0, (1LL << 62) + 1, 256, -(1LL << 50), 65'535,
-                                            1LL << 32, 1LL << 62, 1, -1};
+  const std::vector<std::int64_t> values = {1LL << 40, 255,       -5, 0, (1LL << 62) + 1, 256, -(1LL << 50), 65'535,
+                                            1LL << 32, 1LL << 62, 1,  -1};
   ResultSet set;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string name = "f" + std::to_string(i);
-    const std::uint64_t size = values[i] < 0 ? static_cast<std::uint64_t>(-values[i]) : static_cast<std::uint64_t>(values[i]);
+    const std::uint64_t size =
+        values[i] < 0 ? static_cast<std::uint64_t>(-values[i]) : static_cast<std::uint64_t>(values[i]);
     set.Add(FileResult("/t/", name, size, values[i]));
   }
   set.Add(FolderResult("/t/", "zfolder", 7));
@@ -233,7 +234,11 @@ TEST(ResultSetTest, RemoveMissingTakesOutOnlyVanishedEntries) {
 
 TEST(ResultTextsTest, SizeTextCountsStartedKilobytes) {
   const std::vector<std::pair<std::uint64_t, const char*>> cases = {
-      {0, "0 Ko"}, {1, "1 Ko"}, {1024, "1 Ko"}, {1025, "2 Ko"}, {1500, "2 Ko"},
+      {0, "0 Ko"},
+      {1, "1 Ko"},
+      {1024, "1 Ko"},
+      {1025, "2 Ko"},
+      {1500, "2 Ko"},
       {3ull << 40, "3221225472 Ko"},  // past what a 32-bit count can show
       {~0ull, "18014398509481984 Ko"},
   };
@@ -269,9 +274,11 @@ TEST(ResultTextsTest, FileTimeConversionsRoundTrip) {
 }
 
 TEST(ResultTextsTest, TypeKeyIsTheUpperCasedLastExtension) {
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"readme", "Fichier"}, {"archive.tar.gz", "GZ Fichier"}, {"notes.TxT", "TXT Fichier"}, {"name.", " Fichier"},
-      {".profile", "PROFILE Fichier"}};
+  const std::vector<std::pair<const char*, const char*>> cases = {{"readme", "Fichier"},
+                                                                  {"archive.tar.gz", "GZ Fichier"},
+                                                                  {"notes.TxT", "TXT Fichier"},
+                                                                  {"name.", " Fichier"},
+                                                                  {".profile", "PROFILE Fichier"}};
   for (const auto& [name, key] : cases) EXPECT_EQ(TypeNameCache::KeyFor(name), QString::fromLatin1(key)) << name;
 }
 

@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CsvFieldTest,
                          testing::Values(CsvCase{"", ""}, CsvCase{"/home/a/b.txt", "/home/a/b.txt"},
                                          CsvCase{"2 Ko", "2 Ko"}, CsvCase{"tab\there", "tab\there"},
                                          CsvCase{"/home/a,b.txt", "\"/home/a,b.txt\""},
-                                         CsvCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         CsvCase{"piece\r", "\"piece\r\""}, CsvCase{"two\nlines", "\"two\nlines\""}));
+                                         CsvCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, CsvCase{"piece\r", "\"piece\r\""},
+                                         CsvCase{"two\nlines", "\"two\nlines\""}));
 
 // --- item lines ------------------------------------------------------------
 
@@ -76,17 +76,16 @@ TEST_P(ItemLineTest, WritesOneLinePerItem) {
   EXPECT_EQ(writer.Text(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ItemLineTest,
-    testing::Values(LineCase{kExportText, false, "a.txt", "PATH   (2 Ko,  DATE)\n"},
-                    LineCase{kExportText, true, "docs", "PATH   (DATE)\n"},
-                    LineCase{kExportComma, false, "a.txt", "PATH,2 Ko,DATE\n"},
-                    LineCase{kExportComma, true, "docs", "PATH,,DATE\n"},
-                    LineCase{kExportTab, false, "a.txt", "PATH\t2 Ko\tDATE\n"},
-                    LineCase{kExportTab, true, "docs", "PATH\t\tDATE\n"},
-                    // Mended fault: a comma in a path no longer splits it into two fields.
-                    LineCase{kExportComma, false, "a,b.txt", "\"PATH\",2 Ko,DATE\n"},
-                    LineCase{kExportTab, false, "a,b.txt", "PATH\t2 Ko\tDATE\n"}));
+INSTANTIATE_TEST_SUITE_P(Table, ItemLineTest,
+                         testing::Values(LineCase{kExportText, false, "a.txt", "PATH   (2 Ko,  DATE)\n"},
+                                         LineCase{kExportText, true, "docs", "PATH   (DATE)\n"},
+                                         LineCase{kExportComma, false, "a.txt", "PATH,2 Ko,DATE\n"},
+                                         LineCase{kExportComma, true, "docs", "PATH,,DATE\n"},
+                                         LineCase{kExportTab, false, "a.txt", "PATH\t2 Ko\tDATE\n"},
+                                         LineCase{kExportTab, true, "docs", "PATH\t\tDATE\n"},
+                                         // Mended fault: a comma in a path no longer splits it into two fields.
+                                         LineCase{kExportComma, false, "a,b.txt", "\"PATH\",2 Ko,DATE\n"},
+                                         LineCase{kExportTab, false, "a,b.txt", "PATH\t2 Ko\tDATE\n"}));
 
 // --- matching lines ----------------------------------------------------------
 
@@ -232,15 +231,14 @@ TEST_P(ExportChoicesTest, FollowTheSituationAndKeepTheUsersChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExportChoicesTest,
-    testing::Values(
-        ChoiceCase{"first export, nothing selected", false, false, false, false, false, false, true, false},
-        ChoiceCase{"a selection appeared", false, false, true, false, true, false, false, false},
-        ChoiceCase{"the selection stays: the user's choice stays", true, false, true, false, true, false, true,
-                   false},
-        ChoiceCase{"the selection went away", true, false, false, false, false, false, true, false},
-        ChoiceCase{"a contents search appeared", false, false, true, false, false, true, true, true},
-        ChoiceCase{"contents search stays: the user's choice stays", false, true, true, false, false, true, true,
-                   false},
-        ChoiceCase{"back to a name search", false, true, true, true, false, false, true, false}));
+    testing::Values(ChoiceCase{"first export, nothing selected", false, false, false, false, false, false, true, false},
+                    ChoiceCase{"a selection appeared", false, false, true, false, true, false, false, false},
+                    ChoiceCase{"the selection stays: the user's choice stays", true, false, true, false, true, false,
+                               true, false},
+                    ChoiceCase{"the selection went away", true, false, false, false, false, false, true, false},
+                    ChoiceCase{"a contents search appeared", false, false, true, false, false, true, true, true},
+                    ChoiceCase{"contents search stays: the user's choice stays", false, true, true, false, false, true,
+                               true, false},
+                    ChoiceCase{"back to a name search", false, true, true, true, false, false, true, false}));
 
 }  // namespace

@@ -79,10 +79,10 @@ TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
   c.SaveOptions();
   {
     QSettings store = Store();
-    const std::pair<const char*, const char*> expected[] = {
-        {"MatchFilenameCase", "1"}, {"MatchContentsCase", "0"}, {"AutoConvertToDos", "1"},
-        {"TreatContentsAsRegExp", "0"}, {"ExcludeFilename", "0"}, {"OnePhaseSearch", "1"},
-        {"EOLUnix", "1"}, {"EOLMac", "1"}};
+    const std::pair<const char*, const char*> expected[] = {{"MatchFilenameCase", "1"}, {"MatchContentsCase", "0"},
+                                                            {"AutoConvertToDos", "1"},  {"TreatContentsAsRegExp", "0"},
+                                                            {"ExcludeFilename", "0"},   {"OnePhaseSearch", "1"},
+                                                            {"EOLUnix", "1"},           {"EOLMac", "1"}};
     for (const auto& [name, value] : expected) {
       EXPECT_EQ(store.value(QStringLiteral("Options/") + name).toString(), value) << name;
     }
@@ -162,16 +162,15 @@ TEST_P(SetLookInTest, SplitsTrimsAndEndsEachFolderWithOneSeparator) {
   EXPECT_EQ(c.LookInList, Expand(GetParam().expected)) << GetParam().text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SetLookInTest,
-    ::testing::Values(LookInCase{"  /tmp/Temp//; ;;/data", {"/tmp/Temp/", "/data/"}},
-                      LookInCase{";", {"~"}}, LookInCase{"", {"~"}}, LookInCase{" \t ; ", {"~"}},
-                      LookInCase{"/", {"/"}}, LookInCase{"///;/usr", {"/", "/usr/"}},
-                      LookInCase{"/a;/a/;/b", {"/a/", "/a/", "/b/"}},
-                      LookInCase{"relative/dir", {"relative/dir/"}},
-                      LookInCase{"/Dossier été/ ", {"/Dossier été/"}}, LookInCase{"*", {"*"}},
-                      // A label from another machine's drive list is an ordinary (invalid) folder.
-                      LookInCase{"Local hard drives (/old)", {"Local hard drives (/old)/"}}));
+INSTANTIATE_TEST_SUITE_P(Table, SetLookInTest,
+                         ::testing::Values(LookInCase{"  /tmp/Temp//; ;;/data", {"/tmp/Temp/", "/data/"}},
+                                           LookInCase{";", {"~"}}, LookInCase{"", {"~"}}, LookInCase{" \t ; ", {"~"}},
+                                           LookInCase{"/", {"/"}}, LookInCase{"///;/usr", {"/", "/usr/"}},
+                                           LookInCase{"/a;/a/;/b", {"/a/", "/a/", "/b/"}},
+                                           LookInCase{"relative/dir", {"relative/dir/"}},
+                                           LookInCase{"/Dossier été/ ", {"/Dossier été/"}}, LookInCase{"*", {"*"}},
+                                           // A label from another machine's drive list is an ordinary (invalid) folder.
+                                           LookInCase{"Local hard drives (/old)", {"Local hard drives (/old)/"}}));
 
 TEST_F(SearchCriteriaTest, TheLocalDrivesLabelIsKeptInsideAListAndOnlyWhenExact) {
   SearchCriteria c;
@@ -243,10 +242,8 @@ struct CommandLineCase {
 
 TEST_F(SearchCriteriaTest, CommandLineValuesReachTheStartUpWindowOrEveryWindowWithPaOrO) {
   const CommandLineCase cases[] = {
-      {{"-c", "foo"}, true, true},
-      {{"-c", "foo"}, false, false},
-      {{"-c", "foo", "-pa"}, false, true},
-      {{"-c", "foo", "-o", "/tmp/out.txt"}, false, true},
+      {{"-c", "foo"}, true, true},           {{"-c", "foo"}, false, false},
+      {{"-c", "foo", "-pa"}, false, true},   {{"-c", "foo", "-o", "/tmp/out.txt"}, false, true},
       {{"-c", "foo", "-pan"}, false, false},
   };
   for (const CommandLineCase& c : cases) {

@@ -104,9 +104,8 @@ class Recorder : public SearchNotifier, public ResultSink {
   bool WaitFor(int message) {
     std::unique_lock<std::mutex> guard(lock_);
     return changed_.wait_for(guard, std::chrono::seconds(5), [&] {
-      return std::any_of(events_.begin(), events_.end(), [&](const Event& e) {
-        return e.kind == Event::kPost && e.message == message;
-      });
+      return std::any_of(events_.begin(), events_.end(),
+                         [&](const Event& e) { return e.kind == Event::kPost && e.message == message; });
     });
   }
 
@@ -185,18 +184,30 @@ TEST_P(EngineResultsTest, FoldersAreResultsOnlyInNameOnlySearches) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EngineResultsTest,
     testing::Values(
-        ResultCase{"name only lists folders and files", "*.txt", nullptr, false,
+        ResultCase{"name only lists folders and files",
+                   "*.txt",
+                   nullptr,
+                   false,
                    {"readme.txt", "docs.txt", "docs.txt/guide.txt", "docs.txt/inner/deep.txt", "misc/notes.txt"}},
-        ResultCase{"an empty pattern lists everything", "", nullptr, false,
-                   {"readme.txt", "docs.txt", "docs.txt/inner", "docs.txt/guide.txt", "docs.txt/inner/deep.txt",
-                    "misc", "misc/notes.txt", "misc/image.png"}},
-        ResultCase{"a size limit leaves folders out", "*.txt", nullptr, true,
+        ResultCase{"an empty pattern lists everything",
+                   "",
+                   nullptr,
+                   false,
+                   {"readme.txt", "docs.txt", "docs.txt/inner", "docs.txt/guide.txt", "docs.txt/inner/deep.txt", "misc",
+                    "misc/notes.txt", "misc/image.png"}},
+        ResultCase{"a size limit leaves folders out",
+                   "*.txt",
+                   nullptr,
+                   true,
                    {"readme.txt", "docs.txt/guide.txt", "docs.txt/inner/deep.txt", "misc/notes.txt"}},
-        ResultCase{"containing text leaves folders out", "*.txt", "alpha", false,
+        ResultCase{"containing text leaves folders out",
+                   "*.txt",
+                   "alpha",
+                   false,
                    {"readme.txt", "docs.txt/guide.txt", "misc/notes.txt"}},
         // inner and misc fail the name test but are searched all the same.
-        ResultCase{"subfolders are searched whatever their names", "deep", nullptr, false,
-                   {"docs.txt/inner/deep.txt"}}));
+        ResultCase{
+            "subfolders are searched whatever their names", "deep", nullptr, false, {"docs.txt/inner/deep.txt"}}));
 
 TEST(SearchEngineTest, WalksAFoldersOwnEntriesBeforeItsSubfoldersDepthFirst) {
   TempTree tree;
@@ -294,8 +305,7 @@ TEST_P(EngineSizeTest, BoundsOfTenKilobytesAreInclusive) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EngineSizeTest,
                          testing::Values(SizeCase{true, false, {"exact", "above"}},
-                                         SizeCase{false, true, {"below", "exact"}},
-                                         SizeCase{true, true, {"exact"}}));
+                                         SizeCase{false, true, {"below", "exact"}}, SizeCase{true, true, {"exact"}}));
 
 struct DateCase {
   const char* label;
@@ -340,7 +350,7 @@ TEST(SearchEngineTest, LinksAreListedAsTheirTargetsAndLinkedFoldersAreNeverWalke
   TempTree tree;
   tree.Folder("a/b");
   tree.File("a/b/data.txt", std::string(3000, 'x'));
-  tree.Link("a/b/loop", "../..");   // back to the root: a loop
+  tree.Link("a/b/loop", "../..");  // back to the root: a loop
   tree.Link("a/self", ".");
   tree.Link("shortcut.txt", "a/b/data.txt");
   tree.Link("dangling", "nowhere");
@@ -365,8 +375,8 @@ TEST(SearchEngineTest, LinksAreListedAsTheirTargetsAndLinkedFoldersAreNeverWalke
       EXPECT_EQ(item->Kind(), ResultItem::kFileKind);
     }
   }
-  EXPECT_EQ(found, (std::set<std::string>{"a", "a/b", "a/b/data.txt", "a/b/loop", "a/self", "shortcut.txt",
-                                          "dangling"}));
+  EXPECT_EQ(found,
+            (std::set<std::string>{"a", "a/b", "a/b/data.txt", "a/b/loop", "a/self", "shortcut.txt", "dangling"}));
 }
 
 TEST(SearchEngineTest, ContentsOfALinkedFileAreSearched) {
@@ -423,11 +433,10 @@ TEST_P(EngineSpecialFilesTest, FifosSocketsAndLinksToThemAreListedButNeverOpened
   ::close(listener);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EngineSpecialFilesTest,
-    testing::Values(SpecialCase{"by name", nullptr, false, {"a.txt", "pipe", "pipe-link", "sock"}},
-                    SpecialCase{"by contents, two phases", "needle", false, {"a.txt"}},
-                    SpecialCase{"by contents, one phase", "needle", true, {"a.txt"}}));
+INSTANTIATE_TEST_SUITE_P(Table, EngineSpecialFilesTest,
+                         testing::Values(SpecialCase{"by name", nullptr, false, {"a.txt", "pipe", "pipe-link", "sock"}},
+                                         SpecialCase{"by contents, two phases", "needle", false, {"a.txt"}},
+                                         SpecialCase{"by contents, one phase", "needle", true, {"a.txt"}}));
 
 // A chain of nested folders whose full paths grow past PATH_MAX, with a file
 // at the bottom. Calls that take a whole path cannot reach the deep end, so
@@ -649,8 +658,8 @@ TEST(SearchEngineTest, BigCandidatesShowProgressInMegabytesAtOnce) {
   std::vector<std::pair<int, std::string>> progress;
   for (const Event& e : recorder.Posted(WM_SEARCH_PROGRESS)) progress.emplace_back(e.position, e.text);
   // total 4,200,000 bytes: 4 megabytes of 1,024,000 bytes, unit 84,000.
-  EXPECT_EQ(progress, (std::vector<std::pair<int, std::string>>{
-                          {0, "0Mo sur 4Mo"}, {25, "2Mo sur 4Mo"}, {50, "4Mo sur 4Mo"}}));
+  EXPECT_EQ(progress,
+            (std::vector<std::pair<int, std::string>>{{0, "0Mo sur 4Mo"}, {25, "2Mo sur 4Mo"}, {50, "4Mo sur 4Mo"}}));
   std::vector<std::string> phaseTwo;
   for (const Event& e : recorder.Posted(WM_SEARCH_STATUS)) {
     if (e.text.rfind("Phase 2 recherche ", 0) == 0) phaseTwo.push_back(e.text.substr(18 + tree.Root().size()));

@@ -115,9 +115,10 @@ TEST_F(SettingsStoreTest, StoredTextsAreReadAsNumbersOrFallBackToTheDefault) {
     int expected;
   };
   const Case cases[] = {
-      {"250", 250},        {" 7 ", 7},          {"-5", -5},
-      {"2147483648", INT_MIN},  // 0x80000000 as an unsigned DWORD reads as the "none" value
-      {"abc", -1},         {"", -1},            {"99999999999", -1},
+      {"250", 250},        {" 7 ", 7},
+      {"-5", -5},          {"2147483648", INT_MIN},  // 0x80000000 as an unsigned DWORD reads as the "none" value
+      {"abc", -1},         {"", -1},
+      {"99999999999", -1},
   };
   for (const Case& c : cases) {
     {

@@ -21,9 +21,11 @@ struct FoldCase {
 
 const FoldCase kFoldCases[] = {
     {"ascii letters only", "Hello WORLD 123 @[`{ Zz", "hello world 123 @[`{ zz"},
-    {"latin-1 capitals", "\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9D\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBD\xC3\xBE"},
+    {"latin-1 capitals", "\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9D\xC3\x9E",
+     "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBD\xC3\xBE"},
     {"multiplication sign and sharp s stay", "\xC3\x97\xC3\x9F", "\xC3\x97\xC3\x9F"},
-    {"latin extended-a", "\xC4\x80\xC4\x90\xC5\x81\xC5\x92\xC5\xA0\xC5\xBD", "\xC4\x81\xC4\x91\xC5\x82\xC5\x93\xC5\xA1\xC5\xBE"},
+    {"latin extended-a", "\xC4\x80\xC4\x90\xC5\x81\xC5\x92\xC5\xA0\xC5\xBD",
+     "\xC4\x81\xC4\x91\xC5\x82\xC5\x93\xC5\xA1\xC5\xBE"},
     {"Y with diaeresis lowers into latin-1", "\xC5\xB8", "\xC3\xBF"},
     {"latin extended-b", "\xC7\x84\xC6\x81", "\xC7\x86\xC9\x93"},
     {"latin extended additional", "\xE1\xB8\x80\xE1\xBB\xB2", "\xE1\xB8\x81\xE1\xBB\xB3"},
@@ -38,13 +40,33 @@ const FoldCase kFoldCases[] = {
     {"cyrillic", "\xD0\x94\xD0\x96", "\xD0\x94\xD0\x96"},
     // not UTF-8: copied byte for byte, ASCII around it still lowered
     {"lead byte at the end", "AB\xC3", "ab\xC3"},
-    {"lead byte before ascii", "\xC3" "A", "\xC3" "a"},
-    {"stray bytes", "\x80\xFF" "Q", "\x80\xFF" "q"},
-    {"overlong two-byte", "\xC0\x81" "A", "\xC0\x81" "a"},
+    {"lead byte before ascii",
+     "\xC3"
+     "A",
+     "\xC3"
+     "a"},
+    {"stray bytes",
+     "\x80\xFF"
+     "Q",
+     "\x80\xFF"
+     "q"},
+    {"overlong two-byte",
+     "\xC0\x81"
+     "A",
+     "\xC0\x81"
+     "a"},
     {"overlong three-byte", "\xE0\x80\x80", "\xE0\x80\x80"},
-    {"surrogate", "\xED\xA0\x80" "B", "\xED\xA0\x80" "b"},
+    {"surrogate",
+     "\xED\xA0\x80"
+     "B",
+     "\xED\xA0\x80"
+     "b"},
     {"truncated three-byte", "X\xE1\xB8", "x\xE1\xB8"},
-    {"four-byte", "\xF0\x9F\x98\x80" "A", "\xF0\x9F\x98\x80" "a"},
+    {"four-byte",
+     "\xF0\x9F\x98\x80"
+     "A",
+     "\xF0\x9F\x98\x80"
+     "a"},
     // letters across the eight-byte steps of the ASCII fast path
     {"word boundaries", "ABCDEFG\xC3\x89HIJKLMNOPQRSTUVWXYZ", "abcdefg\xC3\xA9hijklmnopqrstuvwxyz"},
 };
@@ -68,7 +90,8 @@ TEST_P(Utf8CaseTest, LowersOnlyLettersOfTheSameLength) {
 INSTANTIATE_TEST_SUITE_P(Table, Utf8CaseTest, testing::ValuesIn(kFoldCases),
                          [](const testing::TestParamInfo<FoldCase>& row) {
                            std::string name;
-                           for (const char* p = row.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           for (const char* p = row.param.name; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
 

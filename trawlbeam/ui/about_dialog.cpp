@@ -47,9 +47,9 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("A propos de Trawlbeam"));
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-  versionLabel = new QLabel(QStringLiteral("%1 Version %2").arg(QString::fromUtf8(app_info::kName),
-                                                                 QString::fromUtf8(app_info::kVersion)),
-                            this);
+  versionLabel = new QLabel(
+      QStringLiteral("%1 Version %2").arg(QString::fromUtf8(app_info::kName), QString::fromUtf8(app_info::kVersion)),
+      this);
   buildLabel = new QLabel(QStringLiteral("(Release Build %1)").arg(QString::fromUtf8(app_info::kBuild)), this);
   auto* copyright = new QLabel(QStringLiteral("Copyright © Marrowgate"), this);
   links[0] = new CLinkLabel(QString::fromUtf8(app_info::kWebSite), this);

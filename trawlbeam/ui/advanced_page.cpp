@@ -59,8 +59,8 @@ double ParseCriteriaDate(const QString& typed) {
   if (text.isEmpty()) return kInvalidOleDate;
   const QLocale locale = QLocale::system();
   const QDate date = [&] {
-    for (const QString& format : {ShortDateFormat(), locale.dateFormat(QLocale::ShortFormat),
-                                  locale.dateFormat(QLocale::LongFormat)}) {
+    for (const QString& format :
+         {ShortDateFormat(), locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat)}) {
       QDate parsed = locale.toDate(text, format);
       if (parsed.isValid()) {
         // Two-digit years read as 1930 to 2029.
@@ -111,8 +111,8 @@ CAdvancedSearch::CAdvancedSearch()
   beforeSwitch_ = Place(new QCheckBox(QStringLiteral("Avant :")), 1063, 121, 66, 35, 10);
   beforeDate_ = Place(new QLineEdit, 1068, 157, 66, 48, 12);
 
-  for (QWidget* combo : {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(containing_),
-                         static_cast<QWidget*>(lookIn_)}) {
+  for (QWidget* combo :
+       {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(containing_), static_cast<QWidget*>(lookIn_)}) {
     FitComboHeight(combo);
   }
   SetBuddy(fileLabel, fileName_);
@@ -148,8 +148,8 @@ CAdvancedSearch::CAdvancedSearch()
   connect(fileNameWizard_, &QPushButton::clicked, this, &CAdvancedSearch::RunFileNameWizard);
   connect(containingWizard_, &QPushButton::clicked, this, &CAdvancedSearch::RunContainingWizard);
 
-  FinishTemplate({{1066, "X"}, {1049, "X"}, {1029, "X"}, {1118, "X"}, {1024, "X"},
-                  {1011, "CX"}, {1058, "CX"}, {1057, "CX"}});
+  FinishTemplate(
+      {{1066, "X"}, {1049, "X"}, {1029, "X"}, {1118, "X"}, {1024, "X"}, {1011, "CX"}, {1058, "CX"}, {1057, "CX"}});
 }
 
 bool CAdvancedSearch::Exchange(bool save) {

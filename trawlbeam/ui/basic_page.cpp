@@ -23,8 +23,8 @@ CBasicSearch::CBasicSearch() : CSearchPropertyPage(QStringLiteral("Basic"), 207,
   browse_ = Place(new QPushButton(QStringLiteral("&Parcourir...")), 1029, 154, 42, 50, 14);
   subfolders_ = Place(new QCheckBox(QStringLiteral("Rechercher dans les &sous-répertoires")), 1024, 34, 58, 158, 12);
 
-  for (QWidget* combo : {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(containing_),
-                         static_cast<QWidget*>(lookIn_)}) {
+  for (QWidget* combo :
+       {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(containing_), static_cast<QWidget*>(lookIn_)}) {
     FitComboHeight(combo);
   }
   SetBuddy(fileLabel, fileName_);

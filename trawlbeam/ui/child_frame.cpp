@@ -58,8 +58,7 @@ CSearchSplitter::CSearchSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, pa
 
 QSplitterHandle* CSearchSplitter::createHandle() { return new CSearchHandle(orientation(), this); }
 
-CChildFrame::CChildFrame(std::unique_ptr<CQuorvelDoc> doc, QWidget* parent)
-    : QWidget(parent), doc_(std::move(doc)) {
+CChildFrame::CChildFrame(std::unique_ptr<CQuorvelDoc> doc, QWidget* parent) : QWidget(parent), doc_(std::move(doc)) {
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -189,45 +188,19 @@ void CChildFrame::RouteToFocusedField(int command) {
 bool CChildFrame::OnCommand(int command) {
   CQuorvelDoc& doc = *doc_;
   switch (command) {
-    case ID_FILE_PRINT:
-      doc.BroadcastToViews(WM_CONTENTS_PRINT);
-      return true;
-    case ID_FILE_PRINT_PREVIEW:
-      doc.BroadcastToViews(WM_CONTENTS_PREVIEW);
-      return true;
-    case ID_WORD_WRAP:
-      doc.SetWordWrap(!doc.WordWrap());
-      return true;
-    case ID_SET_FONT:
-      doc.BroadcastToViews(WM_CONTENTS_FONT);
-      return true;
-    case ID_SET_COLOUR:
-      doc.BroadcastToViews(WM_CONTENTS_COLOUR);
-      return true;
-    case ID_EDIT_SELECT_ALL:
-      doc.BroadcastToViews(WM_LIST_SELECTALL);
-      return true;
-    case ID_SORT_NAME:
-      doc.BroadcastToViews(WM_LIST_SORT_NAME);
-      return true;
-    case ID_SORT_LOCATION:
-      doc.BroadcastToViews(WM_LIST_SORT_LOCATION);
-      return true;
-    case ID_SORT_SIZE:
-      doc.BroadcastToViews(WM_LIST_SORT_SIZE);
-      return true;
-    case ID_SORT_TYPE:
-      doc.BroadcastToViews(WM_LIST_SORT_TYPE);
-      return true;
-    case ID_SORT_DATE:
-      doc.BroadcastToViews(WM_LIST_SORT_DATE);
-      return true;
-    case ID_SEARCH_START:
-      doc.BroadcastToViews(WM_SEARCH_START);
-      return true;
-    case ID_SEARCH_STOP:
-      doc.BroadcastToViews(WM_SEARCH_STOP);
-      return true;
+    case ID_FILE_PRINT: doc.BroadcastToViews(WM_CONTENTS_PRINT); return true;
+    case ID_FILE_PRINT_PREVIEW: doc.BroadcastToViews(WM_CONTENTS_PREVIEW); return true;
+    case ID_WORD_WRAP: doc.SetWordWrap(!doc.WordWrap()); return true;
+    case ID_SET_FONT: doc.BroadcastToViews(WM_CONTENTS_FONT); return true;
+    case ID_SET_COLOUR: doc.BroadcastToViews(WM_CONTENTS_COLOUR); return true;
+    case ID_EDIT_SELECT_ALL: doc.BroadcastToViews(WM_LIST_SELECTALL); return true;
+    case ID_SORT_NAME: doc.BroadcastToViews(WM_LIST_SORT_NAME); return true;
+    case ID_SORT_LOCATION: doc.BroadcastToViews(WM_LIST_SORT_LOCATION); return true;
+    case ID_SORT_SIZE: doc.BroadcastToViews(WM_LIST_SORT_SIZE); return true;
+    case ID_SORT_TYPE: doc.BroadcastToViews(WM_LIST_SORT_TYPE); return true;
+    case ID_SORT_DATE: doc.BroadcastToViews(WM_LIST_SORT_DATE); return true;
+    case ID_SEARCH_START: doc.BroadcastToViews(WM_SEARCH_START); return true;
+    case ID_SEARCH_STOP: doc.BroadcastToViews(WM_SEARCH_STOP); return true;
     case ID_EDIT_DELETE:
     case ID_EDIT_COPY:
       if (active_ && active_ == panes_[0]) {
@@ -236,18 +209,13 @@ bool CChildFrame::OnCommand(int command) {
         active_->OnCommand(command);
       }
       return true;
-    case ID_SAVE_RESULTS:
-      doc.SaveResults(this);
-      return true;
+    case ID_SAVE_RESULTS: doc.SaveResults(this); return true;
     case ID_ONE_PHASE:
       doc.Edited().OnePhaseSearch = !doc.Edited().OnePhaseSearch;
       doc.Edited().SaveOptions();
       return true;
-    case ID_CONFIGURATION:
-      RunConfiguration(doc, this);
-      return true;
-    default:
-      break;
+    case ID_CONFIGURATION: RunConfiguration(doc, this); return true;
+    default: break;
   }
   return false;
 }

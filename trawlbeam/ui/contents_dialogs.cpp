@@ -15,8 +15,8 @@ class QtContentsDialogs : public ContentsDialogs {
     bool accepted = false;
     // Only the face and its attributes are kept; the font dialog's own
     // effects (underline, strike-out) are offered but not stored.
-    const QFont chosen = QFontDialog::getFont(&accepted, font, parent, QString(), QFontDialog::ScalableFonts |
-                                                                                     QFontDialog::NonScalableFonts);
+    const QFont chosen = QFontDialog::getFont(&accepted, font, parent, QString(),
+                                              QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
     if (accepted) font = chosen;
     return accepted;
   }
@@ -42,9 +42,8 @@ class QtContentsDialogs : public ContentsDialogs {
 
   void Preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* target) {
-      paint(target);
-    });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* target) { paint(target); });
     dialog.exec();
   }
 };

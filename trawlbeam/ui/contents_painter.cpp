@@ -109,9 +109,7 @@ LineLayout LayOutLine(const Segment* segments, int count, int left, int indent, 
 // Carries the position through one pass and places lines on pages.
 class PassRunner {
  public:
-  PassRunner(QPainter& painter, ContentsPass& pass) : painter_(painter), pass_(pass) {
-    y_ = pass.marginTop;
-  }
+  PassRunner(QPainter& painter, ContentsPass& pass) : painter_(painter), pass_(pass) { y_ = pass.marginTop; }
 
   // Places one line; false when the page limit was reached (nothing placed).
   // rowTop receives the top of the line's first row.
@@ -175,8 +173,8 @@ QString SegmentText(QString text) {
   return text;
 }
 
-std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth,
-                                   int fullWidth, bool wrap) {
+std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth, int fullWidth,
+                                   bool wrap) {
   std::vector<TextRow> rows;
   const int n = static_cast<int>(text.size());
   auto widthOf = [&](int start, int end) {
@@ -245,9 +243,7 @@ unsigned ColorRefFromColor(const QColor& color) {
          (static_cast<unsigned>(color.blue()) << 16);
 }
 
-QString PageFooterText(int page, int pageCount) {
-  return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
-}
+QString PageFooterText(int page, int pageCount) { return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount); }
 
 void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass& pass) {
   painter.save();
@@ -269,8 +265,7 @@ void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass
   const std::vector<ResultItem*> none;
   const std::vector<ResultItem*>& entries = pass.entries ? *pass.entries : none;
   bool stopped = false;
-  for (std::size_t e = static_cast<std::size_t>(std::max(0, pass.firstEntry)); e < entries.size() && !stopped;
-       ++e) {
+  for (std::size_t e = static_cast<std::size_t>(std::max(0, pass.firstEntry)); e < entries.size() && !stopped; ++e) {
     const ResultItem* item = entries[e];
     pass.stopEntry = static_cast<int>(e);
     pass.stopHit = 0;

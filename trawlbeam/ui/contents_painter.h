@@ -42,8 +42,8 @@ QString SegmentText(QString text);
 // before the cut (not at the row's first character) when there is one. A
 // first row with no room at all comes back empty: the text starts on the
 // next row.
-std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth,
-                                   int fullWidth, bool wrap);
+std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth, int fullWidth,
+                                   bool wrap);
 
 // The three fonts of one device, made from the base description: regular
 // (normal weight), found (normal, underlined; only its metrics are read) and

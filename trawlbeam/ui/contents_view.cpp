@@ -61,14 +61,9 @@ CFileContentsView::~CFileContentsView() { document_.RemoveView(this); }
 
 bool CFileContentsView::OnCommand(int command) {
   switch (command) {
-    case ID_FILE_PRINT:
-      Print();
-      return true;
-    case ID_FILE_PRINT_PREVIEW:
-      Preview();
-      return true;
-    default:
-      return false;
+    case ID_FILE_PRINT: Print(); return true;
+    case ID_FILE_PRINT_PREVIEW: Preview(); return true;
+    default: return false;
   }
 }
 
@@ -97,31 +92,18 @@ unsigned CFileContentsView::ReadHighlightColor() {
   return static_cast<unsigned>(colour);
 }
 
-void CFileContentsView::RepaintNow() {
-  viewport()->repaint();
-}
+void CFileContentsView::RepaintNow() { viewport()->repaint(); }
 
 void CFileContentsView::OnViewMessage(ViewMessage message, StatusMessage*) {
   switch (message) {
     case WM_SEARCH_STARTING:
     case WM_CONTENTS_REFRESH:
-    case WM_CONTENTS_WORDWRAP:
-      RepaintNow();
-      break;
-    case WM_CONTENTS_FONT:
-      ChooseFont();
-      break;
-    case WM_CONTENTS_COLOUR:
-      ChooseColour();
-      break;
-    case WM_CONTENTS_PRINT:
-      Print();
-      break;
-    case WM_CONTENTS_PREVIEW:
-      Preview();
-      break;
-    default:
-      break;
+    case WM_CONTENTS_WORDWRAP: RepaintNow(); break;
+    case WM_CONTENTS_FONT: ChooseFont(); break;
+    case WM_CONTENTS_COLOUR: ChooseColour(); break;
+    case WM_CONTENTS_PRINT: Print(); break;
+    case WM_CONTENTS_PREVIEW: Preview(); break;
+    default: break;
   }
 }
 

@@ -19,8 +19,7 @@ bool IsDriveRoot(const QString& entry) {
 
 }  // namespace
 
-CRecentCombo::CRecentCombo(RecentList& list, Kind kind, QWidget* parent)
-    : QComboBox(parent), list_(list), kind_(kind) {
+CRecentCombo::CRecentCombo(RecentList& list, Kind kind, QWidget* parent) : QComboBox(parent), list_(list), kind_(kind) {
   setEditable(true);
   // What the user types goes into the history when a search starts, not
   // when Enter is pressed in the field.

@@ -10,16 +10,16 @@ class QWidget;
 
 namespace criteria_text {
 
-inline const QString kEnterInteger = QStringLiteral("Please enter an integer.");              // 61712
-inline const QString kEnterDate = QStringLiteral("Please enter a date and/or time.");         // 61720
+inline const QString kEnterInteger = QStringLiteral("Please enter an integer.");       // 61712
+inline const QString kEnterDate = QStringLiteral("Please enter a date and/or time.");  // 61720
 inline const QString kRegexForNames = QStringLiteral(
     "Vous devez définir les Fichiers en 'Expression régulière' dans les Options avant d'entrer une expression "
     "régulière.");  // 61449
 inline const QString kRegexForContents = QStringLiteral(
     "Vous devez définir le Contenu en 'Expression régulière' dans les Options avant d'entrer une expression "
-    "régulière.");  // 61454
-inline const QString kBrowseOne = QStringLiteral("Parcourir un seul dossier");        // 1029
-inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers");    // 1118
+    "régulière.");                                                                  // 61454
+inline const QString kBrowseOne = QStringLiteral("Parcourir un seul dossier");      // 1029
+inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers");  // 1118
 inline const QString kFilesFound = QStringLiteral("fichiers trouvés");
 
 }  // namespace criteria_text

@@ -25,8 +25,8 @@ constexpr KindRow kKinds[kExprKindCount] = {
     {"Any text character", "[A-Za-z]", kZeroOrMany},
 };
 
-constexpr const char* kOccurrenceCaptions[kExprOccurrenceCount] = {"Zero or once", "Zero or many times",
-                                                                   "Once only", "Once or many times"};
+constexpr const char* kOccurrenceCaptions[kExprOccurrenceCount] = {"Zero or once", "Zero or many times", "Once only",
+                                                                   "Once or many times"};
 constexpr const char* kOccurrenceSuffixes[kExprOccurrenceCount] = {"?", "*", "", "+"};
 
 // Any character the engine reads as special, and, for a character set, a

@@ -33,9 +33,7 @@ void SetWizardButtonTexts(QWizard* wizard) {
   wizard->setButtonText(QWizard::CancelButton, QStringLiteral("Annuler"));
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // QWizard decides between Next and Finish only when a page is entered; a
 // page whose nextId() changes while it is shown sets the two buttons itself.
@@ -276,11 +274,11 @@ void ExprElementList::paintEvent(QPaintEvent* event) {
 CExprWizIntro::CExprWizIntro(CExprWizSheet* sheet) : QWizardPage(sheet), sheet_(sheet) {
   setTitle(QStringLiteral("Introduction à l'assistant de création d'expressions"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(WrappedLabel(
-      QStringLiteral("Cet assistant vous aide à écrire une expression régulière sans en connaître la "
-                     "syntaxe. Décrivez comment le texte commence, ce qui le suit et comment il se "
-                     "termine : l'assistant en construit l'expression."),
-      this));
+  layout->addWidget(
+      WrappedLabel(QStringLiteral("Cet assistant vous aide à écrire une expression régulière sans en connaître la "
+                                  "syntaxe. Décrivez comment le texte commence, ce qui le suit et comment il se "
+                                  "termine : l'assistant en construit l'expression."),
+                   this));
   note_ = WrappedLabel(QString(), this);
   note_->setObjectName(QStringLiteral("note"));
   layout->addWidget(note_);
@@ -354,8 +352,8 @@ CExprWizMain::CExprWizMain(CExprWizSheet* sheet) : QWizardPage(sheet), sheet_(sh
   buttons->addWidget(remove_);
   buttons->addStretch();
   groupLayout->addLayout(buttons, 1, 4);
-  groupLayout->addWidget(new QLabel(QStringLiteral("Glisser & Déposer pour réorganiser les élements"), group), 2,
-                         0, 1, 5);
+  groupLayout->addWidget(new QLabel(QStringLiteral("Glisser & Déposer pour réorganiser les élements"), group), 2, 0, 1,
+                         5);
   layout->addWidget(group, 1);
 
   auto* bottom = new QGridLayout;
@@ -490,11 +488,11 @@ void CExprWizMain::onSelectionChanged() {
 CExprWizSpecial::CExprWizSpecial(CExprWizSheet* sheet) : QWizardPage(sheet), sheet_(sheet) {
   setTitle(QStringLiteral("Attention : Caractères spéciaux entrés"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(WrappedLabel(
-      QStringLiteral("Vous avez entré des caractères qui ont un sens particulier dans une expression "
-                     "régulière : \\ ^ $ . [ ] ( ) | ? + *. Par exemple, le point remplace n'importe quel "
-                     "caractère et l'étoile répète ce qui la précède."),
-      this));
+  layout->addWidget(
+      WrappedLabel(QStringLiteral("Vous avez entré des caractères qui ont un sens particulier dans une expression "
+                                  "régulière : \\ ^ $ . [ ] ( ) | ? + *. Par exemple, le point remplace n'importe quel "
+                                  "caractère et l'étoile répète ce qui la précède."),
+                   this));
   layout->addWidget(WrappedLabel(QStringLiteral("Ces caractères doivent-ils être recherchés tels quels ?"), this));
   escape_ = new QRadioButton(
       QStringLiteral("&Oui. Insère les antislashes appropriés car aucun des caractères entrés ne doit être "

@@ -43,9 +43,9 @@ ExprWizardState MakeContainingTextWizardState();
 
 // The wizard's own texts that other code (and tests) refer to.
 namespace expr_wizard_text {
-QString FileNameNote();     // the introduction note for the file name
-QString LineNote();         // the introduction note for a line of text
-QString MainPageNote();     // the note under the list of the main page
+QString FileNameNote();  // the introduction note for the file name
+QString LineNote();      // the introduction note for a line of text
+QString MainPageNote();  // the note under the list of the main page
 }  // namespace expr_wizard_text
 
 // Runs the wizard modally over state. Returns true when the user pressed

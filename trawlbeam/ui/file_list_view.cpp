@@ -44,18 +44,12 @@ class WaitCursor {
 
 int SortKeyOf(ViewMessage message) {
   switch (message) {
-    case WM_LIST_SORT_NAME:
-      return ResultSet::kSortByName;
-    case WM_LIST_SORT_LOCATION:
-      return ResultSet::kSortByLocation;
-    case WM_LIST_SORT_SIZE:
-      return ResultSet::kSortBySize;
-    case WM_LIST_SORT_TYPE:
-      return ResultSet::kSortByType;
-    case WM_LIST_SORT_DATE:
-      return ResultSet::kSortByDate;
-    default:
-      return -1;
+    case WM_LIST_SORT_NAME: return ResultSet::kSortByName;
+    case WM_LIST_SORT_LOCATION: return ResultSet::kSortByLocation;
+    case WM_LIST_SORT_SIZE: return ResultSet::kSortBySize;
+    case WM_LIST_SORT_TYPE: return ResultSet::kSortByType;
+    case WM_LIST_SORT_DATE: return ResultSet::kSortByDate;
+    default: return -1;
   }
 }
 
@@ -127,19 +121,13 @@ void CFileListView::OnViewMessage(ViewMessage message, StatusMessage* payload) {
       handed_.clear();
       viewport()->repaint();
       break;
-    case WM_SEARCH_NEWRESULTS:
-      AppendNewResults();
-      break;
-    case WM_SEARCH_FINISHED:
-      document_.CloseEngine();
-      break;
+    case WM_SEARCH_NEWRESULTS: AppendNewResults(); break;
+    case WM_SEARCH_FINISHED: document_.CloseEngine(); break;
     case WM_LIST_SORT_NAME:
     case WM_LIST_SORT_LOCATION:
     case WM_LIST_SORT_SIZE:
     case WM_LIST_SORT_TYPE:
-    case WM_LIST_SORT_DATE:
-      SortBy(SortKeyOf(message));
-      break;
+    case WM_LIST_SORT_DATE: SortBy(SortKeyOf(message)); break;
     case WM_LIST_SELECTALL:
       selectAll();
       ShowSelectionContents();
@@ -148,8 +136,7 @@ void CFileListView::OnViewMessage(ViewMessage message, StatusMessage* payload) {
     case WM_LIST_ITEM_REMOVED:
       if (payload) RemovePath(payload->text);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -235,8 +222,7 @@ void CFileListView::RemovePath(const QString& path) {
 
 void CFileListView::SelectOnly(int row) {
   if (row < 0 || row >= model_->rowCount()) return;
-  selectionModel()->select(model_->index(row, 0),
-                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selectionModel()->select(model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
   ShowSelectionContents();
 }
@@ -317,8 +303,7 @@ bool CFileListView::OnCommand(int command) {
       DropVanished(paths);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

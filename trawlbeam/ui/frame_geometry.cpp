@@ -15,8 +15,7 @@ constexpr int kMinVisible = 100;
 
 }  // namespace
 
-FrameGeometry ComputeFrameGeometry(const QRect& desktop, int storedX, int storedY, int storedWidth,
-                                   int storedHeight) {
+FrameGeometry ComputeFrameGeometry(const QRect& desktop, int storedX, int storedY, int storedWidth, int storedHeight) {
   FrameGeometry result;
   const long long right = static_cast<long long>(desktop.x()) + desktop.width();
   const long long bottom = static_cast<long long>(desktop.y()) + desktop.height();

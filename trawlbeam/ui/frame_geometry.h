@@ -24,8 +24,7 @@ struct FrameGeometry {
 };
 
 // The rules over stored values (kNoFrameValue: not stored).
-FrameGeometry ComputeFrameGeometry(const QRect& desktop, int storedX, int storedY, int storedWidth,
-                                   int storedHeight);
+FrameGeometry ComputeFrameGeometry(const QRect& desktop, int storedX, int storedY, int storedWidth, int storedHeight);
 // The stored values under the rules; the defaults when RememberWindowSize is 0.
 FrameGeometry ReadFrameGeometry(const QRect& desktop);
 // Stores the restored rectangle and the maximised state, when

@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int PushButtonTextWidth(const QPushButton* button) {
   QString text = button->text();
@@ -61,8 +59,7 @@ QSize FitTemplateTexts(QWidget* window, int margin) {
     }
   }
 
-  std::sort(controls.begin(), controls.end(),
-            [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  std::sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
   for (QWidget* control : controls) {
     const int need = TextWidthNeeded(control) - control->width();
     if (need <= 0) continue;
@@ -81,7 +78,8 @@ QSize FitTemplateTexts(QWidget* window, int margin) {
   int right = window->width() - 1;
   for (size_t g = 0; g < groups.size(); ++g) {
     QRect frame = groups[g]->geometry();
-    for (const QWidget* control : held[g]) frame.setRight(std::max(frame.right(), control->geometry().right() + margin));
+    for (const QWidget* control : held[g])
+      frame.setRight(std::max(frame.right(), control->geometry().right() + margin));
     groups[g]->setGeometry(frame);
     right = std::max(right, frame.right() + margin);
   }

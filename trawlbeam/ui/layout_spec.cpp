@@ -82,8 +82,7 @@ bool ParseLayoutSpec(const QString& text, LayoutSpec& spec) {
   return true;
 }
 
-LayoutRect LayOutRect(const LayoutRect& initial, const LayoutSpec& spec, LayoutSize client,
-                      LayoutSize initialClient) {
+LayoutRect LayOutRect(const LayoutRect& initial, const LayoutSpec& spec, LayoutSize client, LayoutSize initialClient) {
   using namespace layout;
   const int W = client.width, H = client.height;
   const int W0 = initialClient.width, H0 = initialClient.height;

@@ -71,8 +71,7 @@ bool ParseLayoutSpec(const QString& text, LayoutSpec& spec);
 // Where a control whose rectangle at the template size was initial goes
 // when the window's client area changes from initialClient to client.
 // Never smaller nor further left or up than the initial rectangle.
-LayoutRect LayOutRect(const LayoutRect& initial, const LayoutSpec& spec, LayoutSize client,
-                      LayoutSize initialClient);
+LayoutRect LayOutRect(const LayoutRect& initial, const LayoutSpec& spec, LayoutSize client, LayoutSize initialClient);
 
 // How a window reacts to a size change.
 enum class LayoutWindowKind {

@@ -119,8 +119,7 @@ CMainFrame::~CMainFrame() {
   for (CChildFrame* search : findChildren<CChildFrame*>()) disconnect(&search->Doc(), nullptr, this, nullptr);
 }
 
-QAction* CMainFrame::MakeAction(int command, const QString& caption, const QString& prompt,
-                                const QKeySequence& key) {
+QAction* CMainFrame::MakeAction(int command, const QString& caption, const QString& prompt, const QKeySequence& key) {
   auto* action = new QAction(caption, this);
   action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
   const QString tip = prompt.section(QLatin1Char('\n'), 1);
@@ -159,10 +158,12 @@ void CMainFrame::CreateActions() {
   MakeAction(ID_SET_FONT, QStringLiteral("&Police..."), QStringLiteral("Définie la police\nSet Font"));
   MakeAction(ID_SET_COLOUR, QStringLiteral("Couleur de &surbrillance..."),
              QStringLiteral("Défini la couleur de surlignement du texte trouvé\nSet Colour"));
-  MakeAction(ID_CLEAR_HISTORY, QStringLiteral("Effacer l'&historique..."),
-             QStringLiteral("Efface les élements de l'historique, présents dans les listes déroulantes\nClear History"));
+  MakeAction(
+      ID_CLEAR_HISTORY, QStringLiteral("Effacer l'&historique..."),
+      QStringLiteral("Efface les élements de l'historique, présents dans les listes déroulantes\nClear History"));
   MakeAction(ID_EDIT_SELECT_ALL, QStringLiteral("Sélectionner &tout\tCtrl+A"),
-             QStringLiteral("Sélectionne tous les fichiers de la liste\nSelect All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+             QStringLiteral("Sélectionne tous les fichiers de la liste\nSelect All"),
+             QKeySequence(Qt::CTRL | Qt::Key_A));
   MakeAction(ID_EDIT_DELETE, QStringLiteral("&Supprimer\tSuppr"), QStringLiteral("Supprime la sélection\nDelete"),
              QKeySequence(Qt::Key_Delete));
   MakeAction(ID_EDIT_COPY, QStringLiteral("&Copier\tCtrl+C"),
@@ -184,7 +185,8 @@ void CMainFrame::CreateActions() {
              QStringLiteral("Bascule la recherche par prase pour une recherche du contenu optimale sur les disques "
                             "importants (pas de barre de progression)\nToggle One Phase Searching (for large drives)"))
       ->setCheckable(true);
-  MakeAction(ID_CONFIGURATION, QStringLiteral("&Configuration..."), QStringLiteral("Modifie la configuration\nConfiguration"));
+  MakeAction(ID_CONFIGURATION, QStringLiteral("&Configuration..."),
+             QStringLiteral("Modifie la configuration\nConfiguration"));
   MakeAction(ID_TEST_REGEXP, QStringLiteral("Expression régulière..."),
              QStringLiteral("Teste le moteur d'expressions régulières"));
   MakeAction(ID_WINDOW_CASCADE, QStringLiteral("&Cascade"),
@@ -200,9 +202,9 @@ void CMainFrame::CreateActions() {
   // Accelerators without a menu item.
   for (const auto& [command, key] : {std::pair{ID_NEXT_PANE, QKeySequence(Qt::Key_F6)},
                                      std::pair{ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6)}}) {
-    QAction* action = MakeAction(command, command == ID_NEXT_PANE ? QStringLiteral("Volet suivant")
-                                                                  : QStringLiteral("Volet précédent"),
-                                 QString(), key);
+    QAction* action = MakeAction(
+        command, command == ID_NEXT_PANE ? QStringLiteral("Volet suivant") : QStringLiteral("Volet précédent"),
+        QString(), key);
     addAction(action);
   }
 
@@ -217,7 +219,8 @@ void CMainFrame::CreateActions() {
     recentActions_.append(action);
     actions_.insert(ID_FILE_MRU_FILE1 + i, action);
   }
-  for (QAction* action : std::as_const(actions_)) action->setObjectName(QStringLiteral("action%1").arg(action->data().toInt()));
+  for (QAction* action : std::as_const(actions_))
+    action->setObjectName(QStringLiteral("action%1").arg(action->data().toInt()));
 }
 
 void CMainFrame::CreateMenus() {
@@ -331,7 +334,8 @@ void CMainFrame::CreateToolBar() {
   add(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxQuestion);
   // The menu keeps its own captions; the toolbar shows icons with tooltips.
   for (QAction* action : toolBar_->actions()) {
-    if (QWidget* button = toolBar_->widgetForAction(action)) button->setAccessibleName(AccessibleCaption(action->text()));
+    if (QWidget* button = toolBar_->widgetForAction(action))
+      button->setAccessibleName(AccessibleCaption(action->text()));
   }
 }
 
@@ -375,20 +379,20 @@ void CMainFrame::ShowMenus(bool searchMenus) {
   menuBar()->clear();
   for (QMenu* menu : CurrentMenus()) menuBar()->addMenu(menu);
   // Two commands read differently in the two menus.
-  Action(ID_FILE_OPEN)->setText(searchMenus ? QStringLiteral("&Ouvrir un critère...\tCtrl+O")
-                                            : QStringLiteral("&Ouvrir...\tCtrl+O"));
-  Action(ID_APP_ABOUT)->setText(searchMenus ? QStringLiteral("A Propos de Trawlbeam...")
-                                            : QStringLiteral("&A Propos de Trawlbeam..."));
+  Action(ID_FILE_OPEN)
+      ->setText(searchMenus ? QStringLiteral("&Ouvrir un critère...\tCtrl+O") : QStringLiteral("&Ouvrir...\tCtrl+O"));
+  Action(ID_APP_ABOUT)
+      ->setText(searchMenus ? QStringLiteral("A Propos de Trawlbeam...") : QStringLiteral("&A Propos de Trawlbeam..."));
 }
 
 void CMainFrame::UpdateActions() {
   CChildFrame* search = ActiveSearch();
   const bool searching = search && search->Doc().IsSearching();
-  for (int command : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SAVE_RESULTS, ID_FILE_PRINT,
-                      ID_FILE_PRINT_PREVIEW, ID_WORD_WRAP, ID_SET_FONT, ID_SET_COLOUR, ID_EDIT_SELECT_ALL,
-                      ID_EDIT_DELETE, ID_EDIT_COPY, ID_SORT_NAME, ID_SORT_LOCATION, ID_SORT_SIZE, ID_SORT_TYPE,
-                      ID_SORT_DATE, ID_ONE_PHASE, ID_CONFIGURATION, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ,
-                      ID_WINDOW_ARRANGE, ID_NEXT_PANE, ID_PREV_PANE}) {
+  for (int command : {ID_FILE_CLOSE,         ID_FILE_SAVE,      ID_FILE_SAVE_AS, ID_SAVE_RESULTS,  ID_FILE_PRINT,
+                      ID_FILE_PRINT_PREVIEW, ID_WORD_WRAP,      ID_SET_FONT,     ID_SET_COLOUR,    ID_EDIT_SELECT_ALL,
+                      ID_EDIT_DELETE,        ID_EDIT_COPY,      ID_SORT_NAME,    ID_SORT_LOCATION, ID_SORT_SIZE,
+                      ID_SORT_TYPE,          ID_SORT_DATE,      ID_ONE_PHASE,    ID_CONFIGURATION, ID_WINDOW_CASCADE,
+                      ID_WINDOW_TILE_HORZ,   ID_WINDOW_ARRANGE, ID_NEXT_PANE,    ID_PREV_PANE}) {
     Action(command)->setEnabled(search != nullptr);
   }
   Action(ID_SEARCH_START)->setEnabled(search && !searching);
@@ -520,9 +524,9 @@ bool CMainFrame::CloseSearch(CChildFrame* search) {
 }
 
 void CMainFrame::OpenCommand() {
-  const QString path = Prompter().OpenFileName(this, QStringLiteral("Ouvrir"), QDir::currentPath(),
-                                               QString::fromUtf8(kCriteriaFilter) +
-                                                   QStringLiteral(";;Tous les fichiers (*)"));
+  const QString path =
+      Prompter().OpenFileName(this, QStringLiteral("Ouvrir"), QDir::currentPath(),
+                              QString::fromUtf8(kCriteriaFilter) + QStringLiteral(";;Tous les fichiers (*)"));
   if (!path.isEmpty()) OpenSearch(path);
 }
 
@@ -569,55 +573,29 @@ void CMainFrame::OpenHelp() {
 void CMainFrame::ExecuteCommand(int command) {
   CChildFrame* search = ActiveSearch();
   switch (command) {
-    case ID_FILE_NEW:
-      NewSearch();
-      break;
-    case ID_FILE_OPEN:
-      OpenCommand();
-      break;
-    case ID_FILE_CLOSE:
-      CloseSearch(search);
-      break;
-    case ID_FILE_SAVE:
-      SaveSearch(search, false);
-      break;
-    case ID_FILE_SAVE_AS:
-      SaveSearch(search, true);
-      break;
+    case ID_FILE_NEW: NewSearch(); break;
+    case ID_FILE_OPEN: OpenCommand(); break;
+    case ID_FILE_CLOSE: CloseSearch(search); break;
+    case ID_FILE_SAVE: SaveSearch(search, false); break;
+    case ID_FILE_SAVE_AS: SaveSearch(search, true); break;
     case ID_FILE_PRINT_SETUP: {
       QPageSetupDialog dialog(&ApplicationPrinter(), this);
       Prompter().Exec(dialog);
       break;
     }
-    case ID_APP_EXIT:
-      close();
-      break;
-    case ID_VIEW_TOOLBAR:
-      toolBar_->setVisible(toolBar_->isHidden());
-      break;
-    case ID_VIEW_STATUS_BAR:
-      statusBar()->setVisible(statusBar()->isHidden());
-      break;
-    case ID_CLEAR_HISTORY:
-      RunClearHistory(this);
-      break;
+    case ID_APP_EXIT: close(); break;
+    case ID_VIEW_TOOLBAR: toolBar_->setVisible(toolBar_->isHidden()); break;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case ID_CLEAR_HISTORY: RunClearHistory(this); break;
     case ID_TEST_REGEXP: {
       CRegExpTestDialog dialog(this);
       Prompter().Exec(dialog);
       break;
     }
-    case ID_WINDOW_CASCADE:
-      mdi_->cascadeSubWindows();
-      break;
-    case ID_WINDOW_TILE_HORZ:
-      mdi_->tileSubWindows();
-      break;
-    case ID_WINDOW_ARRANGE:
-      ArrangeIcons();
-      break;
-    case ID_HELP_CONTENTS:
-      OpenHelp();
-      break;
+    case ID_WINDOW_CASCADE: mdi_->cascadeSubWindows(); break;
+    case ID_WINDOW_TILE_HORZ: mdi_->tileSubWindows(); break;
+    case ID_WINDOW_ARRANGE: ArrangeIcons(); break;
+    case ID_HELP_CONTENTS: OpenHelp(); break;
     case ID_APP_ABOUT: {
       CAboutDialog dialog(this);
       Prompter().Exec(dialog);
@@ -679,7 +657,8 @@ void CMainFrame::SaveRecentFiles() const {
   const std::unique_ptr<QSettings> store = settings::OpenSettings();
   store->beginGroup(QString::fromLatin1(kRecentFileSection));
   store->remove(QString());
-  for (int i = 0; i < recentFiles_.size(); ++i) store->setValue(QStringLiteral("File%1").arg(i + 1), recentFiles_.at(i));
+  for (int i = 0; i < recentFiles_.size(); ++i)
+    store->setValue(QStringLiteral("File%1").arg(i + 1), recentFiles_.at(i));
   store->endGroup();
 }
 

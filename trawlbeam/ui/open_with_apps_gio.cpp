@@ -28,8 +28,8 @@ QString TakeError(GError* error) {
 // first bytes); empty when the file cannot be examined.
 QByteArray ContentType(const QByteArray& path) {
   GFile* file = g_file_new_for_path(path.constData());
-  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
-                                      nullptr, nullptr);
+  GFileInfo* info =
+      g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
   QByteArray type;
   if (info) {
     type = g_file_info_get_content_type(info);
@@ -115,8 +115,8 @@ bool LaunchDefaultOpener(const QByteArray& path, const QByteArray& workdir, QStr
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(path.constData()), nullptr};
   GError* spawnError = nullptr;
   if (g_spawn_async(workdir.isEmpty() ? nullptr : workdir.constData(), argv, nullptr,
-                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                    nullptr, nullptr, nullptr, &spawnError)) {
+                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                    nullptr, nullptr, &spawnError)) {
     return true;
   }
   const QString spawnText = TakeError(spawnError);

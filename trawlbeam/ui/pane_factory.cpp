@@ -5,14 +5,8 @@
 #include "placeholder_panes.h"
 #include "search_for_view.h"
 
-CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CSearchForView(doc, parent);
-}
+CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) { return new CSearchForView(doc, parent); }
 
-CQuorvelView* CreateResultsPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CFileListView(doc, parent);
-}
+CQuorvelView* CreateResultsPane(CQuorvelDoc& doc, QWidget* parent) { return new CFileListView(doc, parent); }
 
-CQuorvelView* CreateContentsPane(CQuorvelDoc& doc, QWidget* parent) {
-  return new CFileContentsView(doc, parent);
-}
+CQuorvelView* CreateContentsPane(CQuorvelDoc& doc, QWidget* parent) { return new CFileContentsView(doc, parent); }

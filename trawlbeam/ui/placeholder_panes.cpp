@@ -47,9 +47,7 @@ void CPlaceholderCriteriaPane::OnViewMessage(ViewMessage message, StatusMessage*
     case WM_SEARCH_START:
       if (start_->isEnabled()) doc_.StartSearch();
       break;
-    case WM_SEARCH_STOP:
-      doc_.CloseEngine();
-      break;
+    case WM_SEARCH_STOP: doc_.CloseEngine(); break;
     case WM_SEARCH_STARTING:
       start_->setEnabled(false);
       stop_->setEnabled(true);
@@ -63,8 +61,7 @@ void CPlaceholderCriteriaPane::OnViewMessage(ViewMessage message, StatusMessage*
       doc_.SetStatusText(
           QStringLiteral("%1 %2").arg(doc_.Controller().Results().Count()).arg(QStringLiteral("fichiers trouvés")));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -74,16 +71,9 @@ CPlaceholderResultsPane::CPlaceholderResultsPane(CQuorvelDoc& doc, QWidget* pare
 void CPlaceholderResultsPane::OnViewMessage(ViewMessage message, StatusMessage* payload) {
   (void)payload;
   switch (message) {
-    case WM_SEARCH_STARTING:
-      label_->clear();
-      break;
-    case WM_SEARCH_NEWRESULTS:
-      label_->setText(QStringLiteral("%1").arg(doc_.Controller().Results().Count()));
-      break;
-    case WM_SEARCH_FINISHED:
-      doc_.CloseEngine();
-      break;
-    default:
-      break;
+    case WM_SEARCH_STARTING: label_->clear(); break;
+    case WM_SEARCH_NEWRESULTS: label_->setText(QStringLiteral("%1").arg(doc_.Controller().Results().Count())); break;
+    case WM_SEARCH_FINISHED: doc_.CloseEngine(); break;
+    default: break;
   }
 }

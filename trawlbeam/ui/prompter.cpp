@@ -14,12 +14,9 @@ CPrompter* g_prompter = nullptr;
 
 QMessageBox::Icon IconOf(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Warning:
-      return QMessageBox::Warning;
-    case MessageKind::Error:
-      return QMessageBox::Critical;
-    case MessageKind::Information:
-      break;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Information: break;
   }
   return QMessageBox::Information;
 }
@@ -54,8 +51,8 @@ void CDialogPrompter::Message(QWidget* parent, const QString& text, MessageKind 
 QMessageBox::StandardButton CDialogPrompter::Ask(QWidget* parent, const QString& text,
                                                  QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton, MessageKind kind) {
-  QMessageBox box(kind == MessageKind::Information ? QMessageBox::Question : IconOf(kind),
-                  QString::fromUtf8(kAppTitle), text, buttons, OwnerOr(parent));
+  QMessageBox box(kind == MessageKind::Information ? QMessageBox::Question : IconOf(kind), QString::fromUtf8(kAppTitle),
+                  text, buttons, OwnerOr(parent));
   box.setDefaultButton(defaultButton);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -33,13 +33,11 @@ class CPrompter {
   virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton defaultButton, MessageKind kind) = 0;
   // File choosers: the chosen path, or an empty string on cancel.
-  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                               const QString& filter) = 0;
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
   // selectedFilter in: the filter entry to preselect; out: the chosen one.
   // defaultSuffix (without the dot) is added to a name typed without one.
-  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& path,
-                               const QString& filter, QString* selectedFilter, const QString& defaultSuffix,
-                               bool confirmOverwrite) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& path, const QString& filter,
+                               QString* selectedFilter, const QString& defaultSuffix, bool confirmOverwrite) = 0;
   virtual QString FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
   virtual std::optional<QColor> Color(QWidget* parent, const QColor& initial) = 0;
   virtual std::optional<QFont> Font(QWidget* parent, const QFont& initial) = 0;

@@ -15,35 +15,23 @@ int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.i
 
 QString ResultsModel::ColumnText(const ResultItem& item, int column) {
   switch (column) {
-    case 0:
-      return item.NameText();
-    case 1:
-      return item.FolderText();
-    case 2:
-      return item.SizeText();
-    case 3:
-      return item.TypeText();
-    case 4:
-      return item.DateText();
-    default:
-      return QStringLiteral("Unknown");
+    case 0: return item.NameText();
+    case 1: return item.FolderText();
+    case 2: return item.SizeText();
+    case 3: return item.TypeText();
+    case 4: return item.DateText();
+    default: return QStringLiteral("Unknown");
   }
 }
 
 QString ResultsModel::HeaderText(int column) {
   switch (column) {
-    case 0:
-      return QStringLiteral("Name");
-    case 1:
-      return QStringLiteral("Location");
-    case 2:
-      return QStringLiteral("Size");
-    case 3:
-      return QStringLiteral("Type");
-    case 4:
-      return QStringLiteral("Modified");
-    default:
-      return QStringLiteral("Unknown");
+    case 0: return QStringLiteral("Name");
+    case 1: return QStringLiteral("Location");
+    case 2: return QStringLiteral("Size");
+    case 3: return QStringLiteral("Type");
+    case 4: return QStringLiteral("Modified");
+    default: return QStringLiteral("Unknown");
   }
 }
 
@@ -78,10 +66,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
       }
       return ResultIconCache::Instance().Icon(cached - 1);
     }
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(ColumnAlignment(index.column()));
-    default:
-      return {};
+    case Qt::TextAlignmentRole: return QVariant::fromValue(ColumnAlignment(index.column()));
+    default: return {};
   }
 }
 

@@ -31,16 +31,16 @@ class CSaveResultsDialog : public QDialog {
   QRadioButton* clipboardRadio;  // "&Presse-Papier"
   QRadioButton* fileRadio;       // "&Fichier"
   QLineEdit* pathEdit;
-  QPushButton* browseButton;     // "&Parcourir..."
-  QRadioButton* replaceRadio;    // "&Remplacer le fichier"
-  QRadioButton* appendRadio;     // "&Ajouter au fichier"
-  QComboBox* formatCombo;        // "F&ormat :"
-  QRadioButton* allFilesRadio;   // "&Tous les fichiers"
-  QRadioButton* selectedRadio;   // "Fichiers &sélectionnés"
-  QCheckBox* fileLinesCheck;     // "&Fichier"
-  QCheckBox* contentsCheck;      // "Con&tenu"
-  QPushButton* saveButton;       // "Enregistrer"
-  QPushButton* cancelButton;     // "Annuler"
+  QPushButton* browseButton;    // "&Parcourir..."
+  QRadioButton* replaceRadio;   // "&Remplacer le fichier"
+  QRadioButton* appendRadio;    // "&Ajouter au fichier"
+  QComboBox* formatCombo;       // "F&ormat :"
+  QRadioButton* allFilesRadio;  // "&Tous les fichiers"
+  QRadioButton* selectedRadio;  // "Fichiers &sélectionnés"
+  QCheckBox* fileLinesCheck;    // "&Fichier"
+  QCheckBox* contentsCheck;     // "Con&tenu"
+  QPushButton* saveButton;      // "Enregistrer"
+  QPushButton* cancelButton;    // "Annuler"
 
   // The browse filter: each format with its "*.ext", then "All files".
   static QString BrowseFilter();

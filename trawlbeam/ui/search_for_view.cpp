@@ -111,12 +111,8 @@ void CSearchForView::ExpertClicked(bool checked) {
 
 void CSearchForView::OnViewMessage(ViewMessage message, StatusMessage* payload) {
   switch (message) {
-    case WM_SEARCH_START:
-      Start();
-      break;
-    case WM_SEARCH_STOP:
-      Stop();
-      break;
+    case WM_SEARCH_START: Start(); break;
+    case WM_SEARCH_STOP: Stop(); break;
     case WM_SEARCH_STARTING:
       start_->setEnabled(false);
       stop_->setEnabled(true);
@@ -154,8 +150,7 @@ void CSearchForView::OnViewMessage(ViewMessage message, StatusMessage* payload) 
     case WM_DOC_BEFORE_STORE:
       if (sheet_) sheet_->SaveAndValidate(true);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -172,8 +167,7 @@ void CSearchForView::keyPressEvent(QKeyEvent* event) {
       if (event->modifiers() != Qt::NoModifier) break;
       Stop();
       return;
-    default:
-      break;
+    default: break;
   }
   QWidget::keyPressEvent(event);
 }

@@ -84,20 +84,14 @@ QString DriveCaption(const QString& root) {
 
 int LocationChoiceFor(const SearchCriteria& criteria) {
   return !criteria.LookInList.isEmpty() && criteria.LookInList.first() == LocalDrivesItem() ? kAllLocalDrives
-                                                                                             : kOneFolder;
+                                                                                            : kOneFolder;
 }
 
 void ApplyLocation(SearchCriteria& criteria, int choice, const QString& drive_root, const QString& folder_text) {
   switch (choice) {
-    case kAllLocalDrives:
-      criteria.LookInList = QStringList{LocalDrivesItem()};
-      break;
-    case kOneDrive:
-      criteria.SetLookIn(drive_root);
-      break;
-    default:
-      criteria.SetLookIn(folder_text);
-      break;
+    case kAllLocalDrives: criteria.LookInList = QStringList{LocalDrivesItem()}; break;
+    case kOneDrive: criteria.SetLookIn(drive_root); break;
+    default: criteria.SetLookIn(folder_text); break;
   }
 }
 
@@ -120,10 +114,10 @@ CSearchWizFilename::CSearchWizFilename(CSearchWiz* sheet) : QWizardPage(sheet), 
   name_->setAccessibleName(question->text());
   column->addWidget(question);
   column->addWidget(name_);
-  column->addWidget(WrappedLabel(
-      QStringLiteral("Entrez le nom entier ou une partie du nom. Le nom est comparé sans tenir compte du "
-                     "dossier du fichier."),
-      this));
+  column->addWidget(
+      WrappedLabel(QStringLiteral("Entrez le nom entier ou une partie du nom. Le nom est comparé sans tenir compte du "
+                                  "dossier du fichier."),
+                   this));
   column->addWidget(
       Examples(this, {{QStringLiteral("MonDoc"), QStringLiteral("trouve les noms qui contiennent « MonDoc »")},
                       {QStringLiteral("Mon.*Doc"),
@@ -148,8 +142,8 @@ void CSearchWizFilename::cleanupPage() { save(); }
 CSearchWizContents::CSearchWizContents(CSearchWiz* sheet) : QWizardPage(sheet), sheet_(sheet) {
   setTitle(QStringLiteral("Contenu du fichier"));
   QVBoxLayout* column = PictureLayout(this, QStyle::SP_FileDialogContentsView);
-  column->addWidget(WrappedLabel(QStringLiteral("Faut-il aussi rechercher un texte dans le contenu du fichier ?"),
-                                 this));
+  column->addWidget(
+      WrappedLabel(QStringLiteral("Faut-il aussi rechercher un texte dans le contenu du fichier ?"), this));
   no_ = new QRadioButton(QStringLiteral("&Non, rechercher simplement dans le nom du fichier"), this);
   yes_ = new QRadioButton(QStringLiteral("&Oui, rechercher dans le contenu du fichier"), this);
   no_->setObjectName(QStringLiteral("contentsNo"));
@@ -261,15 +255,15 @@ CSearchWizLocation::CSearchWizLocation(CSearchWiz* sheet) : QWizardPage(sheet), 
   column->addWidget(subYes_);
   column->addWidget(subNo_);
 
-  start_ = new QCheckBox(QStringLiteral("&Lancer la recherche automatiquement en cliquant sur le bouton Terminer"),
-                         this);
+  start_ =
+      new QCheckBox(QStringLiteral("&Lancer la recherche automatiquement en cliquant sur le bouton Terminer"), this);
   start_->setObjectName(QStringLiteral("startAutomatically"));
   column->addSpacing(6);
   column->addWidget(start_);
-  column->addWidget(WrappedLabel(
-      QStringLiteral("Conseil : plus l'emplacement est précis, plus la recherche est rapide. « Tous les "
-                     "disques durs locaux » parcourt chaque disque monté, par exemple / et /home."),
-      this));
+  column->addWidget(
+      WrappedLabel(QStringLiteral("Conseil : plus l'emplacement est précis, plus la recherche est rapide. « Tous les "
+                                  "disques durs locaux » parcourt chaque disque monté, par exemple / et /home."),
+                   this));
   column->addStretch();
 
   connect(where, &QButtonGroup::idClicked, this, [this] { onChoice(); });

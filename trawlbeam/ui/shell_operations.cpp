@@ -105,8 +105,8 @@ bool TrashRawPath(const QByteArray& path) {
       if (errno == EEXIST) continue;
       return false;
     }
-    const QByteArray info = "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate=" +
-                            QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n";
+    const QByteArray info = "[Trash Info]\nPath=" + path.toPercentEncoding("/") +
+                            "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n";
     const bool written = ::write(fd, info.constData(), std::size_t(info.size())) == info.size();
     ::close(fd);
     if (written && ::rename(path.constData(), (filesDir + '/' + trashName).constData()) == 0) return true;
@@ -160,10 +160,9 @@ void ExploreFiles(const FilePaths& paths) {
       ShowFolder(path);
       continue;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QString::fromLatin1(FileUri(path))} << QString();
     // Asynchronous: a file manager that is being started by the bus must
     // not freeze the window; when none answers, the folder opens instead.
@@ -290,9 +289,9 @@ bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePa
     const int code = errno;
     const QByteArray& path = paths.front();
     const bool folderGone = !Exists(FolderOf(path));
-    ShowMessage(FormatProblem(ShownPath(NameOf(path)),
-                              QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile),
-                              code),
+    ShowMessage(FormatProblem(
+                    ShownPath(NameOf(path)),
+                    QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile), code),
                 MessageKind::Error);
     return false;
   }

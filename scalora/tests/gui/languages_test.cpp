@@ -115,11 +115,16 @@ class LanguagesTest : public QObject {
   void codeFromFileName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
-    QTest::newRow("code") << "Scalora.de.po" << "de";
-    QTest::newRow("full code") << "Xyz.pt_BR.po" << "pt_BR";
-    QTest::newRow("upper-case extension") << "A.fr.PO" << "fr";
-    QTest::newRow("no code part") << "de.po" << "";
-    QTest::newRow("not po") << "Scalora.de.pot" << "";
+    QTest::newRow("code") << "Scalora.de.po"
+                          << "de";
+    QTest::newRow("full code") << "Xyz.pt_BR.po"
+                               << "pt_BR";
+    QTest::newRow("upper-case extension") << "A.fr.PO"
+                                          << "fr";
+    QTest::newRow("no code part") << "de.po"
+                                  << "";
+    QTest::newRow("not po") << "Scalora.de.pot"
+                            << "";
   }
 
   void codeFromFileName() {
@@ -173,13 +178,20 @@ class LanguagesTest : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("code") << "de" << QStringList{} << "" << "Scalora.de.po";
-    QTest::newRow("short code") << "pt_BR" << QStringList{} << "" << "Xyz.pt.po";
-    QTest::newRow("no catalogue") << "xx_YY" << QStringList{} << "" << "";
-    QTest::newRow("default ignores the system") << "DEFAULT" << QStringList{"--LANG=de"} << "de_DE.UTF-8" << "";
-    QTest::newRow("--LANG=") << "AUTOMATIC" << QStringList{"a.png", "--lang=pt_BR"} << "de_DE" << "Xyz.pt.po";
-    QTest::newRow("--LANG code") << "" << QStringList{"--LANG", "de"} << "pt_PT" << "Scalora.de.po";
-    QTest::newRow("LANG variable") << "automatic" << QStringList{} << "pt_BR.UTF-8@euro" << "Xyz.pt.po";
+    QTest::newRow("code") << "de" << QStringList{} << ""
+                          << "Scalora.de.po";
+    QTest::newRow("short code") << "pt_BR" << QStringList{} << ""
+                                << "Xyz.pt.po";
+    QTest::newRow("no catalogue") << "xx_YY" << QStringList{} << ""
+                                  << "";
+    QTest::newRow("default ignores the system") << "DEFAULT" << QStringList{"--LANG=de"} << "de_DE.UTF-8"
+                                                << "";
+    QTest::newRow("--LANG=") << "AUTOMATIC" << QStringList{"a.png", "--lang=pt_BR"} << "de_DE"
+                             << "Xyz.pt.po";
+    QTest::newRow("--LANG code") << "" << QStringList{"--LANG", "de"} << "pt_PT"
+                                 << "Scalora.de.po";
+    QTest::newRow("LANG variable") << "automatic" << QStringList{} << "pt_BR.UTF-8@euro"
+                                   << "Xyz.pt.po";
   }
 
   void apply() {

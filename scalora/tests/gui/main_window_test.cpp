@@ -71,7 +71,8 @@ class MainWindowTest : public QObject {
   // Menu entries as captions, separators as "-".
   static QStringList Entries(const QMenu* menu) {
     QStringList entries;
-    for (const QAction* action : menu->actions()) entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const QAction* action : menu->actions())
+      entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return entries;
   }
 
@@ -282,14 +283,13 @@ class MainWindowTest : public QObject {
   }
 
   void formatWarningButtonFollowsTheFormat() {
-    auto select = [&](int tag) {
-      window_->ComboBox_Format->setCurrentIndex(window_->ComboBox_Format->findData(tag));
-    };
+    auto select = [&](int tag) { window_->ComboBox_Format->setCurrentIndex(window_->ComboBox_Format->findData(tag)); };
     select(imgGIF);
     QVERIFY(window_->SpeedButton_FormatWarning->isVisible());
     QTest::mouseClick(window_->SpeedButton_FormatWarning, Qt::LeftButton);
     QCOMPARE(prompter_->shown.size(), 1);
-    QVERIFY(prompter_->shown[0].text.startsWith("Selected image format has some limitations!\n\nCurrent version of GIF"));
+    QVERIFY(
+        prompter_->shown[0].text.startsWith("Selected image format has some limitations!\n\nCurrent version of GIF"));
     select(imgPNG);
     QVERIFY(!window_->SpeedButton_FormatWarning->isVisible());
   }
@@ -387,9 +387,15 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("default") << "Resized/%FILE%" << "/data/out" << "/data/out/%FILE%";
-    QTest::newRow("backslash") << "old\\sub\\%FILE%_x" << "/data/out/" << "/data/out/%FILE%_x";
-    QTest::newRow("no folder") << "%FILE%" << "/data" << "/data/%FILE%";
+    QTest::newRow("default") << "Resized/%FILE%"
+                             << "/data/out"
+                             << "/data/out/%FILE%";
+    QTest::newRow("backslash") << "old\\sub\\%FILE%_x"
+                               << "/data/out/"
+                               << "/data/out/%FILE%_x";
+    QTest::newRow("no folder") << "%FILE%"
+                               << "/data"
+                               << "/data/%FILE%";
   }
 
   void outputFolderKeepsTheLastPatternComponent() {
@@ -444,11 +450,11 @@ class MainWindowTest : public QObject {
       if (label->buddy() != nullptr) buddies.insert(label->buddy(), label->text());
     }
     const QList<QWidget*> controls = {
-        window_->BitBtn_ProcessImages, window_->SpinEdit_Width,    window_->SpinEdit_Height,
-        window_->CheckBox_PercentageSize, window_->CheckBox_NoUpscale, window_->ComboBox_Fit,
-        window_->SpeedButton_FittingMethodsHelp, window_->ComboBox_Format, window_->SpeedButton_FormatWarning,
-        window_->ComboBox_JpegQuality, window_->ColorBox_Background, window_->Edit_Pattern,
-        window_->SpeedButton_InsertTag, window_->SpeedButton_SelectFolder, window_->LV_Files};
+        window_->BitBtn_ProcessImages,           window_->SpinEdit_Width,           window_->SpinEdit_Height,
+        window_->CheckBox_PercentageSize,        window_->CheckBox_NoUpscale,       window_->ComboBox_Fit,
+        window_->SpeedButton_FittingMethodsHelp, window_->ComboBox_Format,          window_->SpeedButton_FormatWarning,
+        window_->ComboBox_JpegQuality,           window_->ColorBox_Background,      window_->Edit_Pattern,
+        window_->SpeedButton_InsertTag,          window_->SpeedButton_SelectFolder, window_->LV_Files};
     for (QWidget* control : controls) {
       const auto* button = qobject_cast<QAbstractButton*>(control);
       const bool named = !control->accessibleName().isEmpty() || buddies.contains(control) ||
@@ -471,12 +477,19 @@ class MainWindowTest : public QObject {
       if (focused != nullptr && !order.contains(focused)) order << focused;
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QList<QWidget*> expected = {
-        window_->SpinEdit_Width, window_->SpinEdit_Height, window_->CheckBox_PercentageSize,
-        window_->CheckBox_NoUpscale, window_->ComboBox_Fit, window_->SpeedButton_FittingMethodsHelp,
-        window_->ComboBox_Format, window_->ComboBox_JpegQuality, window_->ColorBox_Background,
-        window_->Edit_Pattern, window_->SpeedButton_InsertTag, window_->SpeedButton_SelectFolder,
-        window_->LV_Files};
+    const QList<QWidget*> expected = {window_->SpinEdit_Width,
+                                      window_->SpinEdit_Height,
+                                      window_->CheckBox_PercentageSize,
+                                      window_->CheckBox_NoUpscale,
+                                      window_->ComboBox_Fit,
+                                      window_->SpeedButton_FittingMethodsHelp,
+                                      window_->ComboBox_Format,
+                                      window_->ComboBox_JpegQuality,
+                                      window_->ColorBox_Background,
+                                      window_->Edit_Pattern,
+                                      window_->SpeedButton_InsertTag,
+                                      window_->SpeedButton_SelectFolder,
+                                      window_->LV_Files};
     QList<QString> names, expected_names;
     for (QWidget* w : order) names << w->objectName();
     for (QWidget* w : expected) expected_names << w->objectName();

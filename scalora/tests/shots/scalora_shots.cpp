@@ -57,8 +57,8 @@ int main(int argc, char* argv[]) {
   InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"));
   AppSettings().SetDefaults();
   AppSettings().LanguageCode = args.size() > 2 ? args[2] : QStringLiteral("DEFAULT");
-  TLanguages::Instance().Apply(GetProgramFolder() + QStringLiteral("Languages"), AppSettings().LanguageCode,
-                               QString(), {});
+  TLanguages::Instance().Apply(GetProgramFolder() + QStringLiteral("Languages"), AppSettings().LanguageCode, QString(),
+                               {});
 
   const QString photos = work.filePath(QStringLiteral("Holiday photos"));
   QDir().mkpath(photos);

@@ -40,7 +40,8 @@ class TessaryDrafts : public QObject {
     w.mnuFileOpenDraft->trigger();
     QVERIFY(!w.mnuFileSaveDraft->isEnabled());  // disabled at start; the handler still refuses
     w.mnuFileSaveDraft_Click();
-    QCOMPARE(f.prompts.MessageTexts(), (QStringList{QStringLiteral("File not found."), QStringLiteral("Nothing to save.")}));
+    QCOMPARE(f.prompts.MessageTexts(),
+             (QStringList{QStringLiteral("File not found."), QStringLiteral("Nothing to save.")}));
     QCOMPARE(f.prompts.asked[0].title, QStringLiteral("File load error"));
     QCOMPARE(f.prompts.asked[1].title, QStringLiteral("File save error"));
     QCOMPARE(f.prompts.asked[1].icon, Prompts::Icon::Exclamation);

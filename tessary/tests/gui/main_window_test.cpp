@@ -83,8 +83,7 @@ class TessaryMainWindow : public QObject {
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 13 in Main.Load")));
     QVERIFY(f.prompts.asked[0].text.contains(QStringLiteral("[ Type mismatch ]")));
     QCOMPARE(f.prompts.asked[0].icon, Prompts::Icon::Critical);
-    const QList<QByteArray> lines =
-        ReadBytes(f.Path(QStringLiteral("ErrorLog.txt"))).split('\n');
+    const QList<QByteArray> lines = ReadBytes(f.Path(QStringLiteral("ErrorLog.txt"))).split('\n');
     QCOMPARE(lines.size(), 2);  // one line and its line end
     QVERIFY(lines[0].endsWith(" Error 13 in Main.Load - Type mismatch"));
     // The steps after the colours did not run: no Insert menu.
@@ -133,7 +132,9 @@ class TessaryMainWindow : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("word"));
     Select(w, 0, 4);
-    QComboBox* box = list == QLatin1String("color") ? w.cmbColor : list == QLatin1String("size") ? w.cmbSize : w.cmbFont;
+    QComboBox* box = list == QLatin1String("color")  ? w.cmbColor
+                     : list == QLatin1String("size") ? w.cmbSize
+                                                     : w.cmbFont;
     const QString heading = box->itemText(0);
     box->setFocus();
     // Arrow keys on the closed list open it instead of choosing.
@@ -247,9 +248,8 @@ class TessaryMainWindow : public QObject {
     QTest::newRow("breaks reduced, minimised")
         << QStringLiteral("a\r\n\r\n\r\n\r\nb") << QString() << false << QStringLiteral("a\n\nb") << true << QString();
     QTest::newRow("breaks kept, url opened")
-        << QStringLiteral("a\r\n\r\n\r\n\r\nb")
-        << QStringLiteral("CopyRemoveBreaks=0\nCopyMinimize=0\nCopyGotoURL=1\n") << false
-        << QStringLiteral("a\n\n\n\nb") << false << QStringLiteral("https://www.hollowbrook.example/forums/");
+        << QStringLiteral("a\r\n\r\n\r\n\r\nb") << QStringLiteral("CopyRemoveBreaks=0\nCopyMinimize=0\nCopyGotoURL=1\n")
+        << false << QStringLiteral("a\n\n\n\nb") << false << QStringLiteral("https://www.hollowbrook.example/forums/");
   }
 
   void copyPost() {
@@ -284,7 +284,7 @@ class TessaryMainWindow : public QObject {
   void userMenusFromTheirFiles() {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")),
-              "# comment\nTo&day|dt:yyyy-MM-dd\n-\nTwo lines|first\\nsecond\n");
+               "# comment\nTo&day|dt:yyyy-MM-dd\n-\nTwo lines|first\\nsecond\n");
     WriteBytes(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Forum|http://forum.example/\n");
     // Without its tags file the post wizard and its Advanced items stay hidden.
     QVERIFY(QFile::remove(f.Path(QStringLiteral("Config/Postwiz_Tags.txt"))));
@@ -365,7 +365,8 @@ class TessaryMainWindow : public QObject {
   void accessibleNamesAndBuddies() {
     MainFixture f;
     frmMain& w = f.Open();
-    for (QPushButton* b : w.findChildren<QPushButton*>()) QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->text()));
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+      QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->text()));
     for (QComboBox* c : w.findChildren<QComboBox*>()) QVERIFY(!c->accessibleName().isEmpty());
     QCOMPARE(w.lblHeaders[1]->buddy(), static_cast<QWidget*>(w.txtPost));
   }

@@ -87,7 +87,8 @@ class PostWizardWindowTest : public QObject {
   }
 
   void enterInTheLastOneLineFieldMovesToCreate() {
-    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile), "%A%|Alpha|False|False|0|0|0\n%B%|Beta|False|False|0|0|0\n");
+    WriteFixture(ProgramPath(dir_->path(), kPostwizTagsFile),
+                 "%A%|Alpha|False|False|0|0|0\n%B%|Beta|False|False|0|0|0\n");
     StandInPostWindow window(dir_->path());
     window.show();
     WhenModalOpens([](QWidget* modal) {
@@ -106,8 +107,8 @@ class PostWizardWindowTest : public QObject {
 
   void layoutFollowsTheRowRules() {
     StandInPostWindow window(dir_->path());
-    WizardFiles files = LoadWizardFiles(ProgramPath(dir_->path(), kPostwizTagsFile),
-                                        ProgramPath(dir_->path(), kPostwizTemplateFile));
+    WizardFiles files =
+        LoadWizardFiles(ProgramPath(dir_->path(), kPostwizTagsFile), ProgramPath(dir_->path(), kPostwizTemplateFile));
     frmNews news(window, files);
     QCOMPARE(news.txtField[0]->height(), 21);
     QCOMPARE(news.txtField[4]->height(), 78);

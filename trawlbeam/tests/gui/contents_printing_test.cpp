@@ -109,22 +109,22 @@ class ContentsPrintingTest : public QObject {
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<QString>("rows");
     QTest::newRow("no wrap keeps one row") << "alpha beta gamma delta" << 5 << 5 << false << "alpha beta gamma delta";
-    QTest::newRow("breaks after a space") << "alpha beta gamma delta epsilon" << 20 << 20 << true
-                                          << "alpha beta gamma |delta epsilon";
-    QTest::newRow("one long word breaks where it must") << "abcdefghijklmnopqrstuvwxyz" << 12 << 12 << true
-                                                        << "abcdefghijkl|mnopqrstuvwx|yz";
-    QTest::newRow("at least ten on a full row") << "abcdefghijklmnopqrstuvwxyz" << 4 << 4 << true
-                                                << "abcdefghij|klmnopqrst|uvwxyz";
-    QTest::newRow("ten minimum still breaks after a space") << "ab cdefghijklmn" << 4 << 4 << true
-                                                            << "ab |cdefghijkl|mn";
-    QTest::newRow("the row's first character is no break") << " abcdefghijklmno" << 12 << 12 << true
-                                                           << " abcdefghijk|lmno";
+    QTest::newRow("breaks after a space")
+        << "alpha beta gamma delta epsilon" << 20 << 20 << true << "alpha beta gamma |delta epsilon";
+    QTest::newRow("one long word breaks where it must")
+        << "abcdefghijklmnopqrstuvwxyz" << 12 << 12 << true << "abcdefghijkl|mnopqrstuvwx|yz";
+    QTest::newRow("at least ten on a full row")
+        << "abcdefghijklmnopqrstuvwxyz" << 4 << 4 << true << "abcdefghij|klmnopqrst|uvwxyz";
+    QTest::newRow("ten minimum still breaks after a space")
+        << "ab cdefghijklmn" << 4 << 4 << true << "ab |cdefghijkl|mn";
+    QTest::newRow("the row's first character is no break")
+        << " abcdefghijklmno" << 12 << 12 << true << " abcdefghijk|lmno";
     QTest::newRow("no room left starts on the next row") << "alpha beta" << 0 << 20 << true << "|alpha beta";
     QTest::newRow("partial first row has no minimum") << "alpha beta" << 3 << 20 << true << "alp|ha beta";
     QTest::newRow("fits whole") << "alpha" << 20 << 20 << true << "alpha";
     QTest::newRow("tabs are spaces") << "a\tb\tc" << 20 << 20 << true << "a b c";
-    QTest::newRow("tabs are break points") << "alpha\tbeta\tgamma\tdelta" << 12 << 12 << true
-                                           << "alpha beta |gamma delta";
+    QTest::newRow("tabs are break points")
+        << "alpha\tbeta\tgamma\tdelta" << 12 << 12 << true << "alpha beta |gamma delta";
   }
 
   void rowBreaking() {

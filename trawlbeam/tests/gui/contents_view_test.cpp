@@ -92,8 +92,8 @@ class ContentsViewTest : public QObject {
     FileResult item(tree_.Root(), "found.txt", text.size(), FileTimeFromUnix(1'700'000'000, 0));
     std::vector<char> work(kScanBufferSize);
     std::vector<char> read(kScanBufferSize);
-    item.ScanContents(controller.ContentsMatcher(), work.data(), read.data(), kScanBufferSize,
-                      &controller.Shown(), true);
+    item.ScanContents(controller.ContentsMatcher(), work.data(), read.data(), kScanBufferSize, &controller.Shown(),
+                      true);
     controller.Results().Add(item);
   }
 

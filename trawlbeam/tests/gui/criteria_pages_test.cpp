@@ -120,9 +120,12 @@ void CriteriaPagesTest::sizesInKilobytes_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<quint64>("savedBytes");
 
-  QTest::newRow("1 KB is stored as 1024") << quint64(0) << "0" << "1" << quint64(1024);
-  QTest::newRow("1500 bytes show as 1") << quint64(1500) << "1" << "1" << quint64(1024);
-  QTest::newRow("large") << quint64(5ull << 30) << "5242880" << "5242880" << quint64(5ull << 30);
+  QTest::newRow("1 KB is stored as 1024") << quint64(0) << "0"
+                                          << "1" << quint64(1024);
+  QTest::newRow("1500 bytes show as 1") << quint64(1500) << "1"
+                                        << "1" << quint64(1024);
+  QTest::newRow("large") << quint64(5ull << 30) << "5242880"
+                         << "5242880" << quint64(5ull << 30);
 }
 
 void CriteriaPagesTest::sizesInKilobytes() {
@@ -264,7 +267,7 @@ void CriteriaPagesTest::expertSwitchKeepsTypedValues() {
 
   QVERIFY(!sheet_->SetActiveCriteriaTab(QStringLiteral("Expert")));
   QCOMPARE(prompter_->messages, (QStringList{QStringLiteral("Invalid tab passed to setActiveCriteriaTab: Expert"),
-                                        QStringLiteral("Ran out of memory when trying to create dialog")}));
+                                             QStringLiteral("Ran out of memory when trying to create dialog")}));
   QVERIFY(!sheet_->SaveAndValidate(true));
 }
 
@@ -324,8 +327,7 @@ void CriteriaPagesTest::multipleFolders_data() {
   QTest::addColumn<QString>("lines");
   QTest::addColumn<QStringList>("expected");
 
-  QTest::newRow("repeats ignoring case") << "/tmp/a\r\n/TMP/A\n/usr/\n/tmp/a/"
-                                         << QStringList{"/tmp/a/", "/usr/"};
+  QTest::newRow("repeats ignoring case") << "/tmp/a\r\n/TMP/A\n/usr/\n/tmp/a/" << QStringList{"/tmp/a/", "/usr/"};
   QTest::newRow("no lines") << "" << QStringList{DefaultFolder()};
   QTest::newRow("blank lines only") << "\n  \n" << QStringList{DefaultFolder()};
 }
@@ -471,7 +473,8 @@ QStringList LayoutFaults(QWidget* window) {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
     if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap()) text = label->text();
     if (auto* label = qobject_cast<QLabel*>(control); label && label->wordWrap()) {
-      if (label->heightForWidth(label->width()) > label->height()) faults.append(QStringLiteral("clipped: ") + label->text());
+      if (label->heightForWidth(label->width()) > label->height())
+        faults.append(QStringLiteral("clipped: ") + label->text());
       continue;
     }
     auto* push = qobject_cast<QPushButton*>(control);
@@ -486,10 +489,11 @@ QStringList LayoutFaults(QWidget* window) {
   for (int i = 0; i < controls.size(); ++i) {
     for (int j = i + 1; j < controls.size(); ++j) {
       if (controls[i]->geometry().intersects(controls[j]->geometry())) {
-        faults.append(QStringLiteral("overlap: %1 / %2").arg(controls[i]->objectName().isEmpty()
-                                                                 ? QString::number(ControlId(controls[i])) + controls[i]->metaObject()->className()
-                                                                 : controls[i]->objectName(),
-                                                             QString::number(ControlId(controls[j])) + controls[j]->metaObject()->className()));
+        faults.append(QStringLiteral("overlap: %1 / %2")
+                          .arg(controls[i]->objectName().isEmpty()
+                                   ? QString::number(ControlId(controls[i])) + controls[i]->metaObject()->className()
+                                   : controls[i]->objectName(),
+                               QString::number(ControlId(controls[j])) + controls[j]->metaObject()->className()));
       }
     }
   }

@@ -98,8 +98,8 @@ void CriteriaShotsTest::searchWindowPages() {
 }
 
 void CriteriaShotsTest::multipleFolders() {
-  CMultipleFoldersDlg dialog(QStringList{QStringLiteral("/home/"), QStringLiteral("/srv/projets/"),
-                                         QStringLiteral("/mnt/archives/2024/")});
+  CMultipleFoldersDlg dialog(
+      QStringList{QStringLiteral("/home/"), QStringLiteral("/srv/projets/"), QStringLiteral("/mnt/archives/2024/")});
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   Save(&dialog, QStringLiteral("trawlbeam-multiple-folders"));

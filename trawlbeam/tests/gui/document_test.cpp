@@ -29,8 +29,10 @@ class RecordingView : public CQuorvelView {
     if (doc_) doc_->RemoveView(this);
   }
   void OnViewMessage(ViewMessage message, StatusMessage* payload) override {
-    log_.append(QStringLiteral("%1:%2:%3").arg(name_).arg(int(message) - kAppMessageBase).arg(payload ? payload->text
-                                                                                                      : QString()));
+    log_.append(QStringLiteral("%1:%2:%3")
+                    .arg(name_)
+                    .arg(int(message) - kAppMessageBase)
+                    .arg(payload ? payload->text : QString()));
     if (message == WM_SEARCH_FINISHED && closeOnFinish) doc_->CloseEngine();
   }
   QWidget* Widget() override { return &widget_; }

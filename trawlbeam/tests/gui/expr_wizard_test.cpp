@@ -81,7 +81,8 @@ class ExprWizardTest : public QObject {
     QTest::newRow("trailing any runs stripped") << Elements{F(5, "a"), F(1, {}, kZeroOrMany), F(0)} << true << "(a)";
     QTest::newRow("escaped dot before star kept") << Elements{F(5, "a"), F(2, ".", kZeroOrMany)} << true << "(a)\\.*";
     QTest::newRow("escaped backslash, then any run") << Elements{F(2, "\\"), F(0)} << true << "\\\\";
-    QTest::newRow("occurrence suffixes") << Elements{F(8, {}, kZeroOrOnce), F(7, {}, kZeroOrMany), F(1, {}, kOnceOrMany)}
+    QTest::newRow("occurrence suffixes") << Elements{F(8, {}, kZeroOrOnce), F(7, {}, kZeroOrMany),
+                                                     F(1, {}, kOnceOrMany)}
                                          << true << "[A-Za-z]?[0-9]*.+";
     QTest::newRow("set with ] first") << Elements{F(3, "a]")} << true << "[]a]";
     QTest::newRow("set with leading ^") << Elements{F(3, "^a")} << true << "[a^]";

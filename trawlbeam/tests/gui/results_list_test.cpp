@@ -162,8 +162,7 @@ class ResultsListTest : public QObject {
       QVERIFY2(TextToLower(previous).toStdString() <= TextToLower(current).toStdString(),
                qPrintable(previous + " / " + current));
       if (previous == current) {
-        QVERIFY(model.index(row - 1, 0).data().toString().toLower() <=
-                model.index(row, 0).data().toString().toLower());
+        QVERIFY(model.index(row - 1, 0).data().toString().toLower() <= model.index(row, 0).data().toString().toLower());
       }
     }
     // The name header sorts by name.

@@ -73,7 +73,7 @@ inline std::unique_ptr<ResultItem> ScannedFile(const std::string& folder, const 
 inline QString PdfPageText(const QString& pdf, int page) {
   QProcess process;
   process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                               QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+                                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
   if (!process.waitForFinished(30000)) return {};
   return QString::fromUtf8(process.readAllStandardOutput());
 }

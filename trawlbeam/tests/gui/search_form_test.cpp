@@ -101,7 +101,8 @@ void SearchFormTest::MakeForm() {
   doc_ = std::make_unique<CQuorvelDoc>();
   doc_->Edited().SetLookIn(tree_.path());
   doc_->Edited().namePattern = QStringLiteral("*.txt");
-  connect(doc_.get(), &CQuorvelDoc::StatusTextRequested, this, [this](const QString& text) { statusTexts_.append(text); });
+  connect(doc_.get(), &CQuorvelDoc::StatusTextRequested, this,
+          [this](const QString& text) { statusTexts_.append(text); });
   form_ = std::make_unique<CSearchForView>(*doc_);
   doc_->AddView(&spy_);
   form_->show();
@@ -117,7 +118,7 @@ void SearchFormTest::templateLayoutAndGrowth() {
     QWidget* widget;
     QRect dialogUnits;
   };
-  const Control moving[] = {{form_->ExpertBox(), {230, 3, 55, 10}},  {form_->StartButton(), {230, 16, 50, 14}},
+  const Control moving[] = {{form_->ExpertBox(), {230, 3, 55, 10}},   {form_->StartButton(), {230, 16, 50, 14}},
                             {form_->StopButton(), {230, 32, 50, 14}}, {form_->ProgressText(), {225, 49, 56, 21}},
                             {form_->ProgressBar(), {230, 72, 52, 6}}, {form_->Animation(), {230, 80, 50, 25}}};
   for (const Control& control : moving) {

@@ -54,12 +54,18 @@ class SearchWizardTest : public QObject {
     QTest::addColumn<QString>("folderText");
     QTest::addColumn<QStringList>("expected");
     const QString drives = LocalDrivesItem();
-    QTest::newRow("all drives") << drives << 0 << 0 << "" << "" << QStringList{drives};
-    QTest::newRow("folder to all drives") << "/tmp" << 2 << 0 << "" << "" << QStringList{drives};
-    QTest::newRow("one drive") << "/tmp" << 2 << 1 << "/home/" << "" << QStringList{"/home/"};
-    QTest::newRow("no drive chosen") << drives << 0 << 1 << "" << "" << QStringList{DefaultFolder()};
-    QTest::newRow("folders") << drives << 0 << 2 << "" << "/usr ; /var/log/" << QStringList{"/usr/", "/var/log/"};
-    QTest::newRow("no folder typed") << "/tmp;/usr" << 2 << 2 << "" << "" << QStringList{DefaultFolder()};
+    QTest::newRow("all drives") << drives << 0 << 0 << ""
+                                << "" << QStringList{drives};
+    QTest::newRow("folder to all drives") << "/tmp" << 2 << 0 << ""
+                                          << "" << QStringList{drives};
+    QTest::newRow("one drive") << "/tmp" << 2 << 1 << "/home/"
+                               << "" << QStringList{"/home/"};
+    QTest::newRow("no drive chosen") << drives << 0 << 1 << ""
+                                     << "" << QStringList{DefaultFolder()};
+    QTest::newRow("folders") << drives << 0 << 2 << ""
+                             << "/usr ; /var/log/" << QStringList{"/usr/", "/var/log/"};
+    QTest::newRow("no folder typed") << "/tmp;/usr" << 2 << 2 << ""
+                                     << "" << QStringList{DefaultFolder()};
   }
   void locationRules() {
     QFETCH(QString, lookIn);

@@ -104,7 +104,8 @@ class ShellOperationsTest : public QObject {
   }
 
   void copyOffersUrisAndGnomeCopy() {
-    const FilePaths paths = {QByteArray("/tmp/a b.txt"), QByteArray("/tmp/d\xc3\xa9j\xc3\xa0"), QByteArray("/x/\xff\x01")};
+    const FilePaths paths = {QByteArray("/tmp/a b.txt"), QByteArray("/tmp/d\xc3\xa9j\xc3\xa0"),
+                             QByteArray("/x/\xff\x01")};
     CopyFilesToClipboard(paths);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
@@ -351,8 +352,8 @@ class ShellOperationsTest : public QObject {
         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
         "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
     file.close();
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address")});
     if (!bus_.waitForStarted(5000)) return;
     while (!bus_.canReadLine() && bus_.waitForReadyRead(5000)) {
     }

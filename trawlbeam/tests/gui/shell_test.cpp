@@ -209,9 +209,8 @@ class ShellTest : public QObject {
     QStringList statuses[2];
     for (int i = 0; i < 2; ++i) {
       CQuorvelDoc& doc = searches[i]->Doc();
-      connect(&doc, &CQuorvelDoc::StatusTextRequested, this, [&statuses, i](const QString& text) {
-        statuses[i].append(text);
-      });
+      connect(&doc, &CQuorvelDoc::StatusTextRequested, this,
+              [&statuses, i](const QString& text) { statuses[i].append(text); });
       doc.Edited().SetLookIn(tree_->path());
       doc.Edited().namePattern = i == 0 ? QStringLiteral("*.h") : QStringLiteral("*.cpp");
       doc.Edited().searchSubfolders = true;
@@ -337,9 +336,9 @@ class ShellTest : public QObject {
     RecordingPrompter prompter;
     CSearchApp app({"-s", "-sn", "-zz", "-d"});
     QVERIFY(app.StartWindows());
-    QCOMPARE(prompter.messages, QStringList({"Command line flag '-sn' is not valid",
-                                             "Command line flag '-zz' is not valid",
-                                             "Expecting a value for command line flag '-d' but none provided"}));
+    QCOMPARE(prompter.messages,
+             QStringList({"Command line flag '-sn' is not valid", "Command line flag '-zz' is not valid",
+                          "Expecting a value for command line flag '-d' but none provided"}));
     QCOMPARE(app.MainFrame()->Searches().size(), 1);
     QVERIFY(app.MainFrame()->Searches().first()->Doc().Edited().searchSubfolders);
     app.CloseWindows();
@@ -509,8 +508,10 @@ class ShellTest : public QObject {
     QTest::addColumn<QString>("result");
     QTest::newRow("found") << "b+c" << false << "aabbbcd"
                            << "Expression was found in text.\nExpression start: 2\nExpression length: 4";
-    QTest::newRow("case-insensitive") << "MUTEX" << false << "a mutex" << "Expression was found in text.\nExpression start: 2\nExpression length: 5";
-    QTest::newRow("case-sensitive") << "MUTEX" << true << "a mutex" << "Expression NOT found in text.";
+    QTest::newRow("case-insensitive") << "MUTEX" << false << "a mutex"
+                                      << "Expression was found in text.\nExpression start: 2\nExpression length: 5";
+    QTest::newRow("case-sensitive") << "MUTEX" << true << "a mutex"
+                                    << "Expression NOT found in text.";
   }
   void expressionTestDialog() {
     QFETCH(QString, expression);
