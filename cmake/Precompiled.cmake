@@ -1,17 +1,44 @@
-# Precompiled headers and lighter code generation for the test programs,
+# Precompiled headers, and lighter code generation for the test programs,
 # which spend most of their compile time parsing GoogleTest and Qt and
-# optimising code that runs once.
+# optimising code that runs once. Parsing Qt 6's headers is also most of what
+# a library file costs (for a window file about 4 of its 5 seconds).
 #
 # Only system headers go into a precompiled header, so editing a project
 # header never rebuilds one, and a folder's first build is the only one that
 # pays for it. GCC's .gch files differ from one compile to the next, so ccache
-# hits for the files that use one rely on ccache also caching the .gch itself
-# (it does, with the sloppiness pch_defines,time_macros).
+# hits for the files that use one rely on ccache also caching the .gch itself,
+# which it does with the sloppiness pch_defines,time_macros (the top-level
+# CMakeLists.txt passes it to ccache).
 #
-# Off by default until a clean build with and without it has been measured
-# side by side (per test file: about 12 s of CPU at -O2 -g, 10 s at -O1 -g1,
-# 6.5 s at -O1 -g1 with the header precompiled; making the header costs 15 s).
-option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" OFF)
+# Measured on a clean clone, `CCACHE_DISABLE=1 ./suite test` on 2 cores:
+# neither 12:57, the test programs' 11:50 (user+sys 1406 s and 1346 s). Per
+# window file: 6.1 s of CPU without, 3.8 s with the library header.
+option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" ON)
+option(SUITE_LIBRARY_PCH "Precompiled Qt and standard headers for the programs' libraries" ON)
+
+# The headers most files of a library include; parsing Qt 6's headers is
+# most of what compiling one of our files costs (about 4 of 5 seconds).
+set(SUITE_CORE_PCH
+  <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QString> <QStringList>
+  <algorithm> <array> <cstdint> <cstring> <functional> <memory> <optional> <string> <string_view> <vector>)
+set(SUITE_UI_PCH ${SUITE_CORE_PCH}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu> <QPainter>
+  <QPushButton> <QVBoxLayout> <QWidget>)
+
+# suite_library_pch(TARGET core|ui SOURCES...): a precompiled header for a
+# library with enough files to pay for it.
+function(suite_library_pch target kind)
+  list(FILTER ARGN INCLUDE REGEX "\\.cpp$")
+  list(LENGTH ARGN count)
+  if(NOT SUITE_LIBRARY_PCH OR count LESS 10)
+    return()
+  endif()
+  if(kind STREQUAL "ui")
+    target_precompile_headers(${target} PRIVATE ${SUITE_UI_PCH})
+  else()
+    target_precompile_headers(${target} PRIVATE ${SUITE_CORE_PCH})
+  endif()
+endfunction()
 
 set(SUITE_GTEST_PCH
   <gtest/gtest.h> <gmock/gmock.h>
@@ -43,7 +70,16 @@ function(suite_gtest_pch target)
   list(LENGTH ARGN count)
   if(SUITE_FAST_TEST_BUILD AND count GREATER_EQUAL SUITE_PCH_MIN_FILES)
     target_precompile_headers(${target} PRIVATE ${SUITE_GTEST_PCH})
+    suite_moc_file_without_pch(${target})
   endif()
+endfunction()
+
+# The moc file of a test program holds little or nothing (a test's own
+# classes are moc'ed into its .cpp); loading a precompiled header of a few
+# hundred megabytes for it costs more than it saves.
+function(suite_moc_file_without_pch target)
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # suite_qtest_pch(HOLDER TARGETS...): one precompiled header for all of a
@@ -68,5 +104,6 @@ function(suite_qtest_pch holder)
   target_precompile_headers(${holder} PRIVATE ${SUITE_QTEST_PCH})
   foreach(target ${ARGN})
     target_precompile_headers(${target} REUSE_FROM ${holder})
+    suite_moc_file_without_pch(${target})
   endforeach()
 endfunction()
