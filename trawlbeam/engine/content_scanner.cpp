@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -20,8 +21,6 @@
 #include <emmintrin.h>
 #define SCAN_SSE2 1
 #if defined(__GNUC__)
-#include <array>
-
 #include <tmmintrin.h>
 #define SCAN_HAS_PACKED_BLOCKS 1
 #endif
@@ -47,6 +46,18 @@ constexpr unsigned char kTab = '\t';
 // ---------------------------------------------------------------------------
 // Byte helpers.
 // ---------------------------------------------------------------------------
+
+// The bits set in a 16-bit mask, without the processor's bit count (not
+// every x86-64 has it) and without a loop.
+constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
+  std::array<std::uint8_t, 256> counts{};
+  for (unsigned value = 0; value < 256; ++value) {
+    for (unsigned bits = value; bits != 0; bits &= bits - 1) ++counts[value];
+  }
+  return counts;
+}
+constexpr std::array<std::uint8_t, 256> kBitCounts = MakeBitCounts();
+int BitsSet16(unsigned mask) { return kBitCounts[mask & 0xFFu] + kBitCounts[(mask >> 8) & 0xFFu]; }
 
 std::int64_t CountCR(const char* data, std::size_t n) {
   std::int64_t count = 0;
@@ -260,16 +271,18 @@ struct Normaliser {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, max_control), v);
       const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), low)));
-      if (eolUnix && mask != 0) {
+      if (eolUnix) {
         // Text with LF line ends: when the LFs are the only control bytes
-        // and none follows a CR, they all become CRs in place.
+        // and none follows a CR, they all become CRs in place. Blocks
+        // without any control byte take the same way, so that text with
+        // and without a line end in a block does not branch differently.
         const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
         const unsigned lf_mask = static_cast<unsigned>(_mm_movemask_epi8(is_lf));
         const int before = i > 0 ? in[i - 1] : previous;
         if (lf_mask == mask && !((lf_mask & 1u) != 0 && before == kCR)) {
           const __m128i w = _mm_add_epi8(v, _mm_and_si128(is_lf, lf_to_cr));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w);
-          for (unsigned m = lf_mask; m != 0; m &= m - 1) ++line_ends;
+          line_ends += BitsSet16(lf_mask);
           out += 16;
           i += 16;
           in_run = false;
@@ -363,31 +376,34 @@ RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous,
   }
   i = 1;
 #if defined(SCAN_SSE2)
-  // Byte counters summed every 255 blocks, before they can overflow.
+  // Blocks of 16 from raw + 1, each with the bytes before and after it in
+  // the chunk. Line ends are counted without a branch on the data (text has
+  // a line end in about every other block); the last one is looked for
+  // afterwards, from the end, where it usually is.
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
   const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
   const __m128i ones = _mm_cmpeq_epi8(cr, cr);
   const __m128i zero = _mm_setzero_si128();
+  const auto ends_in_block = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at - 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at + 1));
+    const __m128i cr_end = _mm_and_si128(_mm_cmpeq_epi8(v, cr), eolMac ? ones : _mm_cmpeq_epi8(after, lf));
+    const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)) : zero;
+    return _mm_or_si128(cr_end, lf_end);
+  };
+  std::int64_t block_ends = 0;
   while (i + 17 <= n) {
+    // Byte counters summed every 255 blocks, before they can overflow.
     __m128i counters = zero;
     for (int blocks = 0; blocks < 255 && i + 17 <= n; ++blocks, i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
-      const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
-      const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
-      if (_mm_movemask_epi8(_mm_or_si128(is_cr, is_lf)) == 0) continue;
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i - 1));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 1));
-      const __m128i cr_end = _mm_and_si128(is_cr, eolMac ? ones : _mm_cmpeq_epi8(after, lf));
-      const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf) : zero;
-      const __m128i end = _mm_or_si128(cr_end, lf_end);
-      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(end));
-      if (ends == 0) continue;
-      counters = _mm_sub_epi8(counters, end);
-      facts.lastLineEnd = static_cast<std::ptrdiff_t>(i) + 31 - __builtin_clz(ends);
+      counters = _mm_sub_epi8(counters, ends_in_block(i));
     }
     const __m128i sums = _mm_sad_epu8(counters, zero);
-    facts.lineEnds += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    block_ends += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
   }
+  facts.lineEnds += block_ends;
+  const std::size_t blocks_end = i;
 #endif
   for (; i < n; ++i) {
     if (is_end(i)) {
@@ -395,6 +411,18 @@ RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous,
       facts.lastLineEnd = static_cast<std::ptrdiff_t>(i);
     }
   }
+#if defined(SCAN_SSE2)
+  if (block_ends > 0 && facts.lastLineEnd < static_cast<std::ptrdiff_t>(blocks_end)) {
+    for (std::size_t at = blocks_end; at > 1;) {
+      at -= 16;
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(ends_in_block(at)));
+      if (ends != 0) {
+        facts.lastLineEnd = static_cast<std::ptrdiff_t>(at) + 31 - __builtin_clz(ends);
+        break;
+      }
+    }
+  }
+#endif
   return facts;
 }
 
@@ -434,9 +462,20 @@ class RawLiteral {
 #if defined(SCAN_SSE2)
     const __m128i want = _mm_set1_epi8(static_cast<char>(lead));
     const __m128i fold = _mm_set1_epi8(static_cast<char>(lead_fold));
-    for (; from + 16 <= n; from += 16) {
+    // The byte after the first one is the second one or the NUL of a gap.
+    const bool two = m >= 2;
+    const __m128i want_next = _mm_set1_epi8(two ? literal_[1] : 0);
+    const __m128i fold_next = _mm_set1_epi8(static_cast<char>(two && Folds(literal_[1]) ? 0x20 : 0));
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 17 <= n; from += 16) {
       const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), fold);
-      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)));
+      __m128i hit = _mm_cmpeq_epi8(v, want);
+      if (two) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + 1));
+        hit = _mm_and_si128(
+            hit, _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, fold_next), want_next), _mm_cmpeq_epi8(next, zero)));
+      }
+      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(hit));
       while (candidates != 0) {
         if (GapsMatchAt(text, n, from + static_cast<std::size_t>(__builtin_ctz(candidates)))) return true;
         candidates &= candidates - 1;
@@ -609,7 +648,11 @@ class Scan {
       if (raw_literals_.MayBeIn(reinterpret_cast<const unsigned char*>(straddle_.data()), straddle_.size(), false))
         return false;
     }
-    if (raw_literals_.MayBeIn(raw, n, HasNul(raw, n))) return false;
+    // A plain occurrence settles it at once; only a chunk without one that
+    // holds NUL bytes needs the slower search allowing NUL-led gaps (which
+    // finds the plain occurrences too).
+    if (raw_literals_.MayBeIn(raw, n, false)) return false;
+    if (HasNul(raw, n) && raw_literals_.MayBeIn(raw, n, true)) return false;
     if (endOfFile) {
       // Nothing follows that would need the line numbers.
       carry = 0;

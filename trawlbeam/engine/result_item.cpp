@@ -128,7 +128,8 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
   std::vector<HitLine> unused;
   const int count =
       ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
-  hits_.shrink_to_fit();
+  // Kept hits give back their spare room; a streaming sink drops them soon.
+  if (streaming == nullptr) hits_.shrink_to_fit();
   if (stopped.valid) streaming->ScanStopped(*this, std::move(stopped));
   return count;
 }

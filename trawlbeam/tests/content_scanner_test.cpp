@@ -622,6 +622,7 @@ TEST_F(ContentScannerTest, AScanStoppedEarlyGoesOnWhereItStopped) {
   std::vector<std::string> files;
   files.push_back(RandomFile(random, 4 * kChunk + 999, 3));
   files.push_back(RandomFile(random, 3 * kChunk + 5, 0));  // one line in pieces
+  files.back()[0] = 'a';
   std::string split = RandomFile(random, 3 * kChunk, 4, /*text=*/true);
   split[kChunk - 1] = '\r';
   split[kChunk] = '\n';
@@ -630,7 +631,8 @@ TEST_F(ContentScannerTest, AScanStoppedEarlyGoesOnWhereItStopped) {
     std::string expression;
     std::size_t keepHitBytes;
   };
-  const Case cases[] = {{"ab", 0}, {"b+a", 3000}, {"^a", 0}, {"a.b$", 20000}, {"xy", 100000}, {"yx", 1u << 30}};
+  const Case cases[] = {{"ab", 0},       {"b+a", 3000},  {"^a", 0},       {"^", 0},
+                        {"a.b$", 20000}, {"xy", 100000}, {"yx", 1u << 30}};
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string path = WriteFile("resume" + std::to_string(f) + ".bin", files[f]);
     for (const Case& c : cases) {
