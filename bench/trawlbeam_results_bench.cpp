@@ -232,6 +232,10 @@ int main(int argc, char* argv[]) {
       results.Sort(ResultSet::kSortByDate == key ? ResultSet::kSortByName : ResultSet::kSortByDate);
       std::vector<PlainKey> shuffled = keys;
       const double plain = PlainSortMs(std::move(shuffled), key);
+      // The plain sort's keys are freed by now; the allocator's deferred work
+      // for their millions of strings is done here rather than charged to
+      // the next large allocation, which is the list's sort.
+      malloc_trim(0);
       Stopwatch timer;
       list->SortBy(key);
       app.processEvents();

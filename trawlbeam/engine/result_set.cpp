@@ -1,14 +1,56 @@
 #include "result_set.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 
 #include "utf8_case.h"
 
 namespace {
+
+// The working arrays of a sort. Sorting a million results takes tens of
+// megabytes for a moment, and touching fresh memory page by page can cost as
+// much as the sort itself; arrays from 2 MiB up are therefore asked for in
+// huge pages where the system hands them out on request, and given back when
+// the sort ends.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+template <typename T>
+struct ScratchAllocator {
+  using value_type = T;
+  ScratchAllocator() = default;
+  template <typename U>
+  ScratchAllocator(const ScratchAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory) throw std::bad_alloc();
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t count) {
+    if (count * sizeof(T) < kHugePage) {
+      ::operator delete(memory);
+    } else {
+      std::free(memory);
+    }
+  }
+  template <typename U>
+  bool operator==(const ScratchAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <typename T>
+using Scratch = std::vector<T, ScratchAllocator<T>>;
 
 // The name-rule keys of one item, made once before the sort. The lowered
 // names and folders live in one shared buffer, so that a sort of a million
@@ -98,7 +140,7 @@ unsigned KeyDigit(const NumberKey& key, int digit) {
 // pass moves the keys for each byte that is not the same in all of them (a
 // date or a size differs in three to five). For a million keys that is a few
 // sweeps over memory where a comparison sort makes twenty.
-void SortNumberKeys(std::vector<NumberKey>& keys) {
+void SortNumberKeys(Scratch<NumberKey>& keys) {
   constexpr int kDigits = 12;
   const std::size_t count = keys.size();
   if (count < 2) return;
@@ -106,7 +148,7 @@ void SortNumberKeys(std::vector<NumberKey>& keys) {
   for (auto& counts : histogram) counts.fill(0);
   for (const NumberKey& key : keys)
     for (int digit = 0; digit < kDigits; ++digit) ++histogram[digit][KeyDigit(key, digit)];
-  std::vector<NumberKey> other;
+  Scratch<NumberKey> other;
   for (int digit = 0; digit < kDigits; ++digit) {
     std::array<std::uint32_t, 256>& counts = histogram[digit];
     if (counts[KeyDigit(keys[0], digit)] == count) continue;  // all keys share this byte
@@ -166,8 +208,8 @@ namespace {
 
 // Lowers the names and folders of entries[begin, end) into buffer and points
 // the entries at them.
-void LowerNames(const std::vector<std::unique_ptr<ResultItem>>& items, std::vector<SortEntry>& entries,
-                std::size_t begin, std::size_t end, std::string& buffer) {
+void LowerNames(const std::vector<std::unique_ptr<ResultItem>>& items, Scratch<SortEntry>& entries, std::size_t begin,
+                std::size_t end, Scratch<char>& buffer) {
   std::size_t total = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const ResultItem& item = *items[entries[i].index];
@@ -189,17 +231,28 @@ void LowerNames(const std::vector<std::unique_ptr<ResultItem>>& items, std::vect
   }
 }
 
+// Puts items into the order the sorted keys give: key i holds the position
+// before the sort of the item that goes to i. The items are gathered into a
+// new array, whose reads do not depend on each other and so overlap, where
+// following the permutation's cycles in place waits for every read in turn.
+template <typename Key>
+void PlaceInOrder(std::vector<std::unique_ptr<ResultItem>>& items, Scratch<Key>& keys) {
+  std::vector<std::unique_ptr<ResultItem>> sorted;
+  sorted.reserve(std::max(items.capacity(), keys.size()));
+  for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
+  items.swap(sorted);
+}
+
 }  // namespace
 
 void ResultSet::Sort(int key) {
   if (key < kSortByName || key > kSortByDate) return;
   std::lock_guard<std::mutex> guard(lock_);
-  // The items stay owned by items_ until the new order is complete, so that a
-  // failed allocation on the way leaves the set as it was.
-  std::vector<std::uint32_t> order(items_.size());
-  std::string lowered;
+  // The items move only once the new order is complete, so that a failed
+  // allocation on the way leaves the set as it was.
+  Scratch<char> lowered;
   if (key == kSortByName || key == kSortByLocation) {
-    std::vector<SortEntry> entries(items_.size());
+    Scratch<SortEntry> entries(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) {
       entries[i].index = static_cast<std::uint32_t>(i);
       entries[i].kind = items_[i]->Kind();
@@ -213,14 +266,14 @@ void ResultSet::Sort(int key) {
         return NameBefore(a, b);
       });
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
+    PlaceInOrder(items_, entries);
   } else {
     // The number first, on small keys that move cheaply; names are lowered
     // and compared only inside runs of equal numbers and kinds, which is
     // where the name rule decides.
     std::vector<std::int64_t> typeRanks;
     if (key == kSortByType) typeRanks = TypeRanks(items_);
-    std::vector<NumberKey> keys(items_.size());
+    Scratch<NumberKey> keys(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) {
       const ResultItem& item = *items_[i];
       NumberKey& number = keys[i];
@@ -237,13 +290,11 @@ void ResultSet::Sort(int key) {
       }
     }
     SortNumberKeys(keys);
-    std::vector<SortEntry> run;
+    Scratch<SortEntry> run;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
       while (end < keys.size() && keys[end].primary == keys[begin].primary && keys[end].kind == keys[begin].kind) ++end;
-      if (end - begin == 1) {
-        order[begin] = keys[begin].index;
-      } else {
+      if (end - begin > 1) {
         run.resize(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
           run[i - begin].index = keys[i].index;
@@ -251,16 +302,12 @@ void ResultSet::Sort(int key) {
         }
         LowerNames(items_, run, 0, run.size(), lowered);
         std::sort(run.begin(), run.end(), NameBefore);
-        for (std::size_t i = begin; i < end; ++i) order[i] = run[i - begin].index;
+        for (std::size_t i = begin; i < end; ++i) keys[i].index = run[i - begin].index;
       }
       begin = end;
     }
+    PlaceInOrder(items_, keys);
   }
-
-  std::vector<std::unique_ptr<ResultItem>> sorted;
-  sorted.reserve(std::max<std::size_t>(items_.capacity(), order.size()));
-  for (const std::uint32_t index : order) sorted.push_back(std::move(items_[index]));
-  items_.swap(sorted);
 }
 
 ResultItem* ResultSet::FindByPath(std::string_view path) const {
