@@ -20,7 +20,9 @@
 # as explained; any other difference fails the run.
 #
 # Usage: SUITE_BENCH_BIN=build-release bash bench/trawlbeam_search.sh
-# (RUNS=n sets the number of timed runs of each tool, 3 by default.)
+# (RUNS=n sets the number of timed runs of each tool, 3 by default;
+# BASELINE=path/to/trawlbeam races another build of the program as well, so
+# that a change is measured before and after in the same run.)
 set -uo pipefail
 
 bin="${SUITE_BENCH_BIN:-$(dirname "$0")/../build-release}/bin/trawlbeam"
@@ -36,6 +38,11 @@ for tool in grep rg; do
 done
 
 runs=${RUNS:-3}
+baseline=${BASELINE:-}
+if [ -n "$baseline" ] && [ ! -x "$baseline" ]; then
+  echo "baseline not found: $baseline" >&2
+  exit 1
+fi
 contents_dirs=(/usr/include /usr/share)
 names_dir=/usr
 
@@ -138,10 +145,13 @@ contents() {
   q=$(printf '%q' "$pattern")
   local dirs
   dirs=$(printf '%q ' "${contents_dirs[@]}")
+  local -a extra=()
+  [ -n "$baseline" ] && extra=(baseline "$(printf '%q' "$baseline") -o $work/base.txt -d $(printf '%q' "$lookin") -c $q \
+    $ours_flags -s")
   race trawlbeam "$(printf '%q' "$bin") -o $work/out.txt -d $(printf '%q' "$lookin") -c $q $ours_flags -s" \
     rg "rg -l -uuu $rg_flags -e $q $dirs >$work/peer.txt" \
     grep "grep -rl $grep_flags -e $q $dirs >$work/peer.txt" \
-    rg_lines "rg -n -uuu $rg_flags -e $q $dirs >$work/peer.txt"
+    rg_lines "rg -n -uuu $rg_flags -e $q $dirs >$work/peer.txt" "${extra[@]}"
 
   "$bin" -o "$work/out.txt" -d "$lookin" -c "$pattern" $ours_flags -s
   result_paths "$work/out.txt" >"$work/ours.set"
@@ -161,6 +171,10 @@ contents() {
   # even read; rg printing the lines does the same work.
   printf '  (rg -n -uuu, printing the matching lines as -o does: %ss, ratio %s)\n' "${best[rg_lines]}" \
     "$(ratio "${best[trawlbeam]}" "${best[rg_lines]}")"
+  if [ -n "$baseline" ]; then
+    printf '  (baseline build: %ss, ratio to rg %s; this build / baseline %s)\n' "${best[baseline]}" \
+      "$(ratio "${best[baseline]}" "${best[rg]}")" "$(ratio "${best[trawlbeam]}" "${best[baseline]}")"
+  fi
   compare rg "$work/ours.set" "$work/rg.set" "$grep_flags" "$pattern"
   compare grep "$work/ours.set" "$work/grep.set" "$grep_flags" "$pattern"
 }
@@ -175,8 +189,10 @@ contents "expression, case-sensitive" '[A-Z]+_SUSPEND' 1.3 "-cr -cm" "" "-E"
 # --- names -----------------------------------------------------------------
 # The pattern is given as the expression \.h$ (-fdn), which means exactly
 # what find -name '*.h' means.
+extra=()
+[ -n "$baseline" ] && extra=(baseline "$(printf '%q' "$baseline") -o $work/base.txt -d $names_dir -f '\\.h\$' -fdn -fm -s")
 race trawlbeam "$(printf '%q' "$bin") -o $work/names.txt -d $names_dir -f '\\.h\$' -fdn -fm -s" \
-  rg "rg --files -uuu $names_dir | rg '\\.h\$' >$work/peer.txt"
+  rg "rg --files -uuu $names_dir | rg '\\.h\$' >$work/peer.txt" "${extra[@]}"
 
 "$bin" -o "$work/names.txt" -d "$names_dir" -f '\.h$' -fdn -fm -s
 cut -f1 "$work/names.txt" | sort >"$work/names.set"
@@ -187,6 +203,10 @@ printf '  trawlbeam -o              %7ss  %6s entries\n' "${best[trawlbeam]}" "$
 printf "  rg --files | rg '\\.h\$'    %7ss\n" "${best[rg]}"
 r=$(ratio "${best[trawlbeam]}" "${best[rg]}")
 echo "  ratio to rg: $r (target <= 1.0: $(verdict "$r" 1.0))"
+if [ -n "$baseline" ]; then
+  printf '  (baseline build: %ss, ratio to rg %s; this build / baseline %s)\n' "${best[baseline]}" \
+    "$(ratio "${best[baseline]}" "${best[rg]}")" "$(ratio "${best[trawlbeam]}" "${best[baseline]}")"
+fi
 # find lists folders and links by their own names as Trawlbeam does.
 if cmp -s "$work/names.set" "$work/find.set"; then
   echo "    entries found agree with find -name '*.h'"

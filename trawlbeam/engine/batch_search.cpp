@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,7 +55,7 @@ void SayOnStderr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8
 }  // namespace
 
 BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria)
-    : output_(output), contentsMatcher_(contentsMatcher), criteria_(criteria) {}
+    : output_(output), contentsMatcher_(contentsMatcher), criteria_(criteria), buffer_(kOutputBufferBytes) {}
 
 void BatchWriter::Add(const ResultItem& item) {
   std::string line = RecordField(item.FullPath());
@@ -62,16 +64,41 @@ void BatchWriter::Add(const ResultItem& item) {
   line.append(kTab);
   line.append(item.DateText().toStdString());
   line.push_back('\n');
-  Write(line);
+  WriteBuffered(line);
   if (!criteria_.containingEnabled) return;
-  if (item.FullyScanned() || item.Kind() != ResultItem::kFileKind) {
-    item.WriteRecordedHitLines(*this, kTab);
-  } else {
-    StreamHitLines(item);
+
+  // Where the scan of a file that was not read to its end stopped.
+  ScanResumePoint from;
+  bool resumable = false;
+  {
+    const std::lock_guard<std::mutex> guard(stoppedLock_);
+    const auto found = stopped_.find(&item);
+    if (found != stopped_.end()) {
+      // The key is an address: check that it is still the item that stopped.
+      resumable = found->second.first == item.Folder() + item.Name();
+      if (resumable) from = std::move(found->second.second);
+      stopped_.erase(found);
+    }
   }
+  bool any = false;
+  if (item.FullyScanned() || item.Kind() != ResultItem::kFileKind || resumable) {
+    for (const HitLineRef hit : item.Hits()) WriteHit(hit.lineNumber, hit.text);
+    any = !item.Hits().empty();
+    if (resumable) any = StreamHitLines(item, &from) || any;
+  } else {
+    // Scanned in another way, or stopped by a stop request: the whole file
+    // again, in place of what was kept.
+    any = StreamHitLines(item, nullptr);
+  }
+  if (any) WriteBuffered("\n");
 }
 
-void BatchWriter::StreamHitLines(const ResultItem& item) {
+void BatchWriter::ScanStopped(const ResultItem& item, ScanResumePoint&& point) {
+  const std::lock_guard<std::mutex> guard(stoppedLock_);
+  stopped_[&item] = {item.Folder() + item.Name(), std::move(point)};
+}
+
+bool BatchWriter::StreamHitLines(const ResultItem& item, const ScanResumePoint* from) {
   if (workBuffer_.empty()) {
     workBuffer_.resize(kScanBufferSize);
     readBuffer_.resize(kScanBufferSize);
@@ -80,14 +107,10 @@ void BatchWriter::StreamHitLines(const ResultItem& item) {
   options.eolUnix = criteria_.EOLUnix;
   options.eolMac = criteria_.EOLMac;
   options.stopRequested = [this] { return criteria_.IsStopRequested(); };
-  std::string line;
+  options.resumeFrom = from;
   bool any = false;
   options.onHit = [&](const FoundHit& hit) {
-    line.assign(std::to_string(hit.lineNumber));
-    line.append(kTab);
-    line.append(hit.text);
-    line.push_back('\n');
-    Write(line);
+    WriteHit(hit.lineNumber, hit.text);
     any = true;
   };
   std::vector<HitLine> unused;
@@ -95,26 +118,64 @@ void BatchWriter::StreamHitLines(const ResultItem& item) {
   const ReachablePath path(item.Folder(), item.Name());
   ScanFileContents(path.Path(), contentsMatcher_, workBuffer_.data(), readBuffer_.data(), kScanBufferSize, options,
                    unused, fullyScanned);
-  if (any) Write("\n");
+  return any;
+}
+void BatchWriter::Write(std::string_view bytes) { WriteBuffered(bytes); }
+
+void BatchWriter::WriteBuffered(std::string_view bytes) {
+  if (!ok_ || bytes.empty()) return;
+  if (buffer_.size() - used_ < bytes.size()) {
+    Flush();
+    if (bytes.size() > buffer_.size()) {
+      if (ok_ && std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size()) ok_ = false;
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
-void BatchWriter::Write(std::string_view bytes) {
-  if (!ok_ || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size()) ok_ = false;
+void BatchWriter::WriteHit(std::int64_t lineNumber, std::string_view text) {
+  // The number, a TAB, the text and LF, formatted in place.
+  constexpr std::size_t kNumberBytes = 20;
+  const std::size_t needed = kNumberBytes + text.size() + 2;
+  if (buffer_.size() - used_ < needed) {
+    Flush();
+    if (buffer_.size() < needed) {
+      WriteBuffered(std::to_string(lineNumber));
+      WriteBuffered(kTab);
+      WriteBuffered(text);
+      WriteBuffered("\n");
+      return;
+    }
+  }
+  if (!ok_) return;
+  char* out = buffer_.data() + used_;
+  out = std::to_chars(out, out + kNumberBytes, lineNumber).ptr;
+  *out++ = '\t';
+  std::memcpy(out, text.data(), text.size());
+  out += text.size();
+  *out++ = '\n';
+  used_ = static_cast<std::size_t>(out - buffer_.data());
+}
+
+bool BatchWriter::Flush() {
+  if (ok_ && used_ > 0 && std::fwrite(buffer_.data(), 1, used_, output_) != used_) ok_ = false;
+  used_ = 0;
+  return ok_;
 }
 
 int RunBatchSearch(const QString& outputPath) {
   SearchCriteria criteria = SearchCriteria::FromSettings();
   criteria.OnePhaseSearch = true;
 
-  // The buffer is declared first so that it outlives the stream using it.
-  std::vector<char> buffer(kOutputBufferBytes);
   std::unique_ptr<std::FILE, FileCloser> output(std::fopen(QFile::encodeName(outputPath).constData(), "wb"));
   if (!output) {
     SayOnStderr(QStringLiteral("Unable to open file %1 for writing").arg(outputPath));
     return kBatchOutputFailed;
   }
-  std::setvbuf(output.get(), buffer.data(), _IOFBF, buffer.size());
+  // The writer buffers in large blocks of its own.
+  std::setvbuf(output.get(), nullptr, _IONBF, 0);
 
   RegexMatcher contentsMatcher;
   BatchWriter writer(output.get(), contentsMatcher, criteria);
@@ -140,6 +201,7 @@ int RunBatchSearch(const QString& outputPath) {
     engine.Run();
   }
 
+  writer.Flush();
   const bool flushed = std::fflush(output.get()) == 0 && !std::ferror(output.get());
   const bool closed = std::fclose(output.release()) == 0;
   if (!writer.Ok() || !flushed || !closed) {

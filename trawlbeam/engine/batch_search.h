@@ -13,10 +13,18 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "content_scanner.h"
+#include "result_item.h"
 #include "result_set.h"
 
 class RegexMatcher;
@@ -33,26 +41,47 @@ enum BatchStatus : int {
 int RunBatchSearch(const QString& outputPath);
 
 // The sink of the unattended search: prints each item to the output file.
-class BatchWriter : public ResultSink, public ByteWriter {
+// Output goes through one large buffer of its own, hit lines formatted
+// straight into it.
+class BatchWriter : public ResultSink, public ByteWriter, public HitStreamingSink {
  public:
+  // What a file's scan may keep of its hits before the rest is left to the
+  // writer: small enough that the files the engine has in flight hold little.
+  static constexpr std::size_t kHitBytesToKeep = 256 * 1024;
+
   BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria);
 
   // Writes the item's record, then, in a contents search, its hit lines.
-  // The engine hands over files scanned up to their first matching chunk;
-  // the rest of such a file is scanned again here and each hit line written
-  // the moment it is found, so that no file's hits are ever all held.
+  // The engine hands over files scanned as far as their kept hits allow
+  // (HitStreamingSink); the rest of such a file is scanned here, going on
+  // where the first scan stopped, and each hit line written the moment it is
+  // found, so that no file's hits are ever all held.
   void Add(const ResultItem& item) override;
   void Write(std::string_view bytes) override;
+  std::size_t HitBytesToKeep() const override { return kHitBytesToKeep; }
+  void ScanStopped(const ResultItem& item, ScanResumePoint&& point) override;
+  // Writes out what is buffered; false once a write failed.
+  bool Flush();
   // False once a write failed.
   bool Ok() const { return ok_; }
 
  private:
-  void StreamHitLines(const ResultItem& item);
+  void WriteHit(std::int64_t lineNumber, std::string_view text);
+  void WriteBuffered(std::string_view bytes);
+  // Scans the rest of the file (all of it when from is null), writing each
+  // hit line as it comes; true when it wrote any.
+  bool StreamHitLines(const ResultItem& item, const ScanResumePoint* from);
 
   std::FILE* output_;
   RegexMatcher& contentsMatcher_;
   SearchCriteria& criteria_;
   bool ok_ = true;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
   std::vector<char> workBuffer_;
   std::vector<char> readBuffer_;
+  // Where the scans of files not yet written stopped, by item; filled on
+  // the scanning threads.
+  std::mutex stoppedLock_;
+  std::unordered_map<const ResultItem*, std::pair<std::string, ScanResumePoint>> stopped_;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -20,8 +21,6 @@
 #include <emmintrin.h>
 #define SCAN_SSE2 1
 #if defined(__GNUC__)
-#include <array>
-
 #include <tmmintrin.h>
 #define SCAN_HAS_PACKED_BLOCKS 1
 #endif
@@ -48,27 +47,17 @@ constexpr unsigned char kTab = '\t';
 // Byte helpers.
 // ---------------------------------------------------------------------------
 
-unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
-#if defined(SCAN_SSE2)
-__m128i AsciiLower(__m128i v) {
-  // Shift 'A'..'Z' to the bottom of the signed range, where one compare finds them.
-  const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
-  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 26)), shifted);
-  return _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-}
-#endif
-
-void AsciiLowerInto(const char* source, std::size_t n, char* destination) {
-  std::size_t i = 0;
-#if defined(SCAN_SSE2)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), AsciiLower(v));
+// The bits set in a 16-bit mask, without the processor's bit count (not
+// every x86-64 has it) and without a loop.
+constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
+  std::array<std::uint8_t, 256> counts{};
+  for (unsigned value = 0; value < 256; ++value) {
+    for (unsigned bits = value; bits != 0; bits &= bits - 1) ++counts[value];
   }
-#endif
-  for (; i < n; ++i) destination[i] = static_cast<char>(AsciiLower(static_cast<unsigned char>(source[i])));
+  return counts;
 }
+constexpr std::array<std::uint8_t, 256> kBitCounts = MakeBitCounts();
+int BitsSet16(unsigned mask) { return kBitCounts[mask & 0xFFu] + kBitCounts[(mask >> 8) & 0xFFu]; }
 
 std::int64_t CountCR(const char* data, std::size_t n) {
   std::int64_t count = 0;
@@ -135,7 +124,6 @@ constexpr std::array<std::uint64_t, 256> kPackTable = MakePackTable();
 
 struct BlockState {
   char* out;
-  char* lowered;  // null when no lowered copy is made
   bool in_run;
   std::int64_t line_ends;
 };
@@ -190,12 +178,6 @@ __attribute__((target("ssse3,popcnt"))) void PackBlock(const unsigned char* in, 
   const int count = low_count + __builtin_popcount(high);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(state.out), packed);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(state.out + low_count), _mm_unpackhi_epi64(packed, packed));
-  if (state.lowered != nullptr) {
-    const __m128i lowered = AsciiLower(packed);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(state.lowered), lowered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(state.lowered + low_count), _mm_unpackhi_epi64(lowered, lowered));
-    state.lowered += count;
-  }
   state.out += count;
 }
 #endif
@@ -209,13 +191,11 @@ struct Normaliser {
   bool eolUnix = false;
   bool eolMac = false;
 
-  // Writes the normalised form of in[0, n) to out, and with kLower the same
-  // text with its ASCII letters lowered to lowered. previous: the byte before
+  // Writes the normalised form of in[0, n) to out. previous: the byte before
   // in[0] (-1: none); next: the byte after in[n - 1] (-1: none). wroteBefore:
   // whether in[0] follows text or a line end of the same chunk, so that a run
   // of removed bytes at in[0] leaves a blank.
-  template <bool kLower>
-  Normalised Run(const unsigned char* in, std::size_t n, int previous, int next, char* out, char* lowered,
+  Normalised Run(const unsigned char* in, std::size_t n, int previous, int next, char* out,
                  bool wroteBefore = false) const {
     char* const start = out;
     bool in_run = false;
@@ -223,7 +203,6 @@ struct Normaliser {
     std::int64_t line_ends = 0;
 
     auto put = [&](char c) SCAN_INLINE {
-      if constexpr (kLower) lowered[out - start] = c;
       *out++ = c;
       wrote = true;
     };
@@ -267,10 +246,6 @@ struct Normaliser {
       const unsigned blank =
           (keep ^ 1u) & static_cast<unsigned>(!in_run) & static_cast<unsigned>(wrote) & static_cast<unsigned>(c != 0);
       const auto written = static_cast<unsigned char>(' ' + ((c - ' ') & (0u - keep)));
-      if constexpr (kLower) {
-        const unsigned upper = static_cast<unsigned>(static_cast<unsigned>(written) - 'A' < 26u);
-        lowered[out - start] = static_cast<char>(written + (upper << 5));
-      }
       *out = static_cast<char>(written);
       out += keep | blank;
       wrote = wrote || keep != 0;
@@ -296,17 +271,18 @@ struct Normaliser {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, max_control), v);
       const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), low)));
-      if (eolUnix && mask != 0) {
+      if (eolUnix) {
         // Text with LF line ends: when the LFs are the only control bytes
-        // and none follows a CR, they all become CRs in place.
+        // and none follows a CR, they all become CRs in place. Blocks
+        // without any control byte take the same way, so that text with
+        // and without a line end in a block does not branch differently.
         const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
         const unsigned lf_mask = static_cast<unsigned>(_mm_movemask_epi8(is_lf));
         const int before = i > 0 ? in[i - 1] : previous;
         if (lf_mask == mask && !((lf_mask & 1u) != 0 && before == kCR)) {
           const __m128i w = _mm_add_epi8(v, _mm_and_si128(is_lf, lf_to_cr));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w);
-          if constexpr (kLower) _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + (out - start)), AsciiLower(w));
-          for (unsigned m = lf_mask; m != 0; m &= m - 1) ++line_ends;
+          line_ends += BitsSet16(lf_mask);
           out += 16;
           i += 16;
           in_run = false;
@@ -316,7 +292,6 @@ struct Normaliser {
       }
       if (mask == 0 || !packed) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        if constexpr (kLower) _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + (out - start)), AsciiLower(v));
       }
       if (mask == 0) {
         out += 16;
@@ -330,7 +305,7 @@ struct Normaliser {
         // The bytes before and after the block must be in this chunk, and the
         // chunk's first output decides about blanks: those blocks go below.
         if (i > 0 && i + 17 <= n && wrote) {
-          BlockState state{out, kLower ? lowered + (out - start) : nullptr, in_run, line_ends};
+          BlockState state{out, in_run, line_ends};
           PackBlock(in + i, eolUnix, eolMac, state);
           out = state.out;
           in_run = state.in_run;
@@ -340,7 +315,6 @@ struct Normaliser {
         }
 #endif
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        if constexpr (kLower) _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + (out - start)), AsciiLower(v));
       }
       if ((mask & (mask - 1)) != 0) {
         // Several control bytes (binary data): byte by byte is cheaper than
@@ -402,31 +376,34 @@ RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous,
   }
   i = 1;
 #if defined(SCAN_SSE2)
-  // Byte counters summed every 255 blocks, before they can overflow.
+  // Blocks of 16 from raw + 1, each with the bytes before and after it in
+  // the chunk. Line ends are counted without a branch on the data (text has
+  // a line end in about every other block); the last one is looked for
+  // afterwards, from the end, where it usually is.
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
   const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
   const __m128i ones = _mm_cmpeq_epi8(cr, cr);
   const __m128i zero = _mm_setzero_si128();
+  const auto ends_in_block = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at - 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at + 1));
+    const __m128i cr_end = _mm_and_si128(_mm_cmpeq_epi8(v, cr), eolMac ? ones : _mm_cmpeq_epi8(after, lf));
+    const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)) : zero;
+    return _mm_or_si128(cr_end, lf_end);
+  };
+  std::int64_t block_ends = 0;
   while (i + 17 <= n) {
+    // Byte counters summed every 255 blocks, before they can overflow.
     __m128i counters = zero;
     for (int blocks = 0; blocks < 255 && i + 17 <= n; ++blocks, i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
-      const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
-      const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
-      if (_mm_movemask_epi8(_mm_or_si128(is_cr, is_lf)) == 0) continue;
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i - 1));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 1));
-      const __m128i cr_end = _mm_and_si128(is_cr, eolMac ? ones : _mm_cmpeq_epi8(after, lf));
-      const __m128i lf_end = eolUnix ? _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf) : zero;
-      const __m128i end = _mm_or_si128(cr_end, lf_end);
-      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(end));
-      if (ends == 0) continue;
-      counters = _mm_sub_epi8(counters, end);
-      facts.lastLineEnd = static_cast<std::ptrdiff_t>(i) + 31 - __builtin_clz(ends);
+      counters = _mm_sub_epi8(counters, ends_in_block(i));
     }
     const __m128i sums = _mm_sad_epu8(counters, zero);
-    facts.lineEnds += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    block_ends += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
   }
+  facts.lineEnds += block_ends;
+  const std::size_t blocks_end = i;
 #endif
   for (; i < n; ++i) {
     if (is_end(i)) {
@@ -434,6 +411,18 @@ RawFacts CountRawLineEnds(const unsigned char* raw, std::size_t n, int previous,
       facts.lastLineEnd = static_cast<std::ptrdiff_t>(i);
     }
   }
+#if defined(SCAN_SSE2)
+  if (block_ends > 0 && facts.lastLineEnd < static_cast<std::ptrdiff_t>(blocks_end)) {
+    for (std::size_t at = blocks_end; at > 1;) {
+      at -= 16;
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(ends_in_block(at)));
+      if (ends != 0) {
+        facts.lastLineEnd = static_cast<std::ptrdiff_t>(at) + 31 - __builtin_clz(ends);
+        break;
+      }
+    }
+  }
+#endif
   return facts;
 }
 
@@ -473,9 +462,20 @@ class RawLiteral {
 #if defined(SCAN_SSE2)
     const __m128i want = _mm_set1_epi8(static_cast<char>(lead));
     const __m128i fold = _mm_set1_epi8(static_cast<char>(lead_fold));
-    for (; from + 16 <= n; from += 16) {
+    // The byte after the first one is the second one or the NUL of a gap.
+    const bool two = m >= 2;
+    const __m128i want_next = _mm_set1_epi8(two ? literal_[1] : 0);
+    const __m128i fold_next = _mm_set1_epi8(static_cast<char>(two && Folds(literal_[1]) ? 0x20 : 0));
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 17 <= n; from += 16) {
       const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), fold);
-      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)));
+      __m128i hit = _mm_cmpeq_epi8(v, want);
+      if (two) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + 1));
+        hit = _mm_and_si128(
+            hit, _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, fold_next), want_next), _mm_cmpeq_epi8(next, zero)));
+      }
+      auto candidates = static_cast<unsigned>(_mm_movemask_epi8(hit));
       while (candidates != 0) {
         if (GapsMatchAt(text, n, from + static_cast<std::size_t>(__builtin_ctz(candidates)))) return true;
         candidates &= candidates - 1;
@@ -612,6 +612,13 @@ class Scan {
     is_literal_ = analysis.is_literal && literals_.size() == 1;
     anchored_ = analysis.anchored;
     next_.assign(literals_.size(), 0);
+    folds_.clear();
+    for (const std::string& literal : literals_) {
+      std::string& fold = folds_.emplace_back(literal.size(), '\0');
+      for (std::size_t k = 0; k < literal.size(); ++k) {
+        if (lowers_ && literal[k] >= 'a' && literal[k] <= 'z') fold[k] = 0x20;
+      }
+    }
     bool blank = false;
     for (const std::string& literal : literals_) blank = blank || literal.find(' ') != std::string::npos;
     if (!blank) {
@@ -641,7 +648,11 @@ class Scan {
       if (raw_literals_.MayBeIn(reinterpret_cast<const unsigned char*>(straddle_.data()), straddle_.size(), false))
         return false;
     }
-    if (raw_literals_.MayBeIn(raw, n, HasNul(raw, n))) return false;
+    // A plain occurrence settles it at once; only a chunk without one that
+    // holds NUL bytes needs the slower search allowing NUL-led gaps (which
+    // finds the plain occurrences too).
+    if (raw_literals_.MayBeIn(raw, n, false)) return false;
+    if (HasNul(raw, n) && raw_literals_.MayBeIn(raw, n, true)) return false;
     if (endOfFile) {
       // Nothing follows that would need the line numbers.
       carry = 0;
@@ -652,29 +663,24 @@ class Scan {
     if (facts.lastLineEnd < 0) return false;
     const auto tail_from = static_cast<std::size_t>(facts.lastLineEnd) + 1;
     if (n - tail_from > static_cast<std::size_t>(kScanCarryBytes)) return false;
-    const Normalised tail = normaliser.Run<false>(raw + tail_from, n - tail_from, raw[tail_from - 1], next, work,
-                                                  nullptr, /*wroteBefore=*/true);
+    const Normalised tail = normaliser.Run(raw + tail_from, n - tail_from, raw[tail_from - 1], next, work,
+                                           /*wroteBefore=*/true);
     line_counter += facts.lineEnds;
     carry = tail.length;
     continuing_ = false;
     return true;
   }
 
-  // Whether the literal search needs the chunk lowered.
-  bool Lowers() const { return lowers_; }
-
-  // Cuts and tests the lines of work[0, size), which holds lineEnds CRs;
-  // lowered is the same text lowered when Lowers(). Returns how many bytes
-  // at the end are left over for the next chunk.
-  std::size_t CutLines(char* work, std::size_t size, const char* lowered, std::int64_t lineEnds,
-                       std::int64_t& line_counter) {
+  // Cuts and tests the lines of work[0, size), which holds lineEnds CRs.
+  // Returns how many bytes at the end are left over for the next chunk.
+  std::size_t CutLines(char* work, std::size_t size, std::int64_t lineEnds, std::int64_t& line_counter) {
     const std::int64_t first_line = line_counter;
     const bool skipping = !usable_ || !literals_.empty();
-    searched_ = lowers_ ? lowered : work;
+    searched_ = work;
     size_ = size;
     next_occurrence_ = size;
     for (std::size_t i = 0; i < literals_.size(); ++i) {
-      next_[i] = FindLiteral(literals_[i], searched_, size, 0);
+      next_[i] = FindLiteral(i, 0);
       next_occurrence_ = std::min(next_occurrence_, next_[i]);
     }
 
@@ -721,6 +727,10 @@ class Scan {
 
   bool HitSeen() const { return hit_count_ > 0; }
   std::size_t HitCount() const { return hit_count_; }
+  // The bytes the hits found so far take when kept (see kHitKeptCost).
+  std::size_t HitBytes() const { return hit_bytes_; }
+  bool Continuing() const { return continuing_; }
+  void SetContinuing(bool continuing) { continuing_ = continuing; }
 
  private:
   // Moves the next occurrence of every literal to at or after from, and
@@ -728,37 +738,52 @@ class Scan {
   void NextOccurrence(std::size_t from) {
     next_occurrence_ = size_;
     for (std::size_t i = 0; i < literals_.size(); ++i) {
-      if (next_[i] < from) next_[i] = FindLiteral(literals_[i], searched_, size_, from);
+      if (next_[i] < from) next_[i] = FindLiteral(i, from);
       next_occurrence_ = std::min(next_occurrence_, next_[i]);
     }
   }
 
-  // The first occurrence of literal at or after from, or size.
-  static std::size_t FindLiteral(const std::string& literal, const char* text, std::size_t size, std::size_t from) {
+  // The first occurrence of literal index in searched_ at or after from, or
+  // size_. Where case is ignored the literal is in lower case and an ASCII
+  // letter of the text matches it in either case (a byte ORed with its fold
+  // byte, 0x20 for letters), so the text never needs a lowered copy.
+  std::size_t FindLiteral(std::size_t index, std::size_t from) const {
+    const std::string& literal = literals_[index];
+    const std::string& fold = folds_[index];
+    const char* text = searched_;
+    const std::size_t size = size_;
     const std::size_t m = literal.size();
+    if (m == 0) return std::min(from, size);
+    const auto equal_from = [&](const char* at, std::size_t k) {
+      for (; k < m; ++k) {
+        if ((at[k] | fold[k]) != literal[k]) return false;
+      }
+      return true;
+    };
 #if defined(SCAN_SSE2)
-    if (m >= 2) {
-      // Sixteen candidate positions at a time: only where both the first and
-      // the last byte of the literal sit at the right distance is the rest
-      // compared.
-      const __m128i first = _mm_set1_epi8(literal.front());
-      const __m128i last = _mm_set1_epi8(literal.back());
-      for (; from + m - 1 + 16 <= size; from += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + m - 1));
-        auto candidates =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-        while (candidates != 0) {
-          const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
-          if (std::memcmp(text + from + bit + 1, literal.data() + 1, m - 2) == 0) return from + bit;
-          candidates &= candidates - 1;
-        }
+    // Sixteen candidate positions at a time: only where both the first and
+    // the last byte of the literal sit at the right distance is the rest
+    // compared.
+    const __m128i first = _mm_set1_epi8(literal.front());
+    const __m128i last = _mm_set1_epi8(literal.back());
+    const __m128i first_fold = _mm_set1_epi8(fold.front());
+    const __m128i last_fold = _mm_set1_epi8(fold.back());
+    for (; from + m - 1 + 16 <= size; from += 16) {
+      const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), first_fold);
+      const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + m - 1)), last_fold);
+      auto candidates =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+      while (candidates != 0) {
+        const auto bit = static_cast<std::size_t>(__builtin_ctz(candidates));
+        if (equal_from(text + from + bit, 1)) return from + bit;
+        candidates &= candidates - 1;
       }
     }
 #endif
-    if (from >= size) return size;
-    const void* at = memmem(text + from, size - from, literal.data(), m);
-    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : size;
+    for (; from + m <= size; ++from) {
+      if (equal_from(text + from, 0)) return from;
+    }
+    return size;
   }
 
   // Whether the line [p, q) may hold a match: without literals always; with
@@ -790,6 +815,7 @@ class Scan {
     }
     ++hit_count_;
     const FoundHit hit = MakeHit(line, length, start, match_length, number);
+    hit_bytes_ += hit.text.size() + kHitKeptCost;
     if (onHit_) {
       onHit_(hit);
     } else {
@@ -832,6 +858,7 @@ class Scan {
   bool is_literal_ = false;
   bool anchored_ = false;
   std::vector<std::string> literals_;  // every match holds one (lowered when lowers_)
+  std::vector<std::string> folds_;     // per literal byte: 0x20 where either case matches, else 0
   RawLiterals raw_literals_;           // empty when chunks cannot be skipped unread
   std::string straddle_;
   // Where CutLines searches, and the next occurrence of each literal there.
@@ -843,6 +870,7 @@ class Scan {
   // was tested already.
   bool continuing_ = false;
   std::size_t hit_count_ = 0;
+  std::size_t hit_bytes_ = 0;
 };
 
 // Reads until size bytes arrived or the file ended; -1 on a read error.
@@ -943,15 +971,6 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
   normaliser.eolMac = options.eolMac;
   Scan scan(matcher, hits, options.onHit);
   scan.Prepare();
-  // The lowered copy of the work buffer, for case-insensitive literal
-  // searches; one per thread, reused from file to file.
-  thread_local std::vector<char> lowered_buffer;
-  char* lowered = nullptr;
-  if (scan.Lowers()) {
-    const auto size = static_cast<std::size_t>(bufferSize);
-    if (lowered_buffer.size() < size) lowered_buffer.resize(size);
-    lowered = lowered_buffer.data();
-  }
 
   const auto chunk = static_cast<std::size_t>(bufferSize - kScanCarryBytes);
   const auto* raw = reinterpret_cast<const unsigned char*>(readBuffer);
@@ -959,6 +978,21 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
   std::int64_t line_counter = 0;
   int previous = -1;
   off_t offset = 0;
+  if (const ScanResumePoint* resume = options.resumeFrom; resume != nullptr) {
+    if (!resume->valid || resume->device != static_cast<std::uint64_t>(info.st_dev) ||
+        resume->inode != static_cast<std::uint64_t>(info.st_ino) ||
+        resume->carry.size() > static_cast<std::size_t>(kScanCarryBytes) ||
+        ::lseek(fd, static_cast<off_t>(resume->offset), SEEK_SET) != static_cast<off_t>(resume->offset)) {
+      ::close(fd);
+      return 0;
+    }
+    offset = static_cast<off_t>(resume->offset);
+    line_counter = resume->lineCounter;
+    previous = resume->previous;
+    carry = resume->carry.size();
+    std::memcpy(workBuffer, resume->carry.data(), carry);
+    scan.SetContinuing(resume->continuing);
+  }
   for (;;) {
     if (bounded && offset >= kScanPseudoFileLimit) break;
     const ssize_t got =
@@ -984,29 +1018,35 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
       if (options.stopRequested && options.stopRequested()) break;
       continue;
     }
-    Normalised normalised;
-    if (lowered != nullptr) {
-      AsciiLowerInto(workBuffer, carry, lowered);
-      normalised = normaliser.Run<true>(raw, n, previous, next, workBuffer + carry, lowered + carry);
-    } else {
-      normalised = normaliser.Run<false>(raw, n, previous, next, workBuffer + carry, nullptr);
-    }
+    Normalised normalised = normaliser.Run(raw, n, previous, next, workBuffer + carry);
     std::size_t size = carry + normalised.length;
     if (end_of_file) {
-      if (lowered != nullptr) lowered[size] = static_cast<char>(kCR);
       workBuffer[size++] = static_cast<char>(kCR);
       ++normalised.lineEnds;
     }
     if (n > 0) previous = raw[n - 1];
 
-    carry = scan.CutLines(workBuffer, size, lowered, normalised.lineEnds, line_counter);
+    carry = scan.CutLines(workBuffer, size, normalised.lineEnds, line_counter);
     std::memmove(workBuffer, workBuffer + size - carry, carry);
 
     if (end_of_file) {
       fullyScanned = true;
       break;
     }
-    if (scan.HitSeen() && options.stopAtFirstHit) break;
+    if (scan.HitSeen() && options.stopAtFirstHit && scan.HitBytes() >= options.keepHitBytes) {
+      if (options.stoppedAt != nullptr) {
+        ScanResumePoint& point = *options.stoppedAt;
+        point.valid = true;
+        point.device = static_cast<std::uint64_t>(info.st_dev);
+        point.inode = static_cast<std::uint64_t>(info.st_ino);
+        point.offset = static_cast<std::int64_t>(offset);
+        point.lineCounter = line_counter;
+        point.previous = previous;
+        point.continuing = scan.Continuing();
+        point.carry.assign(workBuffer, carry);
+      }
+      break;
+    }
     if (options.stopRequested && options.stopRequested()) break;
   }
   ::close(fd);

@@ -17,6 +17,7 @@
 // faster.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,11 +42,37 @@ struct FoundHit {
   std::int64_t lineNumber = 0;
 };
 
+// Where a scan that stopped early left off: everything a later scan needs to
+// go on from there as if it had never stopped, so the bytes already read are
+// not read again.
+struct ScanResumePoint {
+  bool valid = false;
+  std::uint64_t device = 0;  // the file, to check that it is still the same one
+  std::uint64_t inode = 0;
+  std::int64_t offset = 0;       // bytes read from the file
+  std::int64_t lineCounter = 0;  // line ends counted
+  int previous = -1;             // the last byte read, -1: none
+  bool continuing = false;       // the carry continues a line of which a piece was tested
+  std::string carry;             // the normalised unfinished line
+};
+
 // What a scan needs from its caller besides the file and the expression.
 struct ScanOptions {
   bool eolUnix = true;          // a lone LF ends a line
   bool eolMac = false;          // a lone CR ends a line
   bool stopAtFirstHit = false;  // end after the chunk that held the first hit
+  // With stopAtFirstHit: go on past the first matching chunk while the hits
+  // found take fewer bytes than this (their texts plus kHitKeptCost each),
+  // and end after the chunk that reached it. 0: end at the first one.
+  std::size_t keepHitBytes = 0;
+  // When the scan ends early by the rule above, where it stopped is written
+  // here (valid stays false otherwise).
+  ScanResumePoint* stoppedAt = nullptr;
+  // Go on from this point of an earlier scan of the same file instead of
+  // starting at its beginning; a file that is no longer the same one is not
+  // scanned. Line numbers go on from the earlier scan; the returned count
+  // and hits hold only what this scan found.
+  const ScanResumePoint* resumeFrom = nullptr;
   // Asked after every chunk; true ends the scan there. Empty: never.
   std::function<bool()> stopRequested;
   // When set, each hit line is handed here as soon as it is found and none
@@ -62,6 +89,8 @@ struct ScanOptions {
 // files that report no size are read up to kScanPseudoFileLimit bytes at
 // most, since some of them never end; one cut there is not fully scanned.
 inline constexpr std::int64_t kScanPseudoFileLimit = 4 << 20;
+// What a kept hit costs beside its text, for ScanOptions::keepHitBytes.
+inline constexpr std::size_t kHitKeptCost = 24;
 
 int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
                      const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned);

@@ -14,6 +14,8 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x
                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
 }  // namespace
 
 QString DecodeArchiveText(const QByteArray& bytes) {
@@ -70,7 +72,14 @@ void ArchiveWriter::WriteStringBytes(const QByteArray& bytes) {
   bytes_.append(bytes);
 }
 
-void ArchiveWriter::WriteString(const QString& text) { WriteStringBytes(text.toUtf8()); }
+void ArchiveWriter::WriteString(const QString& text) {
+  QByteArray bytes = text.toUtf8();
+  // The reader takes a leading byte-order mark as a mark, not as text, as
+  // files from other writers need; a text that begins with U+FEFF itself is
+  // written after one more, so that it reads back whole.
+  if (bytes.startsWith(kUtf8Bom)) bytes.prepend(kUtf8Bom);
+  WriteStringBytes(bytes);
+}
 
 void ArchiveWriter::WriteWideString(const QString& text) {
   WriteByte(0xFF);

@@ -6,8 +6,10 @@
 // to 254, else 0xFF and a uint16 for up to 0xFFFD, else 0xFF, 0xFFFF and a
 // uint32. 0xFF followed by 0xFFFE announces a wide string: a second prefix of
 // the same form counting UTF-16LE units. The writer always writes UTF-8
-// bytes; the reader takes bytes as UTF-8 when they are valid and as
-// Windows-1252 otherwise (files from the program's Windows years).
+// bytes; the reader takes bytes as UTF-8 when they are valid, dropping a
+// leading byte-order mark, and as Windows-1252 otherwise (files from the
+// program's Windows years). A text that itself begins with U+FEFF is
+// written after one more mark, so it comes back as it was saved.
 //
 // The reader never trusts a length: it checks what is left before copying,
 // and the first failure makes every later read fail too, so a caller reads

@@ -124,26 +124,36 @@ bool FolderReader::Open(const std::string& path, FolderOpener* opener) {
     ::close(fd);
     return false;
   }
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return false;
-  }
-  dir_ = dir;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
   fd_ = fd;
   device_ = info.st_dev;
+  filled_ = 0;
+  position_ = 0;
+  ended_ = false;
   return true;
 }
 
 bool FolderReader::Next(FolderEntry& entry) {
-  if (!dir_) return false;
+  if (fd_ < 0) return false;
   for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(static_cast<DIR*>(dir_));
-    if (!found) return false;
+    if (position_ >= filled_) {
+      if (ended_) return false;
+      const ssize_t got = ::getdents64(fd_, buffer_.get(), kBufferBytes);
+      if (got <= 0) {
+        // The end, or an error: either way the listing ends here.
+        ended_ = true;
+        return false;
+      }
+      filled_ = static_cast<std::size_t>(got);
+      position_ = 0;
+    }
+    // The kernel aligns every record for its type.
+    const auto* found = reinterpret_cast<const dirent64*>(buffer_.get() + position_);
+    position_ += found->d_reclen;
     const char* name = found->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     entry.name = std::string_view(name);
+    entry.unresolvedLink = false;
     entry.regularFile = false;
     entry.special = false;
     entry.hasInfo = false;
@@ -154,24 +164,19 @@ bool FolderReader::Next(FolderEntry& entry) {
         entry.walkable = true;
         return true;
       case DT_LNK:
+        entry.unresolvedLink = true;
+        entry.isDirectory = false;
+        entry.walkable = false;
+        return true;
       case DT_UNKNOWN: {
         struct stat info {};
-        if (found->d_type == DT_UNKNOWN) {
-          if (::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
-          if (!S_ISLNK(info.st_mode)) {
-            entry.isDirectory = S_ISDIR(info.st_mode);
-            entry.walkable = entry.isDirectory;
-            FillInfo(entry, info);
-            return true;
-          }
-        }
-        // A link: the entry it points to, never walked; a dangling link is
-        // a file with the link's own data.
-        if (::fstatat(fd_, name, &info, 0) != 0 && ::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-          continue;
-        }
+        if (::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
         entry.isDirectory = S_ISDIR(info.st_mode);
-        entry.walkable = false;
+        entry.walkable = entry.isDirectory;
+        if (S_ISLNK(info.st_mode)) {
+          entry.unresolvedLink = true;
+          return true;
+        }
         FillInfo(entry, info);
         return true;
       }
@@ -191,6 +196,22 @@ bool FolderReader::Next(FolderEntry& entry) {
   }
 }
 
+bool FolderReader::Resolve(FolderEntry& entry) {
+  if (!entry.unresolvedLink) return true;
+  struct stat info {};
+  // The entry it points to, never walked; a dangling link is a file with the
+  // link's own data. name points into the record, which ends it with a NUL.
+  if (::fstatat(fd_, entry.name.data(), &info, 0) != 0 &&
+      ::fstatat(fd_, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  entry.unresolvedLink = false;
+  entry.isDirectory = S_ISDIR(info.st_mode);
+  entry.walkable = false;
+  FillInfo(entry, info);
+  return true;
+}
+
 bool FolderReader::Stat(FolderEntry& entry) {
   if (entry.hasInfo) return true;
   struct stat info {};
@@ -207,9 +228,8 @@ bool FolderReader::IsFile(const FolderEntry& entry, dev_t device, ino_t inode) c
 }
 
 bool FolderReader::Close() {
-  if (!dir_) return true;
-  const bool ok = ::closedir(static_cast<DIR*>(dir_)) == 0;
-  dir_ = nullptr;
+  if (fd_ < 0) return true;
+  const bool ok = ::close(fd_) == 0;
   fd_ = -1;
   return ok;
 }

@@ -1,13 +1,14 @@
-// Reading one folder's entries for the search walk, the Linux way: readdir
+// Reading one folder's entries for the search walk, the Linux way: getdents64
 // for the names and the entry types, fstatat relative to the open folder only
 // for the entries that need a size or a date, so that a walk over a large
-// tree costs one system call per folder plus one per interesting entry.
+// tree costs a few system calls per folder plus one per interesting entry.
 //
 // Symbolic links are reported as the entries they point to (a link to a file
 // is a file with the target's size and date, a link to a folder is a folder)
-// but a folder reached through a link is marked as not walkable, so a link
-// that points back to one of its ancestors cannot make the walk loop. A link
-// that points nowhere is reported as a file with the link's own data.
+// once Resolve() has looked at the target, but a folder reached through a
+// link is marked as not walkable, so a link that points back to one of its
+// ancestors cannot make the walk loop. A link that points nowhere is
+// reported as a file with the link's own data.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,7 @@
 #include <cstddef>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,9 @@
 
 struct FolderEntry {
   std::string_view name;  // valid until the next call to Next()
+  // A symbolic link whose target was not looked at yet: FolderReader::Resolve
+  // fills the fields below from the target.
+  bool unresolvedLink = false;
   bool isDirectory = false;
   bool walkable = false;  // a real folder, not one reached through a link
   // A device node, FIFO or socket, or a link to one: known from the entry's
@@ -32,8 +37,8 @@ struct FolderEntry {
   bool special = false;
   // The inode number the folder listing gives (the link's own for a link).
   ino_t inode = 0;
-  // Filled by FolderReader::Stat (or already by Next for links and entries
-  // of unknown type).
+  // Filled by FolderReader::Stat (or already by Resolve for links and by Next
+  // for entries of unknown type).
   bool regularFile = false;
   std::uint64_t size = 0;
   FileTime lastWrite = 0;
@@ -99,6 +104,9 @@ class FolderReader {
   bool Open(const std::string& path, FolderOpener* opener = nullptr);
   // The next entry other than "." and ".."; false at the end or on an error.
   bool Next(FolderEntry& entry);
+  // Looks at the target of a link Next() just returned (nothing to do for
+  // other entries); false when the link vanished meanwhile.
+  bool Resolve(FolderEntry& entry);
   // Fills the size, date and regular-file flag of the entry Next() just
   // returned; false when the entry vanished meanwhile.
   bool Stat(FolderEntry& entry);
@@ -111,9 +119,14 @@ class FolderReader {
   bool Close();
 
  private:
-  void* dir_ = nullptr;  // DIR*
+  static constexpr std::size_t kBufferBytes = 32 * 1024;
+
   int fd_ = -1;
   dev_t device_ = 0;
+  std::unique_ptr<char[]> buffer_;  // directory records as getdents64 gives them
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
+  bool ended_ = false;
 };
 
 // The devices of the kernel pseudo file systems (proc, sysfs, devtmpfs and

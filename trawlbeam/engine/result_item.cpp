@@ -8,6 +8,7 @@
 
 #include "content_scanner.h"
 #include "folder_reader.h"
+#include "result_set.h"
 #include "result_texts.h"
 #include "search_criteria.h"
 #include "type_name_cache.h"
@@ -117,10 +118,19 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
   // Hits go straight into the compact store.
   hits_.clear();
   options.onHit = [this](const FoundHit& hit) { hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber); };
+  // A sink that writes hits out would otherwise scan the file again.
+  auto* streaming = stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(criteria->resultSink) : nullptr;
+  ScanResumePoint stopped;
+  if (streaming != nullptr) {
+    options.keepHitBytes = streaming->HitBytesToKeep();
+    options.stoppedAt = &stopped;
+  }
   std::vector<HitLine> unused;
   const int count =
       ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
-  hits_.shrink_to_fit();
+  // Kept hits give back their spare room; a streaming sink drops them soon.
+  if (streaming == nullptr) hits_.shrink_to_fit();
+  if (stopped.valid) streaming->ScanStopped(*this, std::move(stopped));
   return count;
 }
 

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,24 @@ class ByteWriter {
  public:
   virtual ~ByteWriter() = default;
   virtual void Write(std::string_view bytes) = 0;
+};
+
+struct ScanResumePoint;
+class ResultItem;
+
+// A result sink that writes each file's hit lines out when it receives the
+// file instead of keeping them (the -o writer). A scan for such a sink that
+// would stop after its first matching chunk goes on while the hits it keeps
+// stay few, so that most files are read once and on the scanning threads;
+// where a scan stopped all the same is handed to the sink, which writes the
+// rest of the hits from there.
+class HitStreamingSink {
+ public:
+  virtual ~HitStreamingSink() = default;
+  // The bytes of hits (see ScanOptions::keepHitBytes) a scan may keep.
+  virtual std::size_t HitBytesToKeep() const = 0;
+  // Called on the scanning thread when the scan of item stopped early.
+  virtual void ScanStopped(const ResultItem& item, ScanResumePoint&& point) = 0;
 };
 
 class ResultItem {

@@ -20,6 +20,7 @@
 #include "scan_pool.h"
 #include "search_criteria.h"
 #include "search_notifier.h"
+#include "walk_ahead.h"
 
 namespace {
 
@@ -61,6 +62,21 @@ class LateInfoFile final : public FileResult {
 
 }  // namespace
 
+// The engine's own listing: verdicts are acted on as the entries are read.
+class SearchEngine::Visitor final : public WalkVisitor {
+ public:
+  Visitor(SearchEngine& engine, const std::string& folder, std::vector<std::shared_ptr<WalkNode>>& subfolders)
+      : engine_(engine), folder_(folder), subfolders_(subfolders) {}
+  void Found(const FolderEntry& entry) override { engine_.OnEntry(folder_, entry); }
+  void Subfolder(std::string path) override { subfolders_.push_back(std::make_shared<WalkNode>(std::move(path))); }
+  bool Stop() override { return engine_.StopRequested(); }
+
+ private:
+  SearchEngine& engine_;
+  const std::string& folder_;
+  std::vector<std::shared_ptr<WalkNode>>& subfolders_;
+};
+
 SearchEngine::SearchEngine() = default;
 
 SearchEngine::~SearchEngine() { Wait(); }
@@ -94,11 +110,16 @@ bool SearchEngine::Run() {
   bool result = true;
   const char* failure = nullptr;
   try {
-    nameActive_ = !criteria_->namePattern.isEmpty();
-    dateActive_ = criteria_->dateRange.afterEnabled || criteria_->dateRange.beforeEnabled;
-    sizeActive_ = criteria_->sizeRange.minEnabled || criteria_->sizeRange.maxEnabled;
+    rules_.recurse = criteria_->searchSubfolders;
+    rules_.nameActive = !criteria_->namePattern.isEmpty();
+    rules_.dateActive = criteria_->dateRange.afterEnabled || criteria_->dateRange.beforeEnabled;
+    rules_.sizeActive = criteria_->sizeRange.minEnabled || criteria_->sizeRange.maxEnabled;
     containing_ = criteria_->containingEnabled;
-    lateInfo_ = containing_ && criteria_->OnePhaseSearch && !sizeActive_ && !dateActive_;
+    rules_.containing = containing_;
+    rules_.lateInfo = containing_ && criteria_->OnePhaseSearch && !rules_.sizeActive && !rules_.dateActive;
+    rules_.exclude = criteria_->ExcludeFilename;
+    rules_.sizeRange = criteria_->sizeRange;
+    rules_.dateRange = criteria_->dateRange;
     lastStatusTick_ = 0;
     lastNotifyTick_ = 0;
     resultsPending_ = false;
@@ -115,22 +136,23 @@ bool SearchEngine::Run() {
       result = false;
     } else {
       QStringList folders;
-      notEntered_.clear();
+      rules_.notEntered.clear();
       for (const QString& entry : criteria_->LookInList) {
         if (entry == LocalDrivesItem()) {
           // Every fixed drive, each walked on its own: drives nest here ("/"
           // holds "/home"), so the walk of one never enters another, nor a
           // removable or network drive mounted inside it.
           folders.append(ListLocalDrives(true));
-          for (const QString& drive : ListLocalDrives(false)) notEntered_.insert(PathBytes(drive));
+          for (const QString& drive : ListLocalDrives(false)) rules_.notEntered.insert(PathBytes(drive));
         } else {
           folders.append(entry);
         }
       }
-      pseudoDevices_ = PseudoFileSystemDevices();
+      rules_.pseudoDevices = PseudoFileSystemDevices();
       opener_ = std::make_unique<FolderOpener>();
       if (containing_) StartPool();
       for (const QString& folder : folders) SearchLookInFolder(folder);
+      ahead_.reset();
       if (pool_ && criteria_->OnePhaseSearch) DrainPool();
       if (containing_ && !criteria_->OnePhaseSearch) PhaseTwo();
       ReleasePool();
@@ -145,6 +167,7 @@ bool SearchEngine::Run() {
     failure = kUnexpectedExceptionMessage;
   }
   if (failure) {
+    ahead_.reset();
     ReleasePool();
     FreeBuffers();
     candidates_.clear();
@@ -166,22 +189,22 @@ void SearchEngine::SearchLookInFolder(const QString& folder) {
   std::string path = PathBytes(folder);
   if (path.empty()) return;
   if (path.back() != '/') path.push_back('/');
-  WalkFolder(path, criteria_->searchSubfolders);
+  WalkFolder(path);
 }
 
-void SearchEngine::WalkFolder(const std::string& root, bool recurse) {
+void SearchEngine::WalkFolder(const std::string& root) {
+  if (rules_.recurse && !ahead_) StartWalkAhead();
   // Each level keeps the subfolders it collected and how many of them were
   // walked; the top of the stack is the folder being walked.
   struct Level {
-    std::vector<std::string> subfolders;
+    std::vector<std::shared_ptr<WalkNode>> subfolders;
     std::size_t next = 0;
-    dev_t device = 0;
   };
   std::vector<Level> stack;
   {
-    Level first;
-    if (!ListFolder(root, recurse, nullptr, first.subfolders, first.device)) return;
-    if (!first.subfolders.empty()) stack.push_back(std::move(first));
+    WalkNode first(root);
+    Level level;
+    if (VisitFolder(first, level.subfolders) && !level.subfolders.empty()) stack.push_back(std::move(level));
   }
   while (!stack.empty()) {
     Level& top = stack.back();
@@ -189,65 +212,57 @@ void SearchEngine::WalkFolder(const std::string& root, bool recurse) {
       stack.pop_back();
       continue;
     }
-    if (StopRequested()) return;
-    const std::string folder = std::move(top.subfolders[top.next++]);
-    const dev_t parent = top.device;
+    if (StopRequested()) break;
+    const std::shared_ptr<WalkNode> node = std::move(top.subfolders[top.next++]);
     Level child;
     // top may move when the stack grows, so nothing of it is used below.
-    if (ListFolder(folder, recurse, &parent, child.subfolders, child.device) && !child.subfolders.empty()) {
-      stack.push_back(std::move(child));
-    }
+    if (VisitFolder(*node, child.subfolders) && !child.subfolders.empty()) stack.push_back(std::move(child));
   }
+  if (ahead_) ahead_->Forget();
 }
 
-bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev_t* parentDevice,
-                              std::vector<std::string>& subfolders, dev_t& device) {
+bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkNode>>& subfolders) {
   if (notifier_ && TickMs() - lastStatusTick_ > kStatusIntervalMs) {
-    PostStatus(1, folder);
+    PostStatus(1, node.path);
     lastStatusTick_ = TickMs();
   }
 
-  FolderReader reader;
-  if (!reader.Open(folder, opener_.get())) return false;
-  device = reader.Device();
-  if (parentDevice && device != *parentDevice &&
-      std::find(pseudoDevices_.begin(), pseudoDevices_.end(), device) != pseudoDevices_.end()) {
-    return false;
-  }
-
-  const bool foldersAreResults = !sizeActive_ && !containing_;
-  const bool exclude = criteria_->ExcludeFilename;
-  FolderEntry entry;
-  while (reader.Next(entry)) {
-    if (entry.isDirectory) {
-      if (recurse && entry.walkable) {
-        std::string sub = folder;
-        sub.append(entry.name);
-        sub.push_back('/');
-        if (notEntered_.empty() || notEntered_.count(sub) == 0) subfolders.push_back(std::move(sub));
-      }
-      if (foldersAreResults && (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) && reader.Stat(entry) &&
-          (!dateActive_ || PassesDate(entry.lastWrite))) {
-        Deliver(FolderResult(folder, std::string(entry.name), entry.lastWrite));
-      }
-    } else if (skipFile_ &&
-               // Layered file systems may list other inode numbers than
-               // stat gives, hence the name as a second hint.
-               (entry.inode == skipInode_ || entry.name == skipName_) &&
-               reader.IsFile(entry, skipDevice_, skipInode_)) {
-      // The output file: not a result.
-    } else if (containing_ && entry.special) {
-      // Devices, FIFOs and sockets hold no contents to search, and opening
-      // one can block or act on the device.
-    } else if (!nameActive_ || NameMatches(nameMatcher_, entry.name, exclude)) {
-      if ((lateInfo_ && !entry.hasInfo) || (reader.Stat(entry) && (!sizeActive_ || PassesSize(entry.size)) &&
-                                            (!dateActive_ || PassesDate(entry.lastWrite)))) {
-        OnFileFound(folder, entry);
-      }
+  ListOutcome outcome;
+  if (ahead_ && ahead_->Claim(node)) {
+    // A helper read it already; its verdicts are acted on in the order it
+    // met the entries.
+    outcome = node.outcome;
+    if (outcome == ListOutcome::kNotListed) return false;
+    const std::string_view names = node.names;
+    FolderEntry entry;
+    for (const WalkNode::Found& found : node.found) {
+      entry.name = names.substr(found.nameStart, found.nameLength);
+      entry.isDirectory = found.isDirectory;
+      entry.hasInfo = found.hasInfo;
+      entry.size = found.size;
+      entry.lastWrite = found.lastWrite;
+      OnEntry(node.path, entry);
+      if (StopRequested()) break;
     }
-    if (StopRequested()) break;
+    subfolders = std::move(node.children);
+  } else {
+    Visitor visitor(*this, node.path, subfolders);
+    dev_t device = 0;
+    outcome = ListFolderEntries(node.path, node.hasParent ? &node.parentDevice : nullptr, opener_.get(), nameMatcher_,
+                                rules_, visitor, device);
+    if (outcome == ListOutcome::kNotListed) {
+      subfolders.clear();
+      return false;
+    }
+    for (const std::shared_ptr<WalkNode>& child : subfolders) {
+      child->hasParent = true;
+      child->parentDevice = device;
+    }
+    if (ahead_) ahead_->Offer(subfolders);
   }
-  if (!reader.Close()) ShowMessage(QStringLiteral("Could not close the Find handle"), MessageKind::Error);
+  if (outcome == ListOutcome::kCloseFailed) {
+    ShowMessage(QStringLiteral("Could not close the Find handle"), MessageKind::Error);
+  }
 
   if (notifier_ && resultsPending_ && TickMs() - lastNotifyTick_ > kNotifyIntervalMs) {
     PostNewResults();
@@ -255,19 +270,19 @@ bool SearchEngine::ListFolder(const std::string& folder, bool recurse, const dev
   return true;
 }
 
-bool SearchEngine::PassesSize(std::uint64_t size) const {
-  const SizeRange& range = criteria_->sizeRange;
-  if (range.minEnabled && size < range.minBytes) return false;
-  if (range.maxEnabled && size > range.maxBytes) return false;
-  return true;
+void SearchEngine::OnEntry(const std::string& folder, const FolderEntry& entry) {
+  if (entry.isDirectory) {
+    Deliver(FolderResult(folder, std::string(entry.name), entry.lastWrite));
+  } else {
+    OnFileFound(folder, entry);
+  }
 }
 
-bool SearchEngine::PassesDate(std::int64_t lastWrite) const {
-  const DateRange& range = criteria_->dateRange;
-  const double date = OleDateToLinear(OleDateFromDateTime(FileTimeToLocalDateTime(lastWrite), true));
-  if (range.afterEnabled && date < OleDateToLinear(range.afterDate)) return false;
-  if (range.beforeEnabled && date > OleDateToLinear(range.beforeDate)) return false;
-  return true;
+void SearchEngine::StartWalkAhead() {
+  const int threads = walkThreads_ < 0 ? ScanPool::ThreadsForThisMachine() : walkThreads_;
+  if (threads <= 0) return;
+  ahead_ = std::make_unique<WalkAhead>(threads, nameMatcher_, rules_, criteria_);
+  if (!ahead_->Started()) ahead_.reset();
 }
 
 void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& entry) {
@@ -385,6 +400,9 @@ void SearchEngine::ReleasePool() {
 }
 
 void SearchEngine::Deliver(const ResultItem& item) {
+  // Whatever was found or scanned before a stop, nothing reaches the sink
+  // after it.
+  if (StopRequested()) return;
   resultsPending_ = true;
   if (criteria_->resultSink) criteria_->resultSink->Add(item);
 }

@@ -15,7 +15,8 @@
 // reads the stop flag under the criteria's lock after every entry, before
 // every subfolder and candidate, and between read chunks.
 //
-// Contents are scanned on the other cores when there are any (ScanPool);
+// Contents are scanned on the other cores when there are any (ScanPool), and
+// helper threads list the folders the walk will reach soon (WalkAhead);
 // results still reach the sink in walk order, on the engine's thread.
 //
 // The walk is depth first with a folder's own entries handled before any of
@@ -33,10 +34,10 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "regex_matcher.h"
+#include "walk_lister.h"
 
 class FileResult;
 class FolderOpener;
@@ -44,7 +45,9 @@ class ResultItem;
 class ScanPool;
 class SearchCriteria;
 class SearchNotifier;
+class WalkAhead;
 struct FolderEntry;
+struct WalkNode;
 
 // Message 61456: the search ran out of memory.
 inline constexpr const char* kOutOfMemoryMessage =
@@ -79,11 +82,15 @@ class SearchEngine {
   // unattended search's own output file, which would otherwise be listed
   // and even scanned while it is being written.
   void SetSkippedFile(dev_t device, ino_t inode, std::string name) {
-    skipFile_ = true;
-    skipDevice_ = device;
-    skipInode_ = inode;
-    skipName_ = std::move(name);
+    rules_.skipFile = true;
+    rules_.skipDevice = device;
+    rules_.skipInode = inode;
+    rules_.skipName = std::move(name);
   }
+  // How many helper threads list folders ahead of the walk: -1 (the
+  // default) one per core when there are several, 0 none (the engine lists
+  // every folder itself, as it does on a single core).
+  void SetWalkThreads(int threads) { walkThreads_ = threads; }
 
   // The search itself; returns false when no criteria are attached or the
   // containing expression does not compile.
@@ -100,17 +107,18 @@ class SearchEngine {
 
  private:
   void SearchLookInFolder(const QString& folder);
-  void WalkFolder(const std::string& root, bool recurse);
-  // One folder's own entries; collects its subfolders when recurse. False
-  // when the folder cannot be listed (or is a pseudo file system met from
-  // parentDevice).
-  bool ListFolder(const std::string& folder, bool recurse, const dev_t* parentDevice,
-                  std::vector<std::string>& subfolders, dev_t& device);
+  void WalkFolder(const std::string& root);
+  // One folder's own entries, from a helper's listing or read now; collects
+  // its subfolders. False when the folder cannot be listed (or is a pseudo
+  // file system met from another device).
+  bool VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkNode>>& subfolders);
+  // An entry that passed the tests: a folder result or a file found.
+  void OnEntry(const std::string& folder, const FolderEntry& entry);
   void OnFileFound(const std::string& folder, const FolderEntry& entry);
   void PhaseTwo();
-  bool PassesSize(std::uint64_t size) const;
-  bool PassesDate(std::int64_t lastWrite) const;
   void Deliver(const ResultItem& item);
+  // Starts the helpers that list folders ahead of the walk, when wanted.
+  void StartWalkAhead();
   // Starts the scanning threads when the machine has cores to spare.
   void StartPool();
   // Takes the oldest file back from the pool and delivers it when it matched.
@@ -123,6 +131,7 @@ class SearchEngine {
   // Stops the scanning threads; the files they scan must still exist.
   void ReleasePool();
   bool StopRequested() const;
+  class Visitor;
   void PostStatus(int phase, const std::string& path);
   void PostNewResults();
   void FreeBuffers();
@@ -131,15 +140,10 @@ class SearchEngine {
   SearchNotifier* notifier_ = nullptr;
   RegexMatcher nameMatcher_;
   RegexMatcher contentsMatcher_;
-  bool nameActive_ = false;
-  bool dateActive_ = false;
-  bool sizeActive_ = false;
   bool containing_ = false;
-  bool lateInfo_ = false;  // files are scanned before their size and date are read
-  bool skipFile_ = false;
-  dev_t skipDevice_ = 0;
-  ino_t skipInode_ = 0;
-  std::string skipName_;
+  // The entry tests of this run, with the file left out, the folders not
+  // entered and the pseudo file systems' devices.
+  WalkRules rules_;
   std::int64_t lastStatusTick_ = 0;
   std::int64_t lastNotifyTick_ = 0;
   bool resultsPending_ = false;
@@ -151,14 +155,12 @@ class SearchEngine {
   std::unique_ptr<ScanPool> pool_;
   std::deque<std::unique_ptr<FileResult>> inFlight_;
 
-  // Devices of the pseudo file systems, read once per run, and the mount
-  // points a "Local hard drives (...)" search does not enter from another
-  // drive (the fixed drives are walked on their own, the others not at all).
-  std::vector<dev_t> pseudoDevices_;
   // Opens the folders of the walk, also those deeper than PATH_MAX; one per
   // run.
   std::unique_ptr<FolderOpener> opener_;
-  std::unordered_set<std::string> notEntered_;
+  int walkThreads_ = -1;
+  // Declared after what its helpers read, so that it ends first.
+  std::unique_ptr<WalkAhead> ahead_;
 
   std::thread thread_;
   bool result_ = false;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -304,3 +305,54 @@ TEST_F(BatchSearchTest, TheOutputFileInsideTheSearchedFolderIsNotAResult) {
 }
 
 }  // namespace
+
+// Files of every size, one of them with far more matching lines than a scan
+// keeps before the writer takes over: each file's block holds every hit line
+// once, in file order, after its record.
+TEST_F(BatchSearchTest, EveryHitLineIsWrittenOnceWhateverTheFileHolds) {
+  std::map<std::string, std::vector<std::string>> expected;  // file name -> its hit lines
+  auto add = [&](const std::string& name, const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      text += lines[i] + (i % 7 == 3 ? "\r\n" : "\n");
+      if (lines[i].find("needle") != std::string::npos) {
+        const std::string& line = lines[i];
+        // Lines of 5,000 bytes or more are written as an excerpt around the match.
+        const std::string shown = line.size() < 5000 ? line : line.substr(line.find("needle") - (5000 - 6) / 2, 5000);
+        expected[name].push_back(std::to_string(i + 1) + "\t" + shown);
+      }
+    }
+    tree_.File(name, text);
+  };
+  std::vector<std::string> dense;  // every line matches: megabytes of hit lines
+  for (int i = 0; i < 40000; ++i) dense.push_back("needle number " + std::to_string(i) + " in a dense file");
+  dense.push_back(std::string(3000, 'x') + "needle" + std::string(4000, 'y'));
+  dense.push_back("the end, needle");
+  add("dense.txt", dense);
+  std::vector<std::string> sparse;  // a hit every few thousand lines
+  for (int i = 0; i < 20000; ++i) sparse.push_back(i % 2999 == 5 ? "a needle here" : "hay and more hay");
+  add("sparse.txt", sparse);
+  add("small.txt", {"one", "needle two", "three"});
+  add("none.txt", {"hay", "straw"});
+  expected.erase("none.txt");
+
+  const Outcome outcome = Run({QStringLiteral("-d"), Root(), QStringLiteral("-c"), QStringLiteral("needle")});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> lines = Lines(outcome.output);
+  std::map<std::string, std::vector<std::string>> written;
+  for (std::size_t i = 0; i < lines.size();) {
+    const std::string record = lines[i++];
+    ASSERT_EQ(record.rfind(root_, 0), 0u) << "not a record: " << record.substr(0, 80);
+    const std::string name = record.substr(root_.size(), record.find('\t') - root_.size());
+    ASSERT_EQ(written.count(name), 0u) << name << " written twice";
+    std::vector<std::string>& hits = written[name];
+    while (i < lines.size() && !lines[i].empty()) hits.push_back(lines[i++]);
+    ASSERT_LT(i, lines.size()) << name << ": no blank line after the hits";
+    ++i;
+  }
+  ASSERT_EQ(written.size(), expected.size());
+  for (const auto& [name, hits] : expected) {
+    ASSERT_EQ(written[name].size(), hits.size()) << name;
+    EXPECT_EQ(written[name], hits) << name;
+  }
+}

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <random>
@@ -611,6 +612,88 @@ TEST(Utf8FoldingTest, NonAsciiCharactersNeverFoldToAscii) {
     for (const char byte : lowered)
       ASSERT_GE(static_cast<unsigned char>(byte), 0x80u) << "U+" << std::hex << unsigned(code);
   }
+}
+
+// A scan that stops early tells where; a second scan going on from there
+// finds exactly the hits the whole scan finds after those of the first, with
+// the same line numbers, so a file need never be read twice.
+TEST_F(ContentScannerTest, AScanStoppedEarlyGoesOnWhereItStopped) {
+  std::mt19937 random(7321);
+  std::vector<std::string> files;
+  files.push_back(RandomFile(random, 4 * kChunk + 999, 3));
+  files.push_back(RandomFile(random, 3 * kChunk + 5, 0));  // one line in pieces
+  files.back()[0] = 'a';
+  std::string split = RandomFile(random, 3 * kChunk, 4, /*text=*/true);
+  split[kChunk - 1] = '\r';
+  split[kChunk] = '\n';
+  files.push_back(split);
+  struct Case {
+    std::string expression;
+    std::size_t keepHitBytes;
+  };
+  const Case cases[] = {{"ab", 0},       {"b+a", 3000},  {"^a", 0},       {"^", 0},
+                        {"a.b$", 20000}, {"xy", 100000}, {"yx", 1u << 30}};
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::string path = WriteFile("resume" + std::to_string(f) + ".bin", files[f]);
+    for (const Case& c : cases) {
+      for (const int eol : {1, 2, 3}) {
+        SCOPED_TRACE("file " + std::to_string(f) + ", expression '" + c.expression + "', keep " +
+                     std::to_string(c.keepHitBytes) + ", eol " + std::to_string(eol));
+        ScanOptions options;
+        options.eolUnix = eol & 1;
+        options.eolMac = eol & 2;
+        const ScanOutcome whole = Scan(path, c.expression, options);
+        ASSERT_TRUE(whole.fullyScanned);
+
+        ScanResumePoint stopped;
+        options.stopAtFirstHit = true;
+        options.keepHitBytes = c.keepHitBytes;
+        options.stoppedAt = &stopped;
+        const ScanOutcome first = Scan(path, c.expression, options);
+        std::size_t kept = 0;
+        for (const HitLine& hit : first.hits) kept += hit.text.size() + kHitKeptCost;
+        if (first.fullyScanned) {
+          // The hits never reached what may be kept before the end.
+          EXPECT_FALSE(stopped.valid);
+          EXPECT_EQ(first.hits, whole.hits);
+          continue;
+        }
+        ASSERT_TRUE(stopped.valid);
+        EXPECT_GE(kept, c.keepHitBytes);
+
+        ScanOptions rest;
+        rest.eolUnix = options.eolUnix;
+        rest.eolMac = options.eolMac;
+        rest.resumeFrom = &stopped;
+        const ScanOutcome second = Scan(path, c.expression, rest);
+        EXPECT_TRUE(second.fullyScanned);
+        std::vector<HitLine> joined = first.hits;
+        joined.insert(joined.end(), second.hits.begin(), second.hits.end());
+        ASSERT_EQ(joined, whole.hits);
+        EXPECT_EQ(second.returned, int(second.hits.size()));
+      }
+    }
+  }
+}
+
+TEST_F(ContentScannerTest, AResumePointOfAnotherFileScansNothing) {
+  const std::string path = WriteFile("three.txt", ThreeChunkFile());
+  ScanResumePoint stopped;
+  ScanOptions options;
+  options.stopAtFirstHit = true;
+  options.stoppedAt = &stopped;
+  ASSERT_EQ(Scan(path, "hit", options).returned, 2);
+  ASSERT_TRUE(stopped.valid);
+
+  // The same name, now another file (written before the old one goes, so
+  // that it cannot take over its inode).
+  const std::string replacement = WriteFile("three.new", ThreeChunkFile());
+  ASSERT_EQ(::rename(replacement.c_str(), path.c_str()), 0);
+  ScanOptions rest;
+  rest.resumeFrom = &stopped;
+  const ScanOutcome outcome = Scan(path, "hit", rest);
+  EXPECT_EQ(outcome.returned, 0);
+  EXPECT_FALSE(outcome.fullyScanned);
 }
 
 }  // namespace

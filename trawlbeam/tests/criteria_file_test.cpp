@@ -296,6 +296,50 @@ TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
   EXPECT_EQ(loaded, source);
 }
 
+// U+FEFF is a character like any other inside a text: saved at the start of
+// the containing text, the name pattern or a folder it comes back there,
+// while a mark that files from other writers put before a text is still
+// taken as a mark.
+TEST_F(CriteriaFileTest, ATextThatBeginsWithAByteOrderMarkComesBackAsSaved) {
+  const QString bom(QChar(0xFEFF));
+  const struct {
+    const char* label;
+    QString containing;
+    QString pattern;
+    QString folder;
+  } cases[] = {
+      {"mark then text", bom + "needle", "*.txt", "/data"},
+      {"two marks", bom + bom + "x", bom + "*.c", "/data"},
+      {"the mark alone", bom, bom, bom + "/data"},
+      {"a mark inside", "a" + bom + "b", "*.txt", "/data"},
+  };
+  for (const auto& c : cases) {
+    SearchCriteria source = Filled();
+    source.containingText = c.containing;
+    source.namePattern = c.pattern;
+    source.SetLookIn(c.folder);
+    const QString path = dir_.path() + "/marked.srf";
+    QString error;
+    ASSERT_TRUE(source.SaveToFile(path, &error)) << c.label << ": " << error.toStdString();
+    SearchCriteria loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path, &error)) << c.label << ": " << error.toStdString();
+    EXPECT_EQ(loaded.containingText, c.containing) << c.label;
+    EXPECT_EQ(loaded.namePattern, c.pattern) << c.label;
+    EXPECT_EQ(loaded.LookInList, source.LookInList) << c.label;
+  }
+
+  // A file written with a mark in front of a text, as earlier versions and
+  // other writers did, reads as before: the mark is dropped.
+  Bytes file;
+  file.I32(336).I32(1).I32(0).I32(1).I32(1).I32(1).I32(0).I32(0).I32(0).I32(0);
+  file.Date(kInvalidOleDate).Date(kInvalidOleDate).I32(0).I32(0).U64(0).U64(0);
+  file.Str("\xEF\xBB\xBFneedle").Str("\xEF\xBB\xBF*.txt").Str("/tmp");
+  SearchCriteria loaded;
+  ASSERT_TRUE(loaded.Deserialize(file.data));
+  EXPECT_EQ(loaded.containingText, "needle");
+  EXPECT_EQ(loaded.namePattern, "*.txt");
+}
+
 TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
   const QString path = dir_.path() + "/with-text.srf";
   SearchCriteria saved;

@@ -749,6 +749,120 @@ INSTANTIATE_TEST_SUITE_P(Table, EngineFailureTest,
                          testing::Values(FailureCase{"out of memory", true, kOutOfMemoryMessage},
                                          FailureCase{"anything else", false, kUnexpectedExceptionMessage}));
 
+// --- listing ahead on helper threads -------------------------------------
+
+// A tree of a few hundred folders on three levels, with files whose names
+// and contents match or not, a link to a folder (listed, never walked) and
+// a folder nobody may read (listed, its contents unknown unless the tests
+// run with the rights to read it anyway).
+class WideTree {
+ public:
+  WideTree() {
+    for (int a = 0; a < 6; ++a) {
+      const std::string top = "top" + std::to_string(a) + (a % 2 ? ".txt" : "");
+      for (int b = 0; b < 6; ++b) {
+        const std::string mid = top + "/mid" + std::to_string(b);
+        for (int c = 0; c < 8; ++c) {
+          const std::string low = mid + "/low" + std::to_string(c) + (c % 3 ? "" : ".txt");
+          tree.File(low + "/a.txt", c % 2 ? "hay\nneedle\n" : "hay\n");
+          tree.File(low + "/b.log", "needle\n");
+        }
+        tree.File(mid + "/c.txt", b % 2 ? "needle" : "straw");
+      }
+      tree.File(top + "/d.txt", std::string(std::size_t(a) * 30'000, 'x') + "\nneedle\n");
+    }
+    tree.File("e.txt", "needle\n");
+    tree.Link("top0/to-top2", "../top2");
+    tree.Folder("top4/closed/inner");
+    tree.File("top4/closed/inner/f.txt", "needle\n");
+    closed_ = tree.Root() + "top4/closed";
+    EXPECT_EQ(::chmod(closed_.c_str(), 0), 0);
+  }
+  ~WideTree() { ::chmod(closed_.c_str(), 0700); }
+
+  TempTree tree;
+
+ private:
+  std::string closed_;
+};
+
+// Runs a search with that many helper threads and returns what was
+// delivered, in order, with the hit counts. The sink sleeps now and then so
+// that the helpers get well ahead of the engine.
+std::vector<std::string> RunWithHelpers(SearchCriteria criteria, const TempTree& tree, int helpers) {
+  Recorder recorder(tree.Root());
+  int added = 0;
+  recorder.onAdd = [&] {
+    if (++added % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  criteria.resultSink = &recorder;
+  SearchEngine engine;
+  engine.SetCriteria(&criteria);
+  engine.SetNotifier(&recorder);
+  engine.SetWalkThreads(helpers);
+  EXPECT_TRUE(engine.Run());
+  std::vector<std::string> delivered;
+  for (const Event& event : recorder.Events()) {
+    if (event.kind == Event::kAdd) delivered.push_back(event.text + " " + std::to_string(event.hits));
+  }
+  EXPECT_EQ(recorder.Posted(WM_SEARCH_FINISHED).size(), 1u);
+  return delivered;
+}
+
+struct AheadCase {
+  const char* label;
+  const char* pattern;
+  const char* containing;  // null: a name-only search
+  bool onePhase;
+};
+
+class EngineWalkAheadTest : public testing::TestWithParam<AheadCase> {};
+
+TEST_P(EngineWalkAheadTest, DeliversWhatTheWalkAloneDeliversInTheSameOrder) {
+  const WideTree wide;
+  const AheadCase& c = GetParam();
+  SearchCriteria criteria = Prepared(wide.tree, c.pattern, c.containing);
+  criteria.OnePhaseSearch = c.onePhase;
+  const std::vector<std::string> alone = RunWithHelpers(criteria, wide.tree, 0);
+  ASSERT_GT(alone.size(), 100u) << c.label;
+  for (const std::string& path : alone) EXPECT_NE(path.rfind("top0/to-top2/", 0), 0u) << path;
+  for (const int helpers : {1, 3}) {
+    EXPECT_EQ(RunWithHelpers(criteria, wide.tree, helpers), alone) << c.label << ", " << helpers << " helpers";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineWalkAheadTest,
+                         testing::Values(AheadCase{"by name, folders too", "*.txt", nullptr, false},
+                                         AheadCase{"every entry", "", nullptr, false},
+                                         AheadCase{"by contents, one phase", "*.txt", "needle", true},
+                                         AheadCase{"by contents, two phases", "", "needle", false}));
+
+TEST(SearchEngineTest, AStopWhileHelpersListAheadDeliversNothingAfterIt) {
+  const WideTree wide;
+  for (const bool byContents : {false, true}) {
+    SearchCriteria criteria = Prepared(wide.tree, "", byContents ? "needle" : nullptr);
+    criteria.OnePhaseSearch = true;
+    Recorder recorder(wide.tree.Root());
+    int added = 0;
+    bool lateDelivery = false;
+    recorder.onAdd = [&] {
+      if (criteria.IsStopRequested()) lateDelivery = true;
+      // Let the helpers fill their room before the stop.
+      if (++added == 20) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (added == 40) criteria.SetStopRequested(true);
+    };
+    criteria.resultSink = &recorder;
+    SearchEngine engine;
+    engine.SetCriteria(&criteria);
+    engine.SetNotifier(&recorder);
+    engine.SetWalkThreads(3);
+    EXPECT_TRUE(engine.Run());
+    EXPECT_EQ(recorder.Added().size(), 40u) << byContents;
+    EXPECT_FALSE(lateDelivery) << byContents;
+    EXPECT_TRUE(recorder.Posted(WM_SEARCH_FINISHED).empty()) << byContents;
+  }
+}
+
 // --- the document side ---------------------------------------------------
 
 // Holds the engine thread in its first status notice until the search is
