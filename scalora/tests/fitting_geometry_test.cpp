@@ -12,12 +12,9 @@
 #include "image_tool.h"
 #include "known_image_formats.h"
 #include "reference_resampler.h"
+#include "pixel_formats.h"
 
 namespace {
-
-constexpr TPixelFormat kRgb8{8, false, false};
-constexpr TPixelFormat kRgba8{8, false, true};
-constexpr TPixelFormat kRgba16{16, false, true};
 
 // Every pixel different, in 8-bit steps so any format stores it exactly.
 TPixel16 PatternPixel(int x, int y) {

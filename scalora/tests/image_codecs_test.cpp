@@ -22,6 +22,7 @@
 #include "known_image_formats.h"
 #include "png_codec.h"
 #include "test_files.h"
+#include "pixel_formats.h"
 
 namespace {
 
@@ -245,9 +246,6 @@ TEST_P(FixtureTest, DecodesToTheKnownPixels) {
   }
 }
 
-constexpr TPixelFormat kRgb8{8, false, false};
-constexpr TPixelFormat kRgba8{8, false, true};
-constexpr TPixelFormat kGrey8{8, true, false};
 constexpr int kLossy = 6 * 257;
 
 // Palette of the RLE bitmaps: entry i = (16 i, 255 - 16 i, 8 i).

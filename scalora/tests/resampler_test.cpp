@@ -15,16 +15,9 @@
 #include "image_resampler.h"
 #include "image_tool.h"
 #include "reference_resampler.h"
+#include "pixel_formats.h"
 
 namespace {
-
-constexpr TPixelFormat kRgb8{8, false, false};
-constexpr TPixelFormat kRgba8{8, false, true};
-constexpr TPixelFormat kGrey8{8, true, false};
-constexpr TPixelFormat kGreyAlpha8{8, true, true};
-constexpr TPixelFormat kRgb16{16, false, false};
-constexpr TPixelFormat kRgba16{16, false, true};
-constexpr TPixelFormat kGrey16{16, true, false};
 
 std::string FormatName(const TPixelFormat& f) {
   return std::string(f.grey ? "grey" : "rgb") + (f.alpha ? "a" : "") + std::to_string(f.bit_depth);

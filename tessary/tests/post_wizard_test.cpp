@@ -62,7 +62,7 @@ struct BadLine {
   int number;
 };
 
-class TessaryWizardFieldFileError : public testing::TestWithParam<BadLine> {};
+class TessaryWizardFieldFileError : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(TessaryWizardFieldFileError, StopsTheReading) {
   const BadLine& c = GetParam();
@@ -82,7 +82,7 @@ const BadLine kBadLines[] = {
     {"derive mode a fraction", "{B}|B|False|False|0|1.5|0", 13},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tessary, TessaryWizardFieldFileError, testing::ValuesIn(kBadLines));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryWizardFieldFileError, ::testing::ValuesIn(kBadLines));
 
 TEST(TessaryWizardTemplateFile, KeepsEveryLineButCommentsJoinedWithCrLf) {
   EXPECT_EQ(BuildWizardTemplate({QStringLiteral("# header"), QStringLiteral("[b]{T}[/b]"), QString(),
@@ -122,7 +122,7 @@ struct DeriveCase {
   const char* root;
 };
 
-class TessaryDerivation : public testing::TestWithParam<DeriveCase> {};
+class TessaryDerivation : public ::testing::TestWithParam<DeriveCase> {};
 
 TEST_P(TessaryDerivation, SiteNameAndRoot) {
   const DeriveCase& c = GetParam();
@@ -150,7 +150,7 @@ const DeriveCase kDeriveCases[] = {
     {"www.example.com/", nullptr, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tessary, TessaryDerivation, testing::ValuesIn(kDeriveCases));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryDerivation, ::testing::ValuesIn(kDeriveCases));
 
 // ---- the form ----
 

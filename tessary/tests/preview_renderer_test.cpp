@@ -15,7 +15,7 @@ using namespace tessary;
 
 // The run-time error number a call throws; 0 when it returns.
 template <typename Call>
-int ErrorOf(Call call) {
+int RenderErrorOf(Call call) {
   try {
     call();
   } catch (const TessaryError& e) {
@@ -39,12 +39,12 @@ struct MarkupCase {
   std::string expected;
 };
 
-class TessaryPreviewMarkupConversion : public testing::TestWithParam<MarkupCase> {};
+class TessaryPreviewMarkupConversion : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(TessaryPreviewMarkupConversion, GivesThePage) {
   const MarkupCase& c = GetParam();
   QString html;
-  ASSERT_EQ(ErrorOf([&] { html = ConvertPostMarkup(QString::fromUtf8(c.post)); }), 0) << c.label;
+  ASSERT_EQ(RenderErrorOf([&] { html = ConvertPostMarkup(QString::fromUtf8(c.post)); }), 0) << c.label;
   EXPECT_EQ(html.toStdString(), c.expected) << c.label;
 }
 
@@ -86,7 +86,7 @@ const MarkupCase kMarkupCases[] = {
     {"tags inside a link text", "[url=http://a][b]x[/b][/url]", "<a href='http://a' target='_blank'><b>x</b></a>"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tessary, TessaryPreviewMarkupConversion, testing::ValuesIn(kMarkupCases));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryPreviewMarkupConversion, ::testing::ValuesIn(kMarkupCases));
 
 struct FailureCase {
   const char* label;
@@ -94,11 +94,12 @@ struct FailureCase {
   int number;
 };
 
-class TessaryPreviewMarkupFailure : public testing::TestWithParam<FailureCase> {};
+class TessaryPreviewMarkupFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TessaryPreviewMarkupFailure, StopsWithTheError) {
   const FailureCase& c = GetParam();
-  EXPECT_EQ(ErrorOf([&] { RenderPreview(QString::fromUtf8(c.post), QStringLiteral("[post]")); }), c.number) << c.label;
+  EXPECT_EQ(RenderErrorOf([&] { RenderPreview(QString::fromUtf8(c.post), QStringLiteral("[post]")); }), c.number)
+      << c.label;
 }
 
 const FailureCase kFailureCases[] = {
@@ -110,7 +111,7 @@ const FailureCase kFailureCases[] = {
     {"last item without a break", "[list]\r\n[*]a\r\n[*]b[/list]", 5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tessary, TessaryPreviewMarkupFailure, testing::ValuesIn(kFailureCases));
+INSTANTIATE_TEST_SUITE_P(Tessary, TessaryPreviewMarkupFailure, ::testing::ValuesIn(kFailureCases));
 
 TEST(TessaryPreviewTemplate, EveryPostTokenIsReplaced) {
   EXPECT_EQ(RenderPreview(QStringLiteral("[b]hi[/b]"), QStringLiteral("<p>[post]</p>\r\n<div>[post]</div>")),
@@ -122,7 +123,7 @@ TEST(TessaryPreviewTemplate, PostTextIsNotRescannedForTheToken) {
 }
 
 TEST(TessaryPreviewTemplate, EmptyTemplateIsAnError) {
-  EXPECT_EQ(ErrorOf([] { RenderPreview(QStringLiteral("hello"), QString()); }), kErrInputPastEnd);
+  EXPECT_EQ(RenderErrorOf([] { RenderPreview(QStringLiteral("hello"), QString()); }), kErrInputPastEnd);
 }
 
 TEST(TessaryPreviewTemplate, FileIsReadAsLinesJoinedWithCrLf) {
@@ -139,7 +140,7 @@ TEST(TessaryPreviewTemplate, FileIsReadAsLinesJoinedWithCrLf) {
 
 TEST(TessaryPreviewTemplate, MissingFileIsFileNotFound) {
   QTemporaryDir dir;
-  EXPECT_EQ(ErrorOf([&] { ReadPreviewTemplate(dir.filePath(QStringLiteral("none.txt"))); }), kErrFileNotFound);
+  EXPECT_EQ(RenderErrorOf([&] { ReadPreviewTemplate(dir.filePath(QStringLiteral("none.txt"))); }), kErrFileNotFound);
 }
 
 TEST(TessaryPreviewTemplate, EmptyFileRendersNothing) {
@@ -148,7 +149,8 @@ TEST(TessaryPreviewTemplate, EmptyFileRendersNothing) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
-  EXPECT_EQ(ErrorOf([&] { RenderPreview(QStringLiteral("hello"), ReadPreviewTemplate(path)); }), kErrInputPastEnd);
+  EXPECT_EQ(RenderErrorOf([&] { RenderPreview(QStringLiteral("hello"), ReadPreviewTemplate(path)); }),
+            kErrInputPastEnd);
 }
 
 TEST(TessaryPreviewPageFile, IsUtf8WithLfAndOneFinalBreak) {
@@ -165,8 +167,9 @@ TEST(TessaryPreviewPageFile, IsUtf8WithLfAndOneFinalBreak) {
 }
 
 TEST(TessaryPreviewPageFile, UnwritableFolderIsAnError) {
-  EXPECT_NE(ErrorOf([] { WritePreviewPage(QStringLiteral("/nonexistent-folder/preview.html"), QStringLiteral("x")); }),
-            0);
+  EXPECT_NE(
+      RenderErrorOf([] { WritePreviewPage(QStringLiteral("/nonexistent-folder/preview.html"), QStringLiteral("x")); }),
+      0);
 }
 
 }  // namespace

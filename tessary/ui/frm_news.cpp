@@ -15,13 +15,13 @@ namespace {
 // heights 21 and 78, 8 pixels between boxes, labels 2 pixels below their
 // box's top and ending at one column); the fixed parts are the design's.
 constexpr int kInnerWidth = 460;
-constexpr int kHeaderHeight = 25;
+constexpr int kNewsHeaderHeight = 25;
 constexpr int kFirstBoxTop = 36;
 constexpr int kOneLineHeight = 21;
 constexpr int kMultiLineHeight = 78;
 constexpr int kRowGap = 8;
 constexpr int kButtonWidth = 81;
-constexpr int kButtonHeight = 25;
+constexpr int kNewsButtonHeight = 25;
 constexpr int kButtonsBelowBoxes = 12;
 // The design sets the outer height to the buttons' bottom plus 33 pixels, of
 // which its title bar and borders took 27; the window manager draws those
@@ -115,13 +115,13 @@ void frmNews::BuildRows() {
 
   const int last_bottom = txtField.isEmpty() ? kFirstBoxTop : txtField.last()->geometry().bottom() + 1;
   const int buttons_top = last_bottom + kButtonsBelowBoxes;
-  const int inner_height = buttons_top + kButtonHeight + kBelowButtons;
+  const int inner_height = buttons_top + kNewsButtonHeight + kBelowButtons;
   setFixedSize(kInnerWidth, inner_height);
   picBackground->setGeometry(0, 0, kInnerWidth, inner_height);
 
-  shpHeader->setGeometry(-1, -1, kInnerWidth + 2, kHeaderHeight);
+  shpHeader->setGeometry(-1, -1, kInnerWidth + 2, kNewsHeaderHeight);
   lblHeader->adjustSize();
-  lblHeader->move(8, (kHeaderHeight - 2 - lblHeader->height()) / 2);
+  lblHeader->move(8, (kNewsHeaderHeight - 2 - lblHeader->height()) / 2);
 
   for (int i = 0; i < txtField.size(); ++i) {
     QPlainTextEdit* box = txtField[i];
@@ -132,8 +132,8 @@ void frmNews::BuildRows() {
   const int area_top = last_bottom + kButtonsBelowBoxes / 2;
   shpButtons->setGeometry(-1, area_top, kInnerWidth + 2, inner_height - area_top + 1);
   const int buttons_left = (kInnerWidth - 2 * kButtonWidth - 8) / 2;
-  cmdOK->setGeometry(buttons_left, buttons_top, kButtonWidth, kButtonHeight);
-  cmdCancel->setGeometry(buttons_left + kButtonWidth + 8, buttons_top, kButtonWidth, kButtonHeight);
+  cmdOK->setGeometry(buttons_left, buttons_top, kButtonWidth, kNewsButtonHeight);
+  cmdCancel->setGeometry(buttons_left + kButtonWidth + 8, buttons_top, kButtonWidth, kNewsButtonHeight);
   if (!txtField.isEmpty()) txtField.first()->setFocus();
 }
 

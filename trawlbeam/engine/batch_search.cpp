@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::string_view kTab = "\t";
+constexpr std::string_view kOutputFieldSeparator = "\t";
 
 // Large writes: a search over a big tree prints many short lines.
 constexpr std::size_t kOutputBufferBytes = 1 << 20;
@@ -59,9 +59,9 @@ BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, Searc
 
 void BatchWriter::Add(const ResultItem& item) {
   std::string line = RecordField(item.FullPath());
-  line.append(kTab);
+  line.append(kOutputFieldSeparator);
   line.append(item.SizeText().toStdString());
-  line.append(kTab);
+  line.append(kOutputFieldSeparator);
   line.append(item.DateText().toStdString());
   line.push_back('\n');
   WriteBuffered(line);
@@ -143,7 +143,7 @@ void BatchWriter::WriteHit(std::int64_t lineNumber, std::string_view text) {
     Flush();
     if (buffer_.size() < needed) {
       WriteBuffered(std::to_string(lineNumber));
-      WriteBuffered(kTab);
+      WriteBuffered(kOutputFieldSeparator);
       WriteBuffered(text);
       WriteBuffered("\n");
       return;

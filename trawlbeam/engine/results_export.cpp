@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::string_view kTab = "\t";
+constexpr std::string_view kExportFieldSeparator = "\t";
 
 bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
@@ -56,13 +56,13 @@ void WriteItemLine(const ResultItem& item, int format, ByteWriter& out) {
       out.Write(line);
       return;
     }
-    default: item.WriteResultLine(out, kTab); return;
+    default: item.WriteResultLine(out, kExportFieldSeparator); return;
   }
 }
 
 void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& out) {
   if (format != kExportComma) {
-    item.WriteHitLines(matcher, criteria, out, kTab);
+    item.WriteHitLines(matcher, criteria, out, kExportFieldSeparator);
     return;
   }
   item.CompleteScan(matcher, criteria);

@@ -11,14 +11,9 @@
 #include "command_line_help.h"
 #include "command_line_info.h"
 #include "message_sink.h"
+#include "message_sinks.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { texts.push_back(text.toStdString()); }
-  std::vector<std::string> texts;
-};
 
 // A compact picture of everything the parser set, in a fixed order, so a
 // table row can state the expected record in one string.
@@ -64,7 +59,7 @@ class CommandLineParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(CommandLineParseTest, ParsesAndReports) {
   const ParseCase& c = GetParam();
-  RecordingSink sink;
+  TextSink sink;
   ScopedMessageSink scope(&sink);
   QStringList args;
   for (const char* arg : c.args) args << QString::fromUtf8(arg);
@@ -138,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineParseTest, testing::ValuesIn(kParseCa
 // The start-up code may feed parameters one at a time; the last one must
 // still close a pending wait.
 TEST(CommandLineParseParam, LastParameterReportsTheWaitingFlag) {
-  RecordingSink sink;
+  TextSink sink;
   ScopedMessageSink scope(&sink);
   CSearchCommandLineInfo info;
   info.ParseParam(QStringLiteral("f"), true, false);

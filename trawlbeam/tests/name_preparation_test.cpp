@@ -17,14 +17,9 @@
 #include "name_preparation.h"
 #include "regex_matcher.h"
 #include "search_criteria.h"
+#include "message_sinks.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { texts.push_back(text.toStdString()); }
-  std::vector<std::string> texts;
-};
 
 // --- conversions -----------------------------------------------------------
 
@@ -149,7 +144,7 @@ class PrepareForSearchTest : public testing::TestWithParam<PrepareCase> {};
 
 TEST_P(PrepareForSearchTest, ConvertsAndValidates) {
   const PrepareCase& c = GetParam();
-  RecordingSink sink;
+  TextSink sink;
   ScopedMessageSink scope(&sink);
 
   SearchCriteria criteria;

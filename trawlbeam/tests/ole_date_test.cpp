@@ -15,29 +15,28 @@ QDateTime Local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms =
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
 }
 
-struct DateCase {
+struct OleDateCase {
   QDateTime time;
   double date;
 };
 
-class OleDateExactTest : public ::testing::TestWithParam<DateCase> {};
+class OleDateExactTest : public ::testing::TestWithParam<OleDateCase> {};
 
 TEST_P(OleDateExactTest, ConvertsBothWays) {
-  const DateCase& c = GetParam();
+  const OleDateCase& c = GetParam();
   EXPECT_DOUBLE_EQ(OleDateFromDateTime(c.time), c.date) << c.time.toString(Qt::ISODateWithMs).toStdString();
   EXPECT_EQ(DateTimeFromOleDate(c.date), c.time) << c.date;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OleDateExactTest,
-                         ::testing::Values(DateCase{Local(1899, 12, 30), 0.0}, DateCase{Local(1899, 12, 31), 1.0},
-                                           DateCase{Local(1900, 1, 1), 2.0}, DateCase{Local(2000, 1, 1, 12), 36526.5},
-                                           DateCase{Local(2024, 2, 29, 18), 45351.75},
-                                           // Before the epoch the fraction is still the time of day.
-                                           DateCase{Local(1899, 12, 29, 6), -1.25},
-                                           DateCase{Local(1899, 12, 30, 6), 0.25},
-                                           DateCase{Local(1800, 1, 1, 18), -36522.75},
-                                           DateCase{Local(100, 1, 1), -657434.0},
-                                           DateCase{Local(9999, 12, 31), 2958465.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OleDateExactTest,
+    ::testing::Values(OleDateCase{Local(1899, 12, 30), 0.0}, OleDateCase{Local(1899, 12, 31), 1.0},
+                      OleDateCase{Local(1900, 1, 1), 2.0}, OleDateCase{Local(2000, 1, 1, 12), 36526.5},
+                      OleDateCase{Local(2024, 2, 29, 18), 45351.75},
+                      // Before the epoch the fraction is still the time of day.
+                      OleDateCase{Local(1899, 12, 29, 6), -1.25}, OleDateCase{Local(1899, 12, 30, 6), 0.25},
+                      OleDateCase{Local(1800, 1, 1, 18), -36522.75}, OleDateCase{Local(100, 1, 1), -657434.0},
+                      OleDateCase{Local(9999, 12, 31), 2958465.0}));
 
 TEST(OleDateTest, OutOfRangeAndInvalidValues) {
   EXPECT_FALSE(DateTimeFromOleDate(kInvalidOleDate).isValid());

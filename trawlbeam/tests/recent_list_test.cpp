@@ -11,14 +11,9 @@
 #include "recent_list.h"
 #include "settings_sandbox.h"
 #include "settings_store.h"
+#include "message_sinks.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind kind) override { messages.emplace_back(text, kind); }
-  std::vector<std::pair<QString, MessageKind>> messages;
-};
 
 // A store format whose reads work and whose writes are refused, to see how
 // the lists behave when the settings cannot be changed (a read-only home,
@@ -171,7 +166,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
   folders.Add("/opt/");
   names.Add("*.h");
   contents.Add("TODO");
-  RecordingSink sink;
+  KindSink sink;
   {
     ScopedMessageSink scope(&sink);
     RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"});
@@ -208,7 +203,7 @@ TEST_F(RecentListTest, ARefusedDeletionIsReportedAndTheListStaysUsable) {
   }
   settings::SetSettingsFormat(refusing);
 
-  RecordingSink sink;
+  KindSink sink;
   {
     ScopedMessageSink scope(&sink);
     RecentList::ClearHistory({"RecentFolders", "RecentFileName"});

@@ -12,13 +12,9 @@
 
 #include "message_sink.h"
 #include "regex_matcher.h"
+#include "message_sinks.h"
 
 namespace {
-
-class SilentSink : public MessageSink {
- public:
-  void Show(const QString&, MessageKind) override {}
-};
 
 struct AnalysisCase {
   const char* pattern;
@@ -51,7 +47,7 @@ TEST_P(RegexAnalysisTest, TellsTheScanWhatEveryMatchHolds) {
   EXPECT_EQ(analysis.first_byte, static_cast<unsigned char>(c.first_byte));
 }
 
-const AnalysisCase kCases[] = {
+const AnalysisCase kAnalysisCases[] = {
     // one literal
     {"xmlns", true, {"xmlns"}, true, false, false, 'x'},
     {"XmlNs", false, {"xmlns"}, true, false, false, 'x'},
@@ -100,7 +96,7 @@ const AnalysisCase kCases[] = {
     {"\xC3\xA9", false, {}, false, false, false, '\xC3'},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RegexAnalysisTest, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, RegexAnalysisTest, testing::ValuesIn(kAnalysisCases));
 
 TEST(RegexAnalysisTest, NothingIsKnownBeforeTheExpressionCompiles) {
   RegexMatcher matcher;

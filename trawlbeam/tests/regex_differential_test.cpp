@@ -17,13 +17,9 @@
 
 #include "message_sink.h"
 #include "regex_matcher.h"
+#include "message_sinks.h"
 
 namespace {
-
-class SilentSink : public MessageSink {
- public:
-  void Show(const QString&, MessageKind) override {}
-};
 
 class PatternGenerator {
  public:

@@ -42,7 +42,7 @@ const char kWords[] = "lorem ipsum dolor sit amet ";
 const int kWordsLong = int(std::string(kWords).size()) * int((kLong + sizeof kWords - 2) / (sizeof kWords - 1));
 const int kFieldsLong = 11 * int((kLong + 10) / 11);
 
-const LongCase kCases[] = {
+const LongCase kLongCases[] = {
     {"[a-z]+[0-9]", "q", "", false, 0, 0},
     {"[a-z]+[0-9]", "q", "7", true, 0, int(kLong) + 1},
     {"[a-z]+[0-9]", kWords, "", false, 0, 0},
@@ -122,7 +122,7 @@ TEST_P(RegexLongLineTest, AgreesWithPcre2OnTheSameShapeOfLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RegexLongLineTest, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, RegexLongLineTest, testing::ValuesIn(kLongCases));
 
 // A later piece of an over-long line does not begin the line: "^" cannot
 // match at its start, wherever it stands in the expression.

@@ -12,14 +12,9 @@
 
 #include "message_sink.h"
 #include "regex_matcher.h"
+#include "message_sinks.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind kind) override { messages.emplace_back(text, kind); }
-  std::vector<std::pair<QString, MessageKind>> messages;
-};
 
 struct FindCase {
   const char* pattern;
@@ -323,7 +318,7 @@ TEST(RegexMatcherTest, FindOnAnInvalidExpressionFailsEveryTime) {
 }
 
 TEST(RegexMatcherTest, NineGroupsCompileAndTheTenthShowsTooManyParens) {
-  RecordingSink sink;
+  KindSink sink;
   ScopedMessageSink scope(&sink);
   RegexMatcher matcher;
   QString error;
@@ -416,7 +411,7 @@ TEST(RegexMatcherTest, LongSubjectsAndNestedRepetitionsReturnTheBacktrackingAnsw
 // Expressions typed by the user or read from criteria files are arbitrary
 // bytes: whatever they hold, compiling and matching stay within bounds.
 TEST(RegexMatcherTest, ArbitraryBytesNeverBreakCompilingOrMatching) {
-  RecordingSink sink;
+  KindSink sink;
   ScopedMessageSink scope(&sink);
   const std::string alphabet = std::string("^$.[]()|?+*\\-ab{}") + '\0' + "\x80\xC3\xA9\xFF";
   std::mt19937 random(99u);

@@ -53,17 +53,17 @@ INSTANTIATE_TEST_SUITE_P(Table, CsvFieldTest,
 
 // --- item lines ------------------------------------------------------------
 
-struct LineCase {
+struct ExportLineCase {
   int format;
   bool folder;
   const char* name;
   const char* expectedTemplate;  // PATH and DATE stand for the item's full path and date text
 };
 
-class ItemLineTest : public testing::TestWithParam<LineCase> {};
+class ItemLineTest : public testing::TestWithParam<ExportLineCase> {};
 
 TEST_P(ItemLineTest, WritesOneLinePerItem) {
-  const LineCase& c = GetParam();
+  const ExportLineCase& c = GetParam();
   FileResult file("/data/", c.name, 1500, kStamp);
   FolderResult folder("/data/", c.name, kStamp);
   const ResultItem& item = c.folder ? static_cast<const ResultItem&>(folder) : file;
@@ -77,15 +77,15 @@ TEST_P(ItemLineTest, WritesOneLinePerItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ItemLineTest,
-                         testing::Values(LineCase{kExportText, false, "a.txt", "PATH   (2 Ko,  DATE)\n"},
-                                         LineCase{kExportText, true, "docs", "PATH   (DATE)\n"},
-                                         LineCase{kExportComma, false, "a.txt", "PATH,2 Ko,DATE\n"},
-                                         LineCase{kExportComma, true, "docs", "PATH,,DATE\n"},
-                                         LineCase{kExportTab, false, "a.txt", "PATH\t2 Ko\tDATE\n"},
-                                         LineCase{kExportTab, true, "docs", "PATH\t\tDATE\n"},
+                         testing::Values(ExportLineCase{kExportText, false, "a.txt", "PATH   (2 Ko,  DATE)\n"},
+                                         ExportLineCase{kExportText, true, "docs", "PATH   (DATE)\n"},
+                                         ExportLineCase{kExportComma, false, "a.txt", "PATH,2 Ko,DATE\n"},
+                                         ExportLineCase{kExportComma, true, "docs", "PATH,,DATE\n"},
+                                         ExportLineCase{kExportTab, false, "a.txt", "PATH\t2 Ko\tDATE\n"},
+                                         ExportLineCase{kExportTab, true, "docs", "PATH\t\tDATE\n"},
                                          // Mended fault: a comma in a path no longer splits it into two fields.
-                                         LineCase{kExportComma, false, "a,b.txt", "\"PATH\",2 Ko,DATE\n"},
-                                         LineCase{kExportTab, false, "a,b.txt", "PATH\t2 Ko\tDATE\n"}));
+                                         ExportLineCase{kExportComma, false, "a,b.txt", "\"PATH\",2 Ko,DATE\n"},
+                                         ExportLineCase{kExportTab, false, "a,b.txt", "PATH\t2 Ko\tDATE\n"}));
 
 // --- matching lines ----------------------------------------------------------
 

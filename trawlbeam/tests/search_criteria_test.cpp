@@ -219,14 +219,14 @@ TEST(LocalDrivesTest, ListsBlockDeviceMountsInMountOrder) {
 
 // --- the command line --------------------------------------------------------
 
-class RecordingSink : public MessageSink {
+class ListSink : public MessageSink {
  public:
   void Show(const QString& text, MessageKind) override { messages.append(text); }
   QStringList messages;
 };
 
 CSearchCommandLineInfo Parsed(const QStringList& args) {
-  RecordingSink sink;
+  ListSink sink;
   ScopedMessageSink scope(&sink);
   CSearchCommandLineInfo info;
   info.Parse(args);

@@ -160,7 +160,7 @@ class PassRunner {
 };
 
 // a * b / c rounded half away from zero, as the font height rule wants.
-int MulDiv(int a, int b, int c) {
+int MulDivRounded(int a, int b, int c) {
   if (c == 0) return -1;
   const double exact = static_cast<double>(a) * b / c;
   return static_cast<int>(exact < 0 ? exact - 0.5 : exact + 0.5);
@@ -220,7 +220,7 @@ std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& adv
 ContentsFonts MakeContentsFonts(const QFont& base, int pointTenths, int dpiY) {
   ContentsFonts fonts;
   QFont regular = base;
-  regular.setPixelSize(std::max(1, MulDiv(pointTenths, dpiY, 720)));
+  regular.setPixelSize(std::max(1, MulDivRounded(pointTenths, dpiY, 720)));
   regular.setWeight(QFont::Normal);
   regular.setUnderline(false);
   regular.setItalic(base.italic());

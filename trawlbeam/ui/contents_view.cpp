@@ -17,16 +17,9 @@
 #include "result_set.h"
 #include "search_controller.h"
 #include "settings_store.h"
+#include "small_widgets.h"
 
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QFont DefaultBaseFont() {
   QFont font(QStringLiteral("Arial"));

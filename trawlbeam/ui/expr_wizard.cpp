@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "settings_store.h"
+#include "small_widgets.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ void RefreshWizardButtons(QWizard* wizard) {
   next->setDefault(!last);
   finish->setDefault(last);
 }
-
-namespace {
-
-QLabel* WrappedLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 namespace expr_wizard_text {
 QString FileNameNote() {

@@ -20,6 +20,7 @@
 #include "settings_store.h"
 #include "remove_missing.h"
 #include "shell_operations.h"
+#include "small_widgets.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ FilePaths ToFilePaths(const std::vector<std::string>& paths) {
 const settings::Setting<int>* const kWidthSettings[5] = {&settings::kNameColWidth, &settings::kLocationColWidth,
                                                          &settings::kSizeColWidth, &settings::kTypeColWidth,
                                                          &settings::kModifiedColWidth};
-
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 int SortKeyOf(ViewMessage message) {
   switch (message) {

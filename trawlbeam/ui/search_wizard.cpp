@@ -18,16 +18,11 @@
 #include "folder_browser.h"
 #include "local_drives.h"
 #include "recent_list.h"
+#include "small_widgets.h"
 
 namespace {
 
 constexpr int kPictureSize = 48;
-
-QLabel* WrappedLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  return label;
-}
 
 // The page's picture on the left, its controls on the right.
 QVBoxLayout* PictureLayout(QWizardPage* page, QStyle::StandardPixmap picture) {

@@ -44,7 +44,7 @@ ShellPrompter*& InstalledPrompter() {
   return prompter;
 }
 
-ShellPrompter& Prompter() {
+ShellPrompter& ActivePrompter() {
   static MessageBoxPrompter boxes;
   return InstalledPrompter() ? *InstalledPrompter() : boxes;
 }
@@ -207,7 +207,7 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
       paths.size() == 1
           ? QStringLiteral("Voulez-vous vraiment placer « %1 » dans la corbeille ?").arg(ShownPath(paths.front()))
           : QStringLiteral("Voulez-vous vraiment placer ces %1 fichiers dans la corbeille ?").arg(paths.size());
-  if (!Prompter().Confirm(owner, QStringLiteral("Confirmer la suppression"), question)) return 0;
+  if (!ActivePrompter().Confirm(owner, QStringLiteral("Confirmer la suppression"), question)) return 0;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<QProgressDialog> progress;
