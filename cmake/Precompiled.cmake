@@ -10,9 +10,11 @@
 # which it does with the sloppiness pch_defines,time_macros (the top-level
 # CMakeLists.txt passes it to ccache).
 #
-# Measured on a clean clone, `CCACHE_DISABLE=1 ./suite test` on 2 cores:
-# neither 12:57, the test programs' 11:50 (user+sys 1406 s and 1346 s). Per
-# window file: 6.1 s of CPU without, 3.8 s with the library header.
+# With files compiled in groups (FastBuild.cmake), a group parses the
+# headers once for eight files, and making a library's or GoogleTest
+# program's header costs about what it saves (a test group: 6.5 s of CPU
+# without, 4.2 s with; the header: 9-10 s), so only the QtTest programs,
+# one file each, keep theirs: 10.5 s of CPU per file without, 5 s with.
 option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" ON)
 option(SUITE_LIBRARY_PCH "Precompiled Qt and standard headers for the programs' libraries" ON)
 
@@ -30,7 +32,7 @@ set(SUITE_UI_PCH ${SUITE_CORE_PCH}
 function(suite_library_pch target kind)
   list(FILTER ARGN INCLUDE REGEX "\\.cpp$")
   list(LENGTH ARGN count)
-  if(NOT SUITE_LIBRARY_PCH OR count LESS 10)
+  if(NOT SUITE_LIBRARY_PCH OR CMAKE_UNITY_BUILD OR count LESS 10)
     return()
   endif()
   if(kind STREQUAL "ui")
@@ -68,7 +70,7 @@ endfunction()
 function(suite_gtest_pch target)
   list(FILTER ARGN INCLUDE REGEX "\\.cpp$")
   list(LENGTH ARGN count)
-  if(SUITE_FAST_TEST_BUILD AND count GREATER_EQUAL SUITE_PCH_MIN_FILES)
+  if(SUITE_FAST_TEST_BUILD AND NOT CMAKE_UNITY_BUILD AND count GREATER_EQUAL SUITE_PCH_MIN_FILES)
     target_precompile_headers(${target} PRIVATE ${SUITE_GTEST_PCH})
     suite_moc_file_without_pch(${target})
   endif()
