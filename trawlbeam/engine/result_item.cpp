@@ -126,7 +126,12 @@ int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher
   const std::string& path = folder < 0 ? reachable->Path() : name_;
   // Hits go straight into the compact store.
   hits_.clear();
-  options.onHit = [this](const FoundHit& hit) { hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber); };
+  options.onHit = [this](const FoundHit& hit) {
+    // Room for the hits of a typical file at once rather than growing step
+    // by step from nothing.
+    if (hits_.empty()) hits_.reserve(4096, 64);
+    hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber);
+  };
   // A sink that writes hits out would otherwise scan the file again.
   auto* streaming = stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(criteria->resultSink) : nullptr;
   ScanResumePoint stopped;
