@@ -55,7 +55,8 @@ void SayOnStderr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8
 }  // namespace
 
 BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria)
-    : output_(output), contentsMatcher_(contentsMatcher), criteria_(criteria), buffer_(kOutputBufferBytes) {}
+    : output_(output), contentsMatcher_(contentsMatcher), criteria_(criteria), buffer_(new char[kOutputBufferBytes]),
+      capacity_(kOutputBufferBytes) {}
 
 void BatchWriter::Add(const ResultItem& item) {
   std::string line = RecordField(item.FullPath());
@@ -124,14 +125,14 @@ void BatchWriter::Write(std::string_view bytes) { WriteBuffered(bytes); }
 
 void BatchWriter::WriteBuffered(std::string_view bytes) {
   if (!ok_ || bytes.empty()) return;
-  if (buffer_.size() - used_ < bytes.size()) {
+  if (capacity_ - used_ < bytes.size()) {
     Flush();
-    if (bytes.size() > buffer_.size()) {
+    if (bytes.size() > capacity_) {
       if (ok_ && std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size()) ok_ = false;
       return;
     }
   }
-  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }
 
@@ -139,9 +140,9 @@ void BatchWriter::WriteHit(std::int64_t lineNumber, std::string_view text) {
   // The number, a TAB, the text and LF, formatted in place.
   constexpr std::size_t kNumberBytes = 20;
   const std::size_t needed = kNumberBytes + text.size() + 2;
-  if (buffer_.size() - used_ < needed) {
+  if (capacity_ - used_ < needed) {
     Flush();
-    if (buffer_.size() < needed) {
+    if (capacity_ < needed) {
       WriteBuffered(std::to_string(lineNumber));
       WriteBuffered(kOutputFieldSeparator);
       WriteBuffered(text);
@@ -150,17 +151,17 @@ void BatchWriter::WriteHit(std::int64_t lineNumber, std::string_view text) {
     }
   }
   if (!ok_) return;
-  char* out = buffer_.data() + used_;
+  char* out = buffer_.get() + used_;
   out = std::to_chars(out, out + kNumberBytes, lineNumber).ptr;
   *out++ = '\t';
   std::memcpy(out, text.data(), text.size());
   out += text.size();
   *out++ = '\n';
-  used_ = static_cast<std::size_t>(out - buffer_.data());
+  used_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 bool BatchWriter::Flush() {
-  if (ok_ && used_ > 0 && std::fwrite(buffer_.data(), 1, used_, output_) != used_) ok_ = false;
+  if (ok_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, output_) != used_) ok_ = false;
   used_ = 0;
   return ok_;
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -76,7 +77,9 @@ class BatchWriter : public ResultSink, public ByteWriter, public HitStreamingSin
   RegexMatcher& contentsMatcher_;
   SearchCriteria& criteria_;
   bool ok_ = true;
-  std::vector<char> buffer_;
+  // Left uninitialised: a search that writes little touches little of it.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::vector<char> workBuffer_;
   std::vector<char> readBuffer_;

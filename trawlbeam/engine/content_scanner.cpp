@@ -947,18 +947,27 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
                      const ScanOptions& options, std::vector<HitLine>& hits, bool& fullyScanned) {
   hits.clear();
   fullyScanned = false;
+  if (options.opened != nullptr) *options.opened = ScannedFileInfo{};
   if (bufferSize <= kScanCarryBytes) {
     ShowMessage(QStringLiteral("Read buffer size zero"), MessageKind::Error);
     return 0;
   }
   // Non-blocking so that a FIFO without a writer cannot hang the scan; only
   // regular files are read, a device or a FIFO could deliver bytes forever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::openat(options.folder >= 0 ? options.folder : AT_FDCWD, path.c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return 0;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return 0;
+  }
+  if (options.opened != nullptr) {
+    ScannedFileInfo& opened = *options.opened;
+    opened.valid = true;
+    opened.size = static_cast<std::int64_t>(info.st_size);
+    opened.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    opened.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
   }
   // Where the reported size can be trusted, the file is read to that size
   // (a file that grows meanwhile is read as it was when opened); elsewhere,

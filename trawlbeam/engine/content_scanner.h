@@ -56,8 +56,23 @@ struct ScanResumePoint {
   std::string carry;             // the normalised unfinished line
 };
 
+// What the file reported of itself when the scan opened it, so that a caller
+// that needs its size or date asks nothing more of the system.
+struct ScannedFileInfo {
+  bool valid = false;  // the file was opened as a regular file
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;  // last write, since the Unix epoch
+  std::int64_t modifiedNanoseconds = 0;
+};
+
 // What a scan needs from its caller besides the file and the expression.
 struct ScanOptions {
+  // When 0 or more, the path given to the scan is a name inside the folder
+  // open on this descriptor (no path lookup from the root, and no length
+  // limit on the full path).
+  int folder = -1;
+  // Receives the size and date of the file opened, when set.
+  ScannedFileInfo* opened = nullptr;
   bool eolUnix = true;          // a lone LF ends a line
   bool eolMac = false;          // a lone CR ends a line
   bool stopAtFirstHit = false;  // end after the chunk that held the first hit
@@ -81,7 +96,8 @@ struct ScanOptions {
   std::function<void(const FoundHit&)> onHit;
 };
 
-// Scans the file at path (raw path bytes) and returns the number of hits.
+// Scans the file at path (raw path bytes; a name in options.folder when
+// that is given) and returns the number of hits.
 // hits and fullyScanned are cleared first; fullyScanned becomes true when the
 // end of the file was reached without a read error. Files that cannot be
 // opened, and anything that is not a regular file (devices, FIFOs, sockets),

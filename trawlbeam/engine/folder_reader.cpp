@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -58,6 +60,80 @@ void FillInfo(FolderEntry& entry, const struct stat& info) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<std::size_t> g_heldFolders{0};
+constexpr std::size_t kLimitUnknown = ~std::size_t{0};
+std::atomic<std::size_t> g_folderLimit{kLimitUnknown};
+std::atomic<bool> g_limitFixed{false};
+
+}  // namespace
+
+FolderHandle::~FolderHandle() {
+  ::close(fd_);
+  g_heldFolders.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::size_t FolderHandle::Limit() {
+  if (g_folderLimit.load(std::memory_order_relaxed) == kLimitUnknown) ReadLimit();
+  return g_folderLimit.load(std::memory_order_relaxed);
+}
+
+void FolderHandle::ReadLimit() {
+  if (g_limitFixed.load(std::memory_order_relaxed)) return;
+  std::size_t limit = 0;
+  struct rlimit files {};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    limit = files.rlim_cur == RLIM_INFINITY ? std::size_t{1024}
+                                            : std::min<std::size_t>(static_cast<std::size_t>(files.rlim_cur / 4), 1024);
+  }
+  g_folderLimit.store(limit, std::memory_order_relaxed);
+}
+
+void FolderHandle::SetLimit(std::size_t limit) {
+  g_limitFixed.store(limit != kFromOpenFileLimit, std::memory_order_relaxed);
+  g_folderLimit.store(limit == kFromOpenFileLimit ? kLimitUnknown : limit, std::memory_order_relaxed);
+}
+
+std::size_t FolderHandle::Held() { return g_heldFolders.load(std::memory_order_relaxed); }
+
+bool FolderHandle::Reserve(std::size_t bound) {
+  bound = std::min(bound, Limit());
+  std::size_t held = g_heldFolders.load(std::memory_order_relaxed);
+  do {
+    if (held >= bound) return false;
+  } while (!g_heldFolders.compare_exchange_weak(held, held + 1, std::memory_order_relaxed));
+  return true;
+}
+
+std::shared_ptr<FolderHandle> FolderHandle::Adopt(int fd, std::size_t bound) {
+  if (fd < 0 || !Reserve(bound)) return nullptr;
+  try {
+    return std::make_shared<FolderHandle>(fd);
+  } catch (...) {
+    g_heldFolders.fetch_sub(1, std::memory_order_relaxed);
+    throw;
+  }
+}
+
+std::shared_ptr<FolderHandle> FolderHandle::Open(const std::string& path, FolderOpener* opener, std::size_t bound) {
+  if (!Reserve(bound)) return nullptr;
+  // O_PATH: the folder is only a starting point for opening its files.
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  const int fd = opener ? opener->Open(path, kFlags) : ::open(path.c_str(), kFlags);
+  if (fd < 0) {
+    g_heldFolders.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+  try {
+    return std::make_shared<FolderHandle>(fd);
+  } catch (...) {
+    ::close(fd);
+    g_heldFolders.fetch_sub(1, std::memory_order_relaxed);
+    throw;
+  }
+}
 
 FolderOpener::~FolderOpener() {
   for (const Kept& kept : kept_) ::close(kept.fd);
@@ -227,7 +303,18 @@ bool FolderReader::IsFile(const FolderEntry& entry, dev_t device, ino_t inode) c
   return ::fstatat(fd_, entry.name.data(), &info, 0) == 0 && info.st_dev == device && info.st_ino == inode;
 }
 
+std::shared_ptr<FolderHandle> FolderReader::Share(std::size_t bound) {
+  if (!shared_ && fd_ >= 0) shared_ = FolderHandle::Adopt(fd_, bound);
+  return shared_;
+}
+
 bool FolderReader::Close() {
+  if (shared_) {
+    // Closed by the last holder; a directory's close reports nothing useful.
+    shared_.reset();
+    fd_ = -1;
+    return true;
+  }
   if (fd_ < 0) return true;
   const bool ok = ::close(fd_) == 0;
   fd_ = -1;

@@ -92,6 +92,46 @@ class ReachablePath {
   int folder_ = -1;
 };
 
+// An open folder shared by those of its files that wait to be scanned, so
+// that each is opened by its name in the folder rather than by its full path
+// (which the system would look up from the root again, component by
+// component). The descriptor closes with the last holder. Held folders are
+// counted over the whole process, whatever search holds them, and never
+// exceed Limit(), a small share of the open-file limit; past it no handle
+// is made and files are opened by their paths as before.
+class FolderHandle {
+ public:
+  explicit FolderHandle(int fd) : fd_(fd) {}
+  ~FolderHandle();
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+
+  // Takes fd over when fewer than bound (at most Limit()) folders are held;
+  // otherwise returns null and fd stays the caller's.
+  static std::shared_ptr<FolderHandle> Adopt(int fd, std::size_t bound);
+  // Opens the folder at path (through opener when given) to hold it, under
+  // the same bound; null when it cannot be opened or the bound is reached.
+  static std::shared_ptr<FolderHandle> Open(const std::string& path, FolderOpener* opener, std::size_t bound);
+  // The most folders held at once: a quarter of the open-file limit as
+  // ReadLimit() last found it (a search calls it when it starts), at most
+  // 1,024; or what SetLimit() fixed.
+  static std::size_t Limit();
+  static void ReadLimit();
+  // Fixes the limit (tests hold few); kFromOpenFileLimit goes back to the
+  // open-file limit.
+  static constexpr std::size_t kFromOpenFileLimit = ~std::size_t{0};
+  static void SetLimit(std::size_t limit);
+  // Folders held now.
+  static std::size_t Held();
+
+  int Fd() const { return fd_; }
+
+ private:
+  static bool Reserve(std::size_t bound);
+
+  int fd_;
+};
+
 class FolderReader {
  public:
   FolderReader() = default;
@@ -115,13 +155,19 @@ class FolderReader {
   bool IsFile(const FolderEntry& entry, dev_t device, ino_t inode) const;
   // The device of the open folder.
   dev_t Device() const { return device_; }
-  // Closes the folder; false when the system reported an error.
+  // The open folder as a handle its files can be opened from, kept open
+  // after Close() while anyone holds it; null when bound does not allow it
+  // (see FolderHandle::Adopt).
+  std::shared_ptr<FolderHandle> Share(std::size_t bound);
+  // Closes the folder (or lets go of its shared handle); false when the
+  // system reported an error.
   bool Close();
 
  private:
   static constexpr std::size_t kBufferBytes = 32 * 1024;
 
   int fd_ = -1;
+  std::shared_ptr<FolderHandle> shared_;
   dev_t device_ = 0;
   std::unique_ptr<char[]> buffer_;  // directory records as getdents64 gives them
   std::size_t filled_ = 0;

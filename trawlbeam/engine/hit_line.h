@@ -74,6 +74,11 @@ class HitLines {
   void Add(std::string_view text, int offset, int length, std::int64_t lineNumber);
   void push_back(const HitLine& hit) { Add(hit.text, hit.offset, hit.length, hit.lineNumber); }
   void clear();
+  // Makes room for count hits with textBytes of text in all.
+  void reserve(std::size_t textBytes, std::size_t count) {
+    text_.reserve(textBytes);
+    hits_.reserve(count);
+  }
   // Gives back the room reserved for more hits, once a scan is over.
   void shrink_to_fit();
 

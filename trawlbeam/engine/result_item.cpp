@@ -106,6 +106,11 @@ FileResult::FileResult(std::string folder, std::string name, std::uint64_t size,
 
 int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
                              SearchCriteria* criteria, bool stopAtFirstHit) {
+  return ScanContentsIn(-1, nullptr, matcher, workBuffer, readBuffer, bufferSize, criteria, stopAtFirstHit);
+}
+
+int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher& matcher, char* workBuffer,
+                               char* readBuffer, int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit) {
   std::optional<SearchCriteria> defaults;
   if (criteria == nullptr) criteria = &defaults.emplace(SearchCriteria::FromSettings());
   ScanOptions options;
@@ -113,11 +118,20 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
   options.eolMac = criteria->EOLMac;
   options.stopAtFirstHit = stopAtFirstHit;
   options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
+  options.folder = folder;
+  options.opened = opened;
   // A file deeper than PATH_MAX is reached through its open folder.
-  const ReachablePath path(folder_, name_);
+  std::optional<ReachablePath> reachable;
+  if (folder < 0) reachable.emplace(folder_, name_);
+  const std::string& path = folder < 0 ? reachable->Path() : name_;
   // Hits go straight into the compact store.
   hits_.clear();
-  options.onHit = [this](const FoundHit& hit) { hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber); };
+  options.onHit = [this](const FoundHit& hit) {
+    // Room for the hits of a typical file at once rather than growing step
+    // by step from nothing.
+    if (hits_.empty()) hits_.reserve(4096, 64);
+    hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber);
+  };
   // A sink that writes hits out would otherwise scan the file again.
   auto* streaming = stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(criteria->resultSink) : nullptr;
   ScanResumePoint stopped;
@@ -127,7 +141,7 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
   }
   std::vector<HitLine> unused;
   const int count =
-      ScanFileContents(path.Path(), matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
+      ScanFileContents(path, matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
   // Kept hits give back their spare room; a streaming sink drops them soon.
   if (streaming == nullptr) hits_.shrink_to_fit();
   if (stopped.valid) streaming->ScanStopped(*this, std::move(stopped));

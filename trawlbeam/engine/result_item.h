@@ -51,6 +51,7 @@ class ByteWriter {
 };
 
 struct ScanResumePoint;
+struct ScannedFileInfo;
 class ResultItem;
 
 // A result sink that writes each file's hit lines out when it receives the
@@ -148,6 +149,13 @@ class FileResult : public ResultItem {
   QString SizeText() const override;
   std::string DescribeItem() const override;
   QString TypeText() const override;
+
+ protected:
+  // ScanContents with the file opened by its name in the folder open on
+  // folder (-1: by its full path); opened, when given, receives the size
+  // and date the open file reported.
+  int ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
+                     int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit);
 };
 
 class FolderResult : public ResultItem {

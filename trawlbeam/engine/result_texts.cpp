@@ -2,6 +2,10 @@
 
 #include <QTime>
 
+#include <climits>
+#include <cstdint>
+#include <ctime>
+
 #include <algorithm>
 
 #include "ole_date.h"
@@ -69,10 +73,25 @@ QString SizeTextForBytes(std::uint64_t bytes) {
 }
 
 QString DateTextForFileTime(FileTime time, const QLocale& locale) {
-  const QDateTime local = FileTimeToLocalDateTime(time);
-  if (!local.isValid() || !IsValidOleDate(OleDateFromDateTime(local, true))) return {};
-  const QTime clock = local.time();
-  QString text = locale.toString(local.date(), QLocale::ShortFormat);
+  QDate day;
+  QTime clock;
+  std::int64_t ms = FileTimeToUnixMs(time);
+  ms -= ((ms % 1000) + 1000) % 1000;
+  tm local {};
+  const time_t seconds = static_cast<time_t>(ms / 1000);
+  if (ms >= 0 && ms / 1000 <= INT32_MAX && ::localtime_r(&seconds, &local) != nullptr) {
+    // What the conversion to a local QDateTime gives in this range, without
+    // the time-zone file being looked at again for every date: dates are
+    // formatted for every file a search lists.
+    day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    clock = QTime(local.tm_hour, local.tm_min, local.tm_sec);
+  } else {
+    const QDateTime converted = FileTimeToLocalDateTime(time);
+    if (!converted.isValid() || !IsValidOleDate(OleDateFromDateTime(converted, true))) return {};
+    day = converted.date();
+    clock = converted.time();
+  }
+  QString text = locale.toString(day, QLocale::ShortFormat);
   if (clock.msecsSinceStartOfDay() != 0) text += QLatin1Char(' ') + locale.toString(clock, QLocale::ShortFormat);
   return text;
 }

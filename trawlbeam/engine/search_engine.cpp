@@ -42,22 +42,50 @@ std::string PathBytes(const QString& text) {
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// A file met by a one-phase contents search without size or date limits.
-// Most files do not match, so their size and date are read only once the
-// scan found something: the walk then costs no stat per file.
-class LateInfoFile final : public FileResult {
+// A file a contents search found in the walk. It is opened by its name in
+// its folder while the walk holds that folder open (FolderHandle), which
+// spares the system a lookup of the whole path per file.
+//
+// Without size or date limits in a one-phase search (late), the walk reads
+// no size or date: most files do not match, so they are taken from the open
+// file when the scan found something, and the walk costs no stat per file.
+class WalkFile final : public FileResult {
  public:
-  LateInfoFile(std::string folder, std::string name) : FileResult(std::move(folder), std::move(name), 0, 0) {}
+  WalkFile(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite,
+           std::shared_ptr<FolderHandle> handle, bool late)
+      : FileResult(std::move(folder), std::move(name), size, lastWrite), handle_(std::move(handle)), late_(late) {}
 
-  // False when the file is gone by now.
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, SearchCriteria* criteria,
+                   bool stopAtFirstHit) override {
+    ScannedFileInfo opened;
+    const int hits = ScanContentsIn(handle_ ? handle_->Fd() : -1, late_ ? &opened : nullptr, matcher, workBuffer,
+                                    readBuffer, bufferSize, criteria, stopAtFirstHit);
+    // The folder is needed no more; its last file lets it close.
+    handle_.reset();
+    if (late_ && opened.valid) {
+      size_ = static_cast<std::uint64_t>(opened.size < 0 ? 0 : opened.size);
+      lastWrite_ = FileTimeFromUnix(opened.modifiedSeconds, opened.modifiedNanoseconds);
+      late_ = false;
+    }
+    return hits;
+  }
+
+  // False when the size and date are still unknown and the file is gone by
+  // now.
   bool ReadInfo() {
+    if (!late_) return true;
     struct stat info {};
     const ReachablePath path(Folder(), Name());
     if (path.Path().empty() || ::stat(path.Path().c_str(), &info) != 0) return false;
     size_ = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
     lastWrite_ = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    late_ = false;
     return true;
   }
+
+ private:
+  std::shared_ptr<FolderHandle> handle_;
+  bool late_;
 };
 
 }  // namespace
@@ -69,6 +97,8 @@ class SearchEngine::Visitor final : public WalkVisitor {
       : engine_(engine), folder_(folder), subfolders_(subfolders) {}
   void Found(const FolderEntry& entry) override { engine_.OnEntry(folder_, entry); }
   void Subfolder(std::string path) override { subfolders_.push_back(std::make_shared<WalkNode>(std::move(path))); }
+  std::size_t FoldersToHold() const override { return FolderHandle::Limit(); }
+  void FolderShared(std::shared_ptr<FolderHandle> folder) override { engine_.folder_ = std::move(folder); }
   bool Stop() override { return engine_.StopRequested(); }
 
  private:
@@ -117,6 +147,8 @@ bool SearchEngine::Run() {
     containing_ = criteria_->containingEnabled;
     rules_.containing = containing_;
     rules_.lateInfo = containing_ && criteria_->OnePhaseSearch && !rules_.sizeActive && !rules_.dateActive;
+    rules_.keepFolders = containing_ && criteria_->OnePhaseSearch;
+    if (rules_.keepFolders) FolderHandle::ReadLimit();
     rules_.exclude = criteria_->ExcludeFilename;
     rules_.sizeRange = criteria_->sizeRange;
     rules_.dateRange = criteria_->dateRange;
@@ -166,6 +198,7 @@ bool SearchEngine::Run() {
   } catch (...) {
     failure = kUnexpectedExceptionMessage;
   }
+  folder_.reset();
   if (failure) {
     ahead_.reset();
     ReleasePool();
@@ -234,6 +267,13 @@ bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkN
     outcome = node.outcome;
     if (outcome == ListOutcome::kNotListed) return false;
     const std::string_view names = node.names;
+    folder_ = std::move(node.folder);
+    if (!folder_ && rules_.keepFolders &&
+        std::any_of(node.found.begin(), node.found.end(), [](const WalkNode::Found& found) { return !found.isDirectory; })) {
+      // Listed when no folder could be held; its files are opened from it all
+      // the same when one can be now.
+      folder_ = FolderHandle::Open(node.path, opener_.get(), FolderHandle::Limit());
+    }
     FolderEntry entry;
     for (const WalkNode::Found& found : node.found) {
       entry.name = names.substr(found.nameStart, found.nameLength);
@@ -252,6 +292,7 @@ bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkN
                                 rules_, visitor, device);
     if (outcome == ListOutcome::kNotListed) {
       subfolders.clear();
+      folder_.reset();
       return false;
     }
     for (const std::shared_ptr<WalkNode>& child : subfolders) {
@@ -260,6 +301,7 @@ bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkN
     }
     if (ahead_) ahead_->Offer(subfolders);
   }
+  folder_.reset();
   if (outcome == ListOutcome::kCloseFailed) {
     ShowMessage(QStringLiteral("Could not close the Find handle"), MessageKind::Error);
   }
@@ -291,12 +333,9 @@ void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& ent
     Deliver(FileResult(folder, std::string(entry.name), entry.size, entry.lastWrite));
     return;
   }
-  std::unique_ptr<FileResult> item;
-  if (entry.hasInfo) {
-    item = std::make_unique<FileResult>(folder, std::string(entry.name), entry.size, entry.lastWrite);
-  } else {
-    item = std::make_unique<LateInfoFile>(folder, std::string(entry.name));
-  }
+  std::unique_ptr<FileResult> item = std::make_unique<WalkFile>(
+      folder, std::string(entry.name), entry.hasInfo ? entry.size : 0, entry.hasInfo ? entry.lastWrite : 0,
+      rules_.keepFolders ? folder_ : nullptr, !entry.hasInfo);
   if (criteria_->OnePhaseSearch && pool_) {
     if (pool_->Full()) pool_->WaitUntilReady(kPoolWaitBatch);
     while (pool_->OldestReady()) DeliverOldest();
@@ -382,7 +421,7 @@ void SearchEngine::DeliverOldest() {
 
 void SearchEngine::DeliverScanned(FileResult& item, int hits) {
   if (hits <= 0) return;
-  if (auto* late = dynamic_cast<LateInfoFile*>(&item); late && !late->ReadInfo()) return;
+  if (auto* found = dynamic_cast<WalkFile*>(&item); found && !found->ReadInfo()) return;
   Deliver(item);
 }
 

@@ -40,6 +40,7 @@
 #include "walk_lister.h"
 
 class FileResult;
+class FolderHandle;
 class FolderOpener;
 class ResultItem;
 class ScanPool;
@@ -158,6 +159,9 @@ class SearchEngine {
   // Opens the folders of the walk, also those deeper than PATH_MAX; one per
   // run.
   std::unique_ptr<FolderOpener> opener_;
+  // The folder being visited, held open for its files to be opened by name
+  // (see FolderHandle), or null.
+  std::shared_ptr<FolderHandle> folder_;
   int walkThreads_ = -1;
   // Declared after what its helpers read, so that it ends first.
   std::unique_ptr<WalkAhead> ahead_;

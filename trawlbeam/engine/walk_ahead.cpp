@@ -1,5 +1,6 @@
 #include "walk_ahead.h"
 
+#include <algorithm>
 #include <climits>
 #include <system_error>
 
@@ -29,6 +30,10 @@ class StoringVisitor final : public WalkVisitor {
     node_.found.push_back(found);
   }
   void Subfolder(std::string path) override { node_.children.push_back(std::make_shared<WalkNode>(std::move(path))); }
+  // Helpers leave a share of the held folders to the engine, so that
+  // folders listed far ahead cannot take them all.
+  std::size_t FoldersToHold() const override { return FolderHandle::Limit() * 3 / 4; }
+  void FolderShared(std::shared_ptr<FolderHandle> folder) override { node_.folder = std::move(folder); }
   bool Stop() override {
     // A folder this large is left to the engine, which delivers as it reads.
     if (node_.found.size() + node_.children.size() >= WalkAhead::kAheadEntries ||
@@ -57,6 +62,7 @@ void ClearListing(WalkNode& node) {
   node.found.shrink_to_fit();
   node.children.clear();
   node.children.shrink_to_fit();
+  node.folder.reset();
 }
 
 }  // namespace
@@ -148,6 +154,10 @@ bool WalkAhead::List(WalkNode& node, RegexMatcher& matcher) {
   const ListOutcome outcome = ListFolderEntries(node.path, node.hasParent ? &node.parentDevice : nullptr, nullptr,
                                                 matcher, rules_, visitor, device);
   if (visitor.Dropped()) return false;
+  if (node.folder && std::none_of(node.found.begin(), node.found.end(),
+                                  [](const WalkNode::Found& found) { return !found.isDirectory; })) {
+    node.folder.reset();  // no file to open in it
+  }
   node.outcome = outcome;
   node.device = device;
   for (const std::shared_ptr<WalkNode>& child : node.children) {

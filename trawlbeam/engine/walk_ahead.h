@@ -68,6 +68,9 @@ struct WalkNode {
   std::string names;
   std::vector<Found> found;
   std::vector<std::shared_ptr<WalkNode>> children;
+  // The folder held open for its files to be opened by name, when the rules
+  // keep folders, the bound allowed it and files were found.
+  std::shared_ptr<FolderHandle> folder;
 
   // Read and written under WalkAhead's lock.
   enum class State { kWaiting, kListing, kListed, kClaimed };

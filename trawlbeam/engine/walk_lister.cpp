@@ -27,6 +27,11 @@ ListOutcome ListFolderEntries(const std::string& folder, const dev_t* parentDevi
       std::find(rules.pseudoDevices.begin(), rules.pseudoDevices.end(), device) != rules.pseudoDevices.end()) {
     return ListOutcome::kNotListed;
   }
+  if (rules.keepFolders) {
+    if (std::shared_ptr<FolderHandle> shared = reader.Share(visitor.FoldersToHold())) {
+      visitor.FolderShared(std::move(shared));
+    }
+  }
 
   const bool foldersAreResults = !rules.sizeActive && !rules.containing;
   FolderEntry entry;

@@ -8,7 +8,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +34,9 @@ struct WalkRules {
   // contents matched (a one-phase contents search without size or date
   // limits).
   bool lateInfo = false;
+  // Folders are kept open while their files wait to be scanned, which then
+  // open them by name (a one-phase contents search).
+  bool keepFolders = false;
   bool exclude = false;  // the name test is reversed
   SizeRange sizeRange;
   DateRange dateRange;
@@ -60,6 +65,11 @@ class WalkVisitor {
   virtual void Found(const FolderEntry& entry) = 0;
   // A subfolder to walk: its full path, ending with "/".
   virtual void Subfolder(std::string path) = 0;
+  // With WalkRules::keepFolders: how many held folders (FolderHandle) the
+  // process may have for this one to be held too, and the handle of the
+  // folder being listed, given before its entries when it is held.
+  virtual std::size_t FoldersToHold() const { return 0; }
+  virtual void FolderShared(std::shared_ptr<FolderHandle> /*folder*/) {}
   // Asked after every entry; true ends the listing there.
   virtual bool Stop() = 0;
 };

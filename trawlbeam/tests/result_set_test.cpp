@@ -9,6 +9,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,6 +265,39 @@ TEST_F(LocaleTextsTest, DateTextIsShortDateAndTimeWithoutTheTimeAtMidnight) {
       {LocalTime(50, 6, 1, 12, 0, 0), ""},
   };
   for (const DateCase& c : cases) EXPECT_EQ(DateTextForFileTime(c.time), QString::fromLatin1(c.text)) << c.text;
+}
+
+// Each instant is shown with the offset local time had at that instant: on
+// either side of the changes to and from summer time, and before 1970.
+TEST_F(LocaleTextsTest, DateTextTakesTheLocalOffsetOfItsOwnInstant) {
+  struct ZoneGuard {
+    explicit ZoneGuard(const char* zone) {
+      if (const char* old = std::getenv("TZ")) saved = old, had = true;
+      ::setenv("TZ", zone, 1);
+      ::tzset();
+    }
+    ~ZoneGuard() {
+      if (had) {
+        ::setenv("TZ", saved.c_str(), 1);
+      } else {
+        ::unsetenv("TZ");
+      }
+      ::tzset();
+    }
+    std::string saved;
+    bool had = false;
+  } zone("CET-1CEST,M3.5.0,M10.5.0/3");  // Central Europe, no zone file needed
+  const std::vector<std::pair<std::int64_t, const char*>> cases = {
+      {1'711'846'799, "31/03/2024 01:59"},  // the last second of winter time
+      {1'711'846'800, "31/03/2024 03:00"},  // summer time
+      {1'729'990'799, "27/10/2024 02:59"},  // the last second of summer time
+      {1'729'990'800, "27/10/2024 02:00"},
+      {0, "01/01/1970 01:00"},
+      {-3'600, "01/01/1970"},  // local midnight before the Unix epoch
+  };
+  for (const auto& [seconds, text] : cases) {
+    EXPECT_EQ(DateTextForFileTime(FileTimeFromUnix(seconds, 0)).toStdString(), text) << seconds;
+  }
 }
 
 TEST(ResultTextsTest, FileTimeConversionsRoundTrip) {

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <set>
@@ -789,10 +791,13 @@ class WideTree {
 // Runs a search with that many helper threads and returns what was
 // delivered, in order, with the hit counts. The sink sleeps now and then so
 // that the helpers get well ahead of the engine.
-std::vector<std::string> RunWithHelpers(SearchCriteria criteria, const TempTree& tree, int helpers) {
+// onEach, when given, is called with every delivery.
+std::vector<std::string> RunWithHelpers(SearchCriteria criteria, const TempTree& tree, int helpers,
+                                        const std::function<void()>& onEach = {}) {
   Recorder recorder(tree.Root());
   int added = 0;
   recorder.onAdd = [&] {
+    if (onEach) onEach();
     if (++added % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
   criteria.resultSink = &recorder;
@@ -860,6 +865,39 @@ TEST(SearchEngineTest, AStopWhileHelpersListAheadDeliversNothingAfterIt) {
     EXPECT_EQ(recorder.Added().size(), 40u) << byContents;
     EXPECT_FALSE(lateDelivery) << byContents;
     EXPECT_TRUE(recorder.Posted(WM_SEARCH_FINISHED).empty()) << byContents;
+  }
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A one-phase contents search opens each file by its name in its folder,
+// which the walk holds open until the folder's files are scanned: never more
+// folders held than the bound, every one closed at the end, and the same
+// results as when no folder can be held and every file is opened by path.
+TEST(SearchEngineTest, HoldsNoMoreFoldersOpenThanItsBoundAndClosesThemAll) {
+  struct LimitGuard {
+    ~LimitGuard() { FolderHandle::SetLimit(FolderHandle::kFromOpenFileLimit); }
+  } guard;
+  const WideTree wide;
+  SearchCriteria criteria = Prepared(wide.tree, "", "needle");
+  criteria.OnePhaseSearch = true;
+  const std::size_t before = OpenDescriptors();
+  FolderHandle::SetLimit(0);
+  const std::vector<std::string> byPath = RunWithHelpers(criteria, wide.tree, 3);
+  ASSERT_GT(byPath.size(), 100u);
+  for (const std::size_t bound : {1, 6, 1024}) {
+    FolderHandle::SetLimit(bound);
+    std::size_t most = 0;
+    const auto count = [&] { most = std::max(most, FolderHandle::Held()); };
+    EXPECT_EQ(RunWithHelpers(criteria, wide.tree, 3, count), byPath) << bound;
+    EXPECT_LE(most, bound);
+    EXPECT_GE(most, 1u) << bound;  // folders were held at all
+    EXPECT_EQ(FolderHandle::Held(), 0u) << bound;
+    EXPECT_EQ(OpenDescriptors(), before) << bound;
   }
 }
 
