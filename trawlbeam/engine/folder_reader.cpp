@@ -190,10 +190,17 @@ ReachablePath::~ReachablePath() {
 
 FolderReader::~FolderReader() { Close(); }
 
-bool FolderReader::Open(const std::string& path, FolderOpener* opener) {
+bool FolderReader::Open(const std::string& path, FolderOpener* opener, const FolderHandle* parent) {
   Close();
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-  const int fd = opener ? opener->Open(path, kFlags) : ::open(path.c_str(), kFlags);
+  int fd = -1;
+  const std::size_t end = path.size() - (!path.empty() && path.back() == '/' ? 1 : 0);
+  const std::size_t start = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+  if (parent && start != std::string::npos && start + 1 < end) {
+    fd = ::openat(parent->Fd(), path.substr(start + 1, end - start - 1).c_str(), kFlags);
+  } else {
+    fd = opener ? opener->Open(path, kFlags) : ::open(path.c_str(), kFlags);
+  }
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {

@@ -139,9 +139,10 @@ class FolderReader {
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
 
-  // Opens path (ending with "/") for reading, through opener when given
-  // (which a long path needs); false when it cannot be listed.
-  bool Open(const std::string& path, FolderOpener* opener = nullptr);
+  // Opens path (ending with "/") for reading: by its name in parent, the
+  // held folder it lies in, when given; otherwise through opener when given
+  // (which a long path needs). False when it cannot be listed.
+  bool Open(const std::string& path, FolderOpener* opener = nullptr, const FolderHandle* parent = nullptr);
   // The next entry other than "." and ".."; false at the end or on an error.
   bool Next(FolderEntry& entry);
   // Looks at the target of a link Next() just returned (nothing to do for

@@ -96,7 +96,11 @@ class SearchEngine::Visitor final : public WalkVisitor {
   Visitor(SearchEngine& engine, const std::string& folder, std::vector<std::shared_ptr<WalkNode>>& subfolders)
       : engine_(engine), folder_(folder), subfolders_(subfolders) {}
   void Found(const FolderEntry& entry) override { engine_.OnEntry(folder_, entry); }
-  void Subfolder(std::string path) override { subfolders_.push_back(std::make_shared<WalkNode>(std::move(path))); }
+  void Subfolder(std::string path) override {
+    auto child = std::make_shared<WalkNode>(std::move(path));
+    child->parentFolder = engine_.folder_;
+    subfolders_.push_back(std::move(child));
+  }
   std::size_t FoldersToHold() const override { return FolderHandle::Limit(); }
   void FolderShared(std::shared_ptr<FolderHandle> folder) override { engine_.folder_ = std::move(folder); }
   bool Stop() override { return engine_.StopRequested(); }
@@ -288,8 +292,9 @@ bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkN
   } else {
     Visitor visitor(*this, node.path, subfolders);
     dev_t device = 0;
-    outcome = ListFolderEntries(node.path, node.hasParent ? &node.parentDevice : nullptr, opener_.get(), nameMatcher_,
-                                rules_, visitor, device);
+    outcome = ListFolderEntries(node.path, node.hasParent ? &node.parentDevice : nullptr, opener_.get(),
+                                node.parentFolder.get(), nameMatcher_, rules_, visitor, device);
+    node.parentFolder.reset();
     if (outcome == ListOutcome::kNotListed) {
       subfolders.clear();
       folder_.reset();

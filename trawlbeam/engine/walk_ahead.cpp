@@ -29,7 +29,11 @@ class StoringVisitor final : public WalkVisitor {
     node_.names.append(entry.name);
     node_.found.push_back(found);
   }
-  void Subfolder(std::string path) override { node_.children.push_back(std::make_shared<WalkNode>(std::move(path))); }
+  void Subfolder(std::string path) override {
+    auto child = std::make_shared<WalkNode>(std::move(path));
+    child->parentFolder = node_.folder;
+    node_.children.push_back(std::move(child));
+  }
   // Helpers leave a share of the held folders to the engine, so that
   // folders listed far ahead cannot take them all.
   std::size_t FoldersToHold() const override { return FolderHandle::Limit() * 3 / 4; }
@@ -152,8 +156,9 @@ bool WalkAhead::List(WalkNode& node, RegexMatcher& matcher) {
   StoringVisitor visitor(node, criteria_, ending_);
   dev_t device = 0;
   const ListOutcome outcome = ListFolderEntries(node.path, node.hasParent ? &node.parentDevice : nullptr, nullptr,
-                                                matcher, rules_, visitor, device);
+                                                node.parentFolder.get(), matcher, rules_, visitor, device);
   if (visitor.Dropped()) return false;
+  node.parentFolder.reset();
   if (node.folder && std::none_of(node.found.begin(), node.found.end(),
                                   [](const WalkNode::Found& found) { return !found.isDirectory; })) {
     node.folder.reset();  // no file to open in it

@@ -52,6 +52,9 @@ struct WalkNode {
   std::string path;  // full path, ending with "/"
   bool hasParent = false;
   dev_t parentDevice = 0;
+  // The folder it was found in, when that is held open: this one is opened
+  // by its name there. Let go once this one is listed.
+  std::shared_ptr<FolderHandle> parentFolder;
 
   // A helper's listing, complete once WalkAhead::Claim returned true: the
   // entries found, their names back to back in names, and the subfolders.

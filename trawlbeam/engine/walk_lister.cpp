@@ -19,9 +19,10 @@ bool WalkRules::PassesDate(FileTime lastWrite) const {
 }
 
 ListOutcome ListFolderEntries(const std::string& folder, const dev_t* parentDevice, FolderOpener* opener,
-                              RegexMatcher& nameMatcher, const WalkRules& rules, WalkVisitor& visitor, dev_t& device) {
+                              const FolderHandle* parent, RegexMatcher& nameMatcher, const WalkRules& rules,
+                              WalkVisitor& visitor, dev_t& device) {
   FolderReader reader;
-  if (!reader.Open(folder, opener)) return ListOutcome::kNotListed;
+  if (!reader.Open(folder, opener, parent)) return ListOutcome::kNotListed;
   device = reader.Device();
   if (parentDevice && device != *parentDevice &&
       std::find(rules.pseudoDevices.begin(), rules.pseudoDevices.end(), device) != rules.pseudoDevices.end()) {

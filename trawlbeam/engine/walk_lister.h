@@ -82,6 +82,9 @@ enum class ListOutcome {
 
 // Lists folder (a full path ending with "/"). parentDevice is the device of
 // the folder it was found in, null for a look-in folder; device receives the
-// folder's own. Folders with paths of PATH_MAX bytes or more need opener.
+// folder's own. The folder is opened by its name in parent when that (the
+// folder it was found in, held open) is given; otherwise by its path, and
+// paths of PATH_MAX bytes or more need opener.
 ListOutcome ListFolderEntries(const std::string& folder, const dev_t* parentDevice, FolderOpener* opener,
+                              const FolderHandle* parent,
                               RegexMatcher& nameMatcher, const WalkRules& rules, WalkVisitor& visitor, dev_t& device);
