@@ -151,7 +151,8 @@ contents() {
   race trawlbeam "$(printf '%q' "$bin") -o $work/out.txt -d $(printf '%q' "$lookin") -c $q $ours_flags -s" \
     rg "rg -l -uuu $rg_flags -e $q $dirs >$work/peer.txt" \
     grep "grep -rl $grep_flags -e $q $dirs >$work/peer.txt" \
-    rg_lines "rg -n -uuu $rg_flags -e $q $dirs >$work/peer.txt" "${extra[@]}"
+    rg_lines "rg -n -uuu $rg_flags -e $q $dirs >$work/peer.txt" \
+    grep_lines "grep -rn $grep_flags -e $q $dirs >$work/peer.txt" "${extra[@]}"
 
   "$bin" -o "$work/out.txt" -d "$lookin" -c "$pattern" $ours_flags -s
   result_paths "$work/out.txt" >"$work/ours.set"
@@ -167,10 +168,12 @@ contents() {
   g=$(ratio "${best[trawlbeam]}" "${best[grep]}")
   echo "  ratio to rg:   $r (target <= $target: $(verdict "$r" "$target"))"
   echo "  ratio to grep: $g (target <= 1.0: $(verdict "$g" 1.0))"
-  # -o writes every matching line of every file found, which rg -l need not
-  # even read; rg printing the lines does the same work.
+  # -o writes every matching line of every file found, which rg -l and
+  # grep -rl need not even read; printing the lines is the same work.
   printf '  (rg -n -uuu, printing the matching lines as -o does: %ss, ratio %s)\n' "${best[rg_lines]}" \
     "$(ratio "${best[trawlbeam]}" "${best[rg_lines]}")"
+  printf '  (grep -rn, printing the matching lines as -o does: %ss, ratio %s)\n' "${best[grep_lines]}" \
+    "$(ratio "${best[trawlbeam]}" "${best[grep_lines]}")"
   if [ -n "$baseline" ]; then
     printf '  (baseline build: %ss, ratio to rg %s; this build / baseline %s)\n' "${best[baseline]}" \
       "$(ratio "${best[baseline]}" "${best[rg]}")" "$(ratio "${best[trawlbeam]}" "${best[baseline]}")"
