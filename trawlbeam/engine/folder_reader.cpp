@@ -64,6 +64,7 @@ void FillInfo(FolderEntry& entry, const struct stat& info) {
 namespace {
 
 std::atomic<std::size_t> g_heldFolders{0};
+std::atomic<std::size_t> g_mostHeldFolders{0};
 constexpr std::size_t kLimitUnknown = ~std::size_t{0};
 std::atomic<std::size_t> g_folderLimit{kLimitUnknown};
 std::atomic<bool> g_limitFixed{false};
@@ -98,12 +99,19 @@ void FolderHandle::SetLimit(std::size_t limit) {
 
 std::size_t FolderHandle::Held() { return g_heldFolders.load(std::memory_order_relaxed); }
 
+std::size_t FolderHandle::MostHeld() { return g_mostHeldFolders.load(std::memory_order_relaxed); }
+
+void FolderHandle::ResetMostHeld() { g_mostHeldFolders.store(0, std::memory_order_relaxed); }
+
 bool FolderHandle::Reserve(std::size_t bound) {
   bound = std::min(bound, Limit());
   std::size_t held = g_heldFolders.load(std::memory_order_relaxed);
   do {
     if (held >= bound) return false;
   } while (!g_heldFolders.compare_exchange_weak(held, held + 1, std::memory_order_relaxed));
+  std::size_t most = g_mostHeldFolders.load(std::memory_order_relaxed);
+  while (most < held + 1 && !g_mostHeldFolders.compare_exchange_weak(most, held + 1, std::memory_order_relaxed)) {
+  }
   return true;
 }
 

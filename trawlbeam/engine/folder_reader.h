@@ -123,6 +123,9 @@ class FolderHandle {
   static void SetLimit(std::size_t limit);
   // Folders held now.
   static std::size_t Held();
+  // The most folders held at once since the last ResetMostHeld().
+  static std::size_t MostHeld();
+  static void ResetMostHeld();
 
   int Fd() const { return fd_; }
 

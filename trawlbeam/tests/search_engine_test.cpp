@@ -791,13 +791,10 @@ class WideTree {
 // Runs a search with that many helper threads and returns what was
 // delivered, in order, with the hit counts. The sink sleeps now and then so
 // that the helpers get well ahead of the engine.
-// onEach, when given, is called with every delivery.
-std::vector<std::string> RunWithHelpers(SearchCriteria criteria, const TempTree& tree, int helpers,
-                                        const std::function<void()>& onEach = {}) {
+std::vector<std::string> RunWithHelpers(SearchCriteria criteria, const TempTree& tree, int helpers) {
   Recorder recorder(tree.Root());
   int added = 0;
   recorder.onAdd = [&] {
-    if (onEach) onEach();
     if (++added % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
   criteria.resultSink = &recorder;
@@ -891,11 +888,10 @@ TEST(SearchEngineTest, HoldsNoMoreFoldersOpenThanItsBoundAndClosesThemAll) {
   ASSERT_GT(byPath.size(), 100u);
   for (const std::size_t bound : {1, 6, 1024}) {
     FolderHandle::SetLimit(bound);
-    std::size_t most = 0;
-    const auto count = [&] { most = std::max(most, FolderHandle::Held()); };
-    EXPECT_EQ(RunWithHelpers(criteria, wide.tree, 3, count), byPath) << bound;
-    EXPECT_LE(most, bound);
-    EXPECT_GE(most, 1u) << bound;  // folders were held at all
+    FolderHandle::ResetMostHeld();
+    EXPECT_EQ(RunWithHelpers(criteria, wide.tree, 3), byPath) << bound;
+    EXPECT_LE(FolderHandle::MostHeld(), bound);
+    EXPECT_GE(FolderHandle::MostHeld(), 1u) << bound;  // folders were held at all
     EXPECT_EQ(FolderHandle::Held(), 0u) << bound;
     EXPECT_EQ(OpenDescriptors(), before) << bound;
   }
