@@ -55,7 +55,10 @@ void SayOnStderr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8
 }  // namespace
 
 BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria)
-    : output_(output), contentsMatcher_(contentsMatcher), criteria_(criteria), buffer_(new char[kOutputBufferBytes]),
+    : output_(output),
+      contentsMatcher_(contentsMatcher),
+      criteria_(criteria),
+      buffer_(new char[kOutputBufferBytes]),
       capacity_(kOutputBufferBytes) {}
 
 void BatchWriter::Add(const ResultItem& item) {

@@ -140,8 +140,7 @@ int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher
     options.stoppedAt = &stopped;
   }
   std::vector<HitLine> unused;
-  const int count =
-      ScanFileContents(path, matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
+  const int count = ScanFileContents(path, matcher, workBuffer, readBuffer, bufferSize, options, unused, fullyScanned_);
   // Kept hits give back their spare room; a streaming sink drops them soon.
   if (streaming == nullptr) hits_.shrink_to_fit();
   if (stopped.valid) streaming->ScanStopped(*this, std::move(stopped));

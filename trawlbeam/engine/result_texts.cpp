@@ -77,7 +77,7 @@ QString DateTextForFileTime(FileTime time, const QLocale& locale) {
   QTime clock;
   std::int64_t ms = FileTimeToUnixMs(time);
   ms -= ((ms % 1000) + 1000) % 1000;
-  tm local {};
+  tm local{};
   const time_t seconds = static_cast<time_t>(ms / 1000);
   if (ms >= 0 && ms / 1000 <= INT32_MAX && ::localtime_r(&seconds, &local) != nullptr) {
     // What the conversion to a local QDateTime gives in this range, without

@@ -273,7 +273,8 @@ bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkN
     const std::string_view names = node.names;
     folder_ = std::move(node.folder);
     if (!folder_ && rules_.keepFolders &&
-        std::any_of(node.found.begin(), node.found.end(), [](const WalkNode::Found& found) { return !found.isDirectory; })) {
+        std::any_of(node.found.begin(), node.found.end(),
+                    [](const WalkNode::Found& found) { return !found.isDirectory; })) {
       // Listed when no folder could be held; its files are opened from it all
       // the same when one can be now.
       folder_ = FolderHandle::Open(node.path, opener_.get(), FolderHandle::Limit());

@@ -86,5 +86,5 @@ enum class ListOutcome {
 // folder it was found in, held open) is given; otherwise by its path, and
 // paths of PATH_MAX bytes or more need opener.
 ListOutcome ListFolderEntries(const std::string& folder, const dev_t* parentDevice, FolderOpener* opener,
-                              const FolderHandle* parent,
-                              RegexMatcher& nameMatcher, const WalkRules& rules, WalkVisitor& visitor, dev_t& device);
+                              const FolderHandle* parent, RegexMatcher& nameMatcher, const WalkRules& rules,
+                              WalkVisitor& visitor, dev_t& device);
