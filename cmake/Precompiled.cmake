@@ -11,10 +11,9 @@
 # CMakeLists.txt passes it to ccache).
 #
 # With files compiled in groups (FastBuild.cmake), a group parses the
-# headers once for eight files, and making a library's or GoogleTest
-# program's header costs about what it saves (a test group: 6.5 s of CPU
-# without, 4.2 s with; the header: 9-10 s), so only the QtTest programs,
-# one file each, keep theirs: 10.5 s of CPU per file without, 5 s with.
+# headers once for eight files, and making a header costs about what it saves
+# (a test group: 6.5 s of CPU without, 4.2 s with; the header: 9-10 s), so
+# precompiled headers are only made when files are compiled one by one.
 option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" ON)
 option(SUITE_LIBRARY_PCH "Precompiled Qt and standard headers for the programs' libraries" ON)
 
@@ -84,28 +83,12 @@ function(suite_moc_file_without_pch target)
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
-# suite_qtest_pch(HOLDER TARGETS...): one precompiled header for all of a
-# program's QtTest programs (one file each), made by HOLDER, an object
-# library with the same flags that they reuse it from.
-function(suite_qtest_pch holder)
-  list(LENGTH ARGN count)
-  if(NOT SUITE_FAST_TEST_BUILD OR count LESS 3)
-    return()
-  endif()
-  list(GET ARGN 0 model)
-  set(source "${CMAKE_CURRENT_BINARY_DIR}/${holder}.cpp")
-  file(CONFIGURE OUTPUT "${source}" CONTENT "// The object that carries the QtTest precompiled header.\n")
-  add_library(${holder} OBJECT "${source}")
-  foreach(property LINK_LIBRARIES COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
-    get_target_property(value ${model} ${property})
-    if(value)
-      set_property(TARGET ${holder} PROPERTY ${property} "${value}")
-    endif()
-  endforeach()
-  set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
-  target_precompile_headers(${holder} PRIVATE ${SUITE_QTEST_PCH})
-  foreach(target ${ARGN})
-    target_precompile_headers(${target} REUSE_FROM ${holder})
+# suite_window_tests_pch(TARGET): the QtTest and widget headers for a
+# program's window tests when their files are compiled one by one; in groups,
+# a group parses them once and a precompiled header would not pay.
+function(suite_window_tests_pch target)
+  if(SUITE_FAST_TEST_BUILD AND NOT CMAKE_UNITY_BUILD)
+    target_precompile_headers(${target} PRIVATE ${SUITE_QTEST_PCH})
     suite_moc_file_without_pch(${target})
-  endforeach()
+  endif()
 endfunction()

@@ -6,8 +6,10 @@
 #   - every tests/*.cpp goes into one GoogleTest program <name>_tests, linked
 #     with the core library (or LIBS); when a tests/test_main.cpp exists it
 #     brings main(), else GoogleTest's is used;
-#   - every tests/gui/*.cpp is a QtTest program <name>_<stem> of its own,
-#     linked with the window library (or GUI_LIBS), run offscreen.
+#   - every tests/gui/*.cpp holds one QtTest class, ending with
+#     WINDOW_TEST_MAIN(Class); they make one program <name>_window_tests,
+#     linked with the window library (or GUI_LIBS), and each file is a CTest
+#     test <name>_<stem> of its own, run offscreen.
 #   Both see <NAME>_BIN (the built program, built before them) and, when a
 #   tests/fixtures folder exists, <NAME>_FIXTURES; when the program has a data
 #   folder, <NAME>_DATA (its source folder); DEFINES adds more.
@@ -17,8 +19,10 @@
 #
 # suite_gtest(NAME [OWN_MAIN] SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
 # suite_qtest(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
-#   One GoogleTest program (cases discovered into CTest) or one QtTest program
-#   (one CTest test), for a test folder that needs something else.
+# suite_window_tests(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
+#   One GoogleTest program (cases discovered into CTest), one QtTest program
+#   with its own main (one CTest test), or one program of QtTest files (one
+#   CTest test per file), for a test folder that needs something else.
 include(GoogleTest)
 
 set(SUITE_TEST_ENV "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=qt.qpa.*=false")
@@ -73,20 +77,16 @@ function(suite_add_tests)
   endif()
 
   file(GLOB gui_sources CONFIGURE_DEPENDS "${dir}/gui/*.cpp")
-  set(gui_targets)
-  foreach(src ${gui_sources})
-    get_filename_component(stem "${src}" NAME_WE)
-    suite_qtest(${name}_${stem}
-      SOURCES ${src}
+  if(gui_sources)
+    suite_window_tests(${name}_window_tests
+      SOURCES ${gui_sources}
       LIBS ${ARG_GUI_LIBS}
       ENV ${ARG_ENV}
       DEPENDS ${depends}
       DEFINES ${defines})
     # Shared test helpers (fakes, temporary trees) sit in tests/.
-    target_include_directories(${name}_${stem} PRIVATE "${dir}")
-    list(APPEND gui_targets ${name}_${stem})
-  endforeach()
-  suite_qtest_pch(${name}_gui_pch ${gui_targets})
+    target_include_directories(${name}_window_tests PRIVATE "${dir}")
+  endif()
 endfunction()
 
 function(suite_gtest name)
@@ -123,4 +123,31 @@ function(suite_qtest name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300)
+endfunction()
+
+# suite_window_tests(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
+# One program for all of a program's QtTest files, each ending with
+# WINDOW_TEST_MAIN(Class) (window_tests/window_test_main.h); every file is a
+# CTest test of its own, <program>_<file stem>, run in its own process.
+set(SUITE_WINDOW_TESTS_DIR "${CMAKE_CURRENT_LIST_DIR}/window_tests")
+
+function(suite_window_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;DEPENDS;DEFINES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} "${SUITE_WINDOW_TESTS_DIR}/window_test_main.cpp")
+  target_include_directories(${name} PRIVATE "${SUITE_WINDOW_TESTS_DIR}")
+  suite_test_build_flags(${name})
+  suite_window_tests_pch(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  suite_warnings(${name})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  string(REGEX REPLACE "_window_tests$" "" program ${name})
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(stem "${src}" NAME_WE)
+    add_test(NAME ${program}_${stem} COMMAND ${name} ${stem})
+    set_tests_properties(${program}_${stem} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300)
+  endforeach()
 endfunction()

@@ -5,5 +5,5 @@
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-cmake --build "$build" --target trawlbeam_criteria_shots_test
-TRAWLBEAM_SHOTS_DIR="$here/docs" QT_QPA_PLATFORM=offscreen "$build/tests/trawlbeam_criteria_shots_test"
+cmake --build "$build" --target trawlbeam_window_tests
+TRAWLBEAM_SHOTS_DIR="$here/docs" QT_QPA_PLATFORM=offscreen "$build/tests/trawlbeam_window_tests" criteria_shots_test

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 BUILD_DIR=${SUITE_BUILD_DIR:-build}
-cmake --build "$BUILD_DIR" --target trawlbeam_results_shots_test
-QT_QPA_PLATFORM=offscreen TRAWLBEAM_SHOTS_DIR="$PWD/docs" "$BUILD_DIR/tests/trawlbeam_results_shots_test"
+cmake --build "$BUILD_DIR" --target trawlbeam_window_tests
+QT_QPA_PLATFORM=offscreen TRAWLBEAM_SHOTS_DIR="$PWD/docs" "$BUILD_DIR/tests/trawlbeam_window_tests" results_shots_test
 pdftoppm -png -r 70 -f 1 -l 1 -singlefile docs/trawlbeam-results-printed.pdf docs/trawlbeam-results-printed
 rm docs/trawlbeam-results-printed.pdf

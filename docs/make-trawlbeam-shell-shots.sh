@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 BUILD_DIR=${SUITE_BUILD_DIR:-build}
-cmake --build "$BUILD_DIR" --target trawlbeam_shell_shots_test
-QT_QPA_PLATFORM=offscreen TRAWLBEAM_SHOTS_DIR="$PWD/docs" "$BUILD_DIR/tests/trawlbeam_shell_shots_test"
+cmake --build "$BUILD_DIR" --target trawlbeam_window_tests
+QT_QPA_PLATFORM=offscreen TRAWLBEAM_SHOTS_DIR="$PWD/docs" "$BUILD_DIR/tests/trawlbeam_window_tests" shell_shots_test

@@ -4,7 +4,7 @@
 # after a build: ./docs/tessary-preview-wizard-shots.sh [build-folder]
 set -eu
 build="${1:-build}"
-cmake --build "$build" --target tessary_preview_wizard_shots >/dev/null
+cmake --build "$build" --target tessary_window_tests >/dev/null
 TESSARY_SHOTS_DIR="$(cd "$(dirname "$0")" && pwd)" QT_QPA_PLATFORM=offscreen \
-  "$build/tests/tessary_preview_wizard_shots" >/dev/null
+  "$build/tests/tessary_window_tests" preview_wizard_shots >/dev/null
 echo "saved docs/tessary-preview.png docs/tessary-wizard.png"

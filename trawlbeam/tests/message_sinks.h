@@ -1,8 +1,9 @@
-// Message sinks the engine tests hand to the code under test instead of
-// message boxes.
+// Message sinks the tests hand to the code under test instead of message
+// boxes.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,4 +28,11 @@ class KindSink : public MessageSink {
  public:
   void Show(const QString& text, MessageKind kind) override { messages.emplace_back(text, kind); }
   std::vector<std::pair<QString, MessageKind>> messages;
+};
+
+// Keeps the texts as shown.
+class RecordingSink : public MessageSink {
+ public:
+  void Show(const QString& text, MessageKind) override { messages.append(text); }
+  QStringList messages;
 };

@@ -7,6 +7,7 @@
 
 #include "frm_main.h"
 #include "recording_platform.h"
+#include "window_test_main.h"
 
 using namespace dimlatch;
 
@@ -128,5 +129,5 @@ class FrmMainTest : public QObject {
   std::unique_ptr<FrmMain> window_;
 };
 
-QTEST_MAIN(FrmMainTest)
+WINDOW_TEST_MAIN(FrmMainTest)
 #include "window_test.moc"

@@ -22,6 +22,7 @@
 #include "settings.h"
 #include "storage.h"
 #include "translation_hook.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 namespace {
@@ -297,5 +298,5 @@ class LanguagesTest : public QObject {
   }
 };
 
-QTEST_MAIN(LanguagesTest)
+WINDOW_TEST_MAIN(LanguagesTest)
 #include "languages_test.moc"

@@ -30,6 +30,7 @@
 #include "form_main.h"
 #include "settings.h"
 #include "storage.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 using window_test::TRecordingServices;
@@ -671,5 +672,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+WINDOW_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

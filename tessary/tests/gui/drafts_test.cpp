@@ -9,6 +9,7 @@
 #include "frm_prefs.h"
 #include "gui_fixture.h"
 #include "settings_store.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -341,5 +342,5 @@ class TessaryDrafts : public QObject {
   }
 };
 
-QTEST_MAIN(TessaryDrafts)
+WINDOW_TEST_MAIN(TessaryDrafts)
 #include "drafts_test.moc"

@@ -8,11 +8,12 @@
 
 #include <functional>
 
-#include "modal_dialog.h"
 #include "frm_news.h"
 #include "gui_fixture.h"
+#include "modal_dialog.h"
 #include "post_wizard_controller.h"
 #include "program_folder.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -144,5 +145,5 @@ class MainWindowPreviewWizardTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowPreviewWizardTest)
+WINDOW_TEST_MAIN(MainWindowPreviewWizardTest)
 #include "main_window_preview_wizard_test.moc"

@@ -8,6 +8,7 @@
 
 #include "gui_fixture.h"
 #include "line_breaks.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -372,5 +373,5 @@ class TessaryMainWindow : public QObject {
   }
 };
 
-QTEST_MAIN(TessaryMainWindow)
+WINDOW_TEST_MAIN(TessaryMainWindow)
 #include "main_window_test.moc"

@@ -7,11 +7,12 @@
 
 #include <functional>
 
-#include "modal_dialog.h"
 #include "frm_news.h"
+#include "modal_dialog.h"
 #include "post_wizard_controller.h"
 #include "program_folder.h"
 #include "stand_in_post_window.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 using tessary::testing::WhenModalOpens;
@@ -254,5 +255,5 @@ class PostWizardWindowTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
 };
 
-QTEST_MAIN(PostWizardWindowTest)
+WINDOW_TEST_MAIN(PostWizardWindowTest)
 #include "post_wizard_window_test.moc"

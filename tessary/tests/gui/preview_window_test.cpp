@@ -15,6 +15,7 @@
 #include "preview_controller.h"
 #include "program_folder.h"
 #include "stand_in_post_window.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 
@@ -178,5 +179,5 @@ class PreviewWindowTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
 };
 
-QTEST_MAIN(PreviewWindowTest)
+WINDOW_TEST_MAIN(PreviewWindowTest)
 #include "preview_window_test.moc"

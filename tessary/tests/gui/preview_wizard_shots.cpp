@@ -12,6 +12,7 @@
 #include "gui_fixture.h"
 #include "post_wizard.h"
 #include "program_folder.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -82,5 +83,5 @@ class TessaryPreviewWizardShots : public QObject {
   }
 };
 
-QTEST_MAIN(TessaryPreviewWizardShots)
+WINDOW_TEST_MAIN(TessaryPreviewWizardShots)
 #include "preview_wizard_shots.moc"

@@ -9,6 +9,7 @@
 #include "frm_about.h"
 #include "frm_prefs.h"
 #include "gui_fixture.h"
+#include "window_test_main.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -69,5 +70,5 @@ class TessaryShots : public QObject {
   }
 };
 
-QTEST_MAIN(TessaryShots)
+WINDOW_TEST_MAIN(TessaryShots)
 #include "shots.moc"

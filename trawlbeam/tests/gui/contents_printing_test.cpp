@@ -10,6 +10,7 @@
 #include "contents_painter.h"
 #include "contents_printer.h"
 #include "results_test_support.h"
+#include "window_test_main.h"
 
 namespace {
 
@@ -215,5 +216,5 @@ class ContentsPrintingTest : public QObject {
   }
 };
 
-QTEST_MAIN(ContentsPrintingTest)
+WINDOW_TEST_MAIN(ContentsPrintingTest)
 #include "contents_printing_test.moc"

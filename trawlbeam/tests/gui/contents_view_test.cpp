@@ -14,6 +14,7 @@
 #include "quorvel_doc.h"
 #include "result_set.h"
 #include "results_test_support.h"
+#include "window_test_main.h"
 
 namespace {
 
@@ -259,5 +260,5 @@ class ContentsViewTest : public QObject {
   }
 };
 
-QTEST_MAIN(ContentsViewTest)
+WINDOW_TEST_MAIN(ContentsViewTest)
 #include "contents_view_test.moc"

@@ -21,16 +21,17 @@
 #include "criteria_messages.h"
 #include "criteria_sheet.h"
 #include "folder_browser.h"
+#include "gui_sandbox.h"
 #include "layout_fit.h"
 #include "layout_geometry.h"
 #include "local_drives.h"
-#include "gui_sandbox.h"
 #include "message_sink.h"
 #include "multiple_folders_dlg.h"
 #include "ole_date.h"
 #include "options_page.h"
 #include "search_criteria.h"
 #include "settings_store.h"
+#include "window_test_main.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ void CriteriaPagesTest::editsFollowTheirCheckBoxes() {
 }
 
 void CriteriaPagesTest::containingSwitchFollowsTheText() {
-  for (const QString tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
+  for (const QString& tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
     criteria_.containingText = QStringLiteral("loaded");
     criteria_.containingEnabled = false;
     MakeSheet(tab);
@@ -306,7 +307,7 @@ void CriteriaPagesTest::folderBrowserReplacesTheLookInFolders() {
     startedAt = start;
     return chosen.path();
   });
-  for (const QString tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
+  for (const QString& tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
     criteria_.SetLookIn(QStringLiteral("/usr/;/tmp/"));
     MakeSheet(tab);
     QPushButton* browse = tab == QLatin1String("Basic") ? Basic()->BrowseButton() : Advanced()->BrowseButton();
@@ -503,7 +504,7 @@ QStringList LayoutFaults(QWidget* window) {
 }  // namespace
 
 void CriteriaPagesTest::nothingClippedNorOverlapping() {
-  for (const QString tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
+  for (const QString& tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
     MakeSheet(tab);
     const QStringList criteriaFaults = LayoutFaults(sheet_->CriteriaPage());
     QVERIFY2(criteriaFaults.isEmpty(), qPrintable(criteriaFaults.join(QStringLiteral("; "))));
@@ -517,5 +518,5 @@ void CriteriaPagesTest::nothingClippedNorOverlapping() {
   QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join(QStringLiteral("; "))));
 }
 
-QTEST_MAIN(CriteriaPagesTest)
+WINDOW_TEST_MAIN(CriteriaPagesTest)
 #include "criteria_pages_test.moc"

@@ -14,14 +14,15 @@
 
 #include "child_frame.h"
 #include "criteria_sheet.h"
+#include "gui_sandbox.h"
 #include "layout_dialog_units.h"
 #include "layout_fit.h"
 #include "multiple_folders_dlg.h"
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
 #include "search_for_view.h"
-#include "gui_sandbox.h"
 #include "settings_store.h"
+#include "window_test_main.h"
 
 class CriteriaShotsTest : public QObject {
   Q_OBJECT
@@ -107,5 +108,5 @@ void CriteriaShotsTest::multipleFolders() {
   Save(&dialog, QStringLiteral("trawlbeam-multiple-folders-wide"));
 }
 
-QTEST_MAIN(CriteriaShotsTest)
+WINDOW_TEST_MAIN(CriteriaShotsTest)
 #include "criteria_shots_test.moc"

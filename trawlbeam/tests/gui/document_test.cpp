@@ -16,6 +16,7 @@
 #include "gui_sandbox.h"
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
+#include "window_test_main.h"
 
 namespace {
 
@@ -228,5 +229,5 @@ class DocumentTest : public QObject {
   QTemporaryDir tree_;
 };
 
-QTEST_MAIN(DocumentTest)
+WINDOW_TEST_MAIN(DocumentTest)
 #include "document_test.moc"

@@ -17,6 +17,8 @@
 #include "message_sink.h"
 #include "regex_matcher.h"
 #include "settings_store.h"
+#include "message_sinks.h"
+#include "window_test_main.h"
 
 using Elements = std::vector<ExprElement>;
 Q_DECLARE_METATYPE(Elements)
@@ -32,12 +34,6 @@ ExprElement F(int kind, const QString& text = {}, int occ = kOnceOnly) {
 ExprElement E(int kind, const QString& text = {}, int occ = kOnceOnly) {
   return MakeElement(kExprEnd, kind, text, occ);
 }
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
 
 // Chooses entry index of a combo box with the keyboard, as a user would.
 void ChooseWithKeys(QComboBox* box, int index) {
@@ -310,5 +306,5 @@ class ExprWizardTest : public QObject {
   QTemporaryDir settingsDir_;
 };
 
-QTEST_MAIN(ExprWizardTest)
+WINDOW_TEST_MAIN(ExprWizardTest)
 #include "expr_wizard_test.moc"

@@ -11,6 +11,7 @@
 #include "layout_dialog_units.h"
 #include "layout_geometry.h"
 #include "layout_spec.h"
+#include "window_test_main.h"
 
 Q_DECLARE_METATYPE(LayoutRect)
 
@@ -244,5 +245,5 @@ void LayoutEngineTest::dialogUnitsFollowTheFont() {
   QCOMPARE(left.left() + left.width(), right.left());
 }
 
-QTEST_MAIN(LayoutEngineTest)
+WINDOW_TEST_MAIN(LayoutEngineTest)
 #include "layout_engine_test.moc"

@@ -15,14 +15,10 @@
 #include "results_model.h"
 #include "results_test_support.h"
 #include "utf8_case.h"
+#include "message_sinks.h"
+#include "window_test_main.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
 
 // "name|folder" of every row, top to bottom.
 QStringList RowTexts(const CFileListView& list) {
@@ -324,5 +320,5 @@ class ResultsListTest : public QObject {
   }
 };
 
-QTEST_MAIN(ResultsListTest)
+WINDOW_TEST_MAIN(ResultsListTest)
 #include "results_list_test.moc"

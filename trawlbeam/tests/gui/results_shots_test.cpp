@@ -22,6 +22,7 @@
 #include "result_set.h"
 #include "results_model.h"
 #include "search_for_view.h"
+#include "window_test_main.h"
 
 class ResultsShotsTest : public QObject {
   Q_OBJECT
@@ -136,5 +137,5 @@ class ResultsShotsTest : public QObject {
   QString outDir_;
 };
 
-QTEST_MAIN(ResultsShotsTest)
+WINDOW_TEST_MAIN(ResultsShotsTest)
 #include "results_shots_test.moc"

@@ -17,17 +17,16 @@
 #include "criteria_combo.h"
 #include "criteria_messages.h"
 #include "criteria_sheet.h"
+#include "gui_sandbox.h"
 #include "layout_dialog_units.h"
 #include "layout_geometry.h"
-#include "gui_sandbox.h"
 #include "message_sink.h"
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
 #include "search_animation.h"
 #include "search_for_view.h"
 #include "settings_store.h"
-
-namespace {
+#include "window_test_main.h"
 
 // Another view of the document, recording what reaches it.
 class SpyView : public CQuorvelView {
@@ -37,8 +36,6 @@ class SpyView : public CQuorvelView {
   int Count(ViewMessage message) const { return int(std::count(messages.begin(), messages.end(), message)); }
   std::vector<ViewMessage> messages;
 };
-
-}  // namespace
 
 class SearchFormTest : public QObject {
   Q_OBJECT
@@ -253,5 +250,5 @@ void SearchFormTest::fieldsAreStoredBeforeSaving() {
   QCOMPARE(read.namePattern, QStringLiteral("*.cpp"));
 }
 
-QTEST_MAIN(SearchFormTest)
+WINDOW_TEST_MAIN(SearchFormTest)
 #include "search_form_test.moc"

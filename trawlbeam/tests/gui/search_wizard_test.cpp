@@ -13,6 +13,7 @@
 #include "local_drives.h"
 #include "search_wizard.h"
 #include "settings_store.h"
+#include "window_test_main.h"
 
 namespace {
 
@@ -202,5 +203,5 @@ class SearchWizardTest : public QObject {
   QTemporaryDir settingsDir_;
 };
 
-QTEST_MAIN(SearchWizardTest)
+WINDOW_TEST_MAIN(SearchWizardTest)
 #include "search_wizard_test.moc"

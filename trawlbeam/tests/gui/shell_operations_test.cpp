@@ -24,14 +24,10 @@
 #include "result_item.h"
 #include "result_set.h"
 #include "shell_operations.h"
+#include "message_sinks.h"
+#include "window_test_main.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
 
 class AnsweringPrompter : public ShellPrompter {
  public:
@@ -367,5 +363,5 @@ class ShellOperationsTest : public QObject {
   RecordingSink sink_;
 };
 
-QTEST_MAIN(ShellOperationsTest)
+WINDOW_TEST_MAIN(ShellOperationsTest)
 #include "shell_operations_test.moc"

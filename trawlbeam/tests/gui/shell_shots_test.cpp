@@ -16,6 +16,7 @@
 #include "quorvel_doc.h"
 #include "regexp_test_dialog.h"
 #include "save_results_dialog.h"
+#include "window_test_main.h"
 
 class ShellShotsTest : public QObject {
   Q_OBJECT
@@ -78,5 +79,5 @@ class ShellShotsTest : public QObject {
   QString outDir_;
 };
 
-QTEST_MAIN(ShellShotsTest)
+WINDOW_TEST_MAIN(ShellShotsTest)
 #include "shell_shots_test.moc"

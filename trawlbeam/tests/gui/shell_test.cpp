@@ -32,9 +32,10 @@
 #include "quorvel_view.h"
 #include "recent_list.h"
 #include "regexp_test_dialog.h"
-#include "search_for_view.h"
 #include "save_results_dialog.h"
 #include "search_app.h"
+#include "search_for_view.h"
+#include "window_test_main.h"
 
 using settings::kNoFrameValue;
 
@@ -561,16 +562,16 @@ class ShellTest : public QObject {
     QList<bool> enabledAfterClick;
     const auto save = [&](bool toFile, bool replace, int format, bool contents) {
       prompter.onDialog = [&, toFile, replace, format, contents](QDialog& dialog) {
-        auto& save = static_cast<CSaveResultsDialog&>(dialog);
-        seen << QString::number(save.pathEdit->isEnabled()) + QString::number(save.selectedRadio->isEnabled()) +
-                    QString::number(save.contentsCheck->isEnabled()) + QString::number(save.allFilesRadio->isChecked());
-        (toFile ? save.fileRadio : save.clipboardRadio)->click();
-        enabledAfterClick << (save.pathEdit->isEnabled() == toFile);
-        save.pathEdit->setText(out);
-        (replace ? save.replaceRadio : save.appendRadio)->setChecked(true);
-        save.formatCombo->setCurrentIndex(format);
-        save.contentsCheck->setChecked(contents);
-        QTest::mouseClick(save.saveButton, Qt::LeftButton);
+        auto& form = static_cast<CSaveResultsDialog&>(dialog);
+        seen << QString::number(form.pathEdit->isEnabled()) + QString::number(form.selectedRadio->isEnabled()) +
+                    QString::number(form.contentsCheck->isEnabled()) + QString::number(form.allFilesRadio->isChecked());
+        (toFile ? form.fileRadio : form.clipboardRadio)->click();
+        enabledAfterClick << (form.pathEdit->isEnabled() == toFile);
+        form.pathEdit->setText(out);
+        (replace ? form.replaceRadio : form.appendRadio)->setChecked(true);
+        form.formatCombo->setCurrentIndex(format);
+        form.contentsCheck->setChecked(contents);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         return dialog.result();
       };
       frame.ExecuteCommand(ID_SAVE_RESULTS);
@@ -604,10 +605,10 @@ class ShellTest : public QObject {
     // A file that cannot be opened is reported.
     const QString blocked = tree_->filePath(QStringLiteral("src"));
     prompter.onDialog = [&](QDialog& dialog) {
-      auto& save = static_cast<CSaveResultsDialog&>(dialog);
-      save.fileRadio->click();
-      save.pathEdit->setText(blocked);
-      save.accept();
+      auto& form = static_cast<CSaveResultsDialog&>(dialog);
+      form.fileRadio->click();
+      form.pathEdit->setText(blocked);
+      form.accept();
       return dialog.result();
     };
     frame.ExecuteCommand(ID_SAVE_RESULTS);
@@ -633,5 +634,5 @@ class ShellTest : public QObject {
   std::unique_ptr<QTemporaryDir> tree_;
 };
 
-QTEST_MAIN(ShellTest)
+WINDOW_TEST_MAIN(ShellTest)
 #include "shell_test.moc"
