@@ -21,3 +21,13 @@ if(SUITE_FAST_LINKER)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+
+# RelWithDebInfo (what ./suite builds) carries line tables only: backtraces,
+# perf and the sanitizers' reports still name functions, files and lines, and
+# the libraries compile about a third faster than with full debug
+# information. -DSUITE_FULL_DEBUG_INFO=ON (or a Debug build) brings variables
+# and types back for a debugger.
+option(SUITE_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+if(NOT SUITE_FULL_DEBUG_INFO)
+  add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CONFIG:RelWithDebInfo>>:-g1>)
+endif()
