@@ -1,6 +1,6 @@
 # Test suites of the programs.
 #
-# suite_add_tests([LIBS ...] [GUI_LIBS ...] [HELPER_LIBS ...] [DEFINES ...] [ENV ...])
+# suite_add_tests([WAITING] [LIBS ...] [GUI_LIBS ...] [HELPER_LIBS ...] [DEFINES ...] [ENV ...])
 #   Called from a program's tests/CMakeLists.txt (the program is the one
 #   suite_add_program() added). Globbed, so a new test file needs no edit:
 #   - every tests/*.cpp goes into one GoogleTest program <name>_tests, linked
@@ -16,8 +16,10 @@
 #   - every tests/helpers/*.cpp is a small program the tests start (a stand-in
 #     service), built into build/tests/<stem> with Qt Core (and HELPER_LIBS);
 #     the tests see its path as <STEM>_BIN.
+#   WAITING: the GoogleTest cases spend their time waiting (on a stand-in
+#   service's timeout, say), so CTest starts them early, beside the others.
 #
-# suite_gtest(NAME [OWN_MAIN] SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
+# suite_gtest(NAME [OWN_MAIN] [COST n] SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
 # suite_qtest(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
 # suite_window_tests(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
 #   One GoogleTest program (cases discovered into CTest), one QtTest program
@@ -26,9 +28,13 @@
 include(GoogleTest)
 
 set(SUITE_TEST_ENV "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=qt.qpa.*=false")
+# CTest starts the tests of highest cost first (until it has measured them):
+# the window tests, which take seconds each, and the cases that mostly wait
+# then run beside the many short ones instead of after them.
+set(SUITE_EARLY_TEST_COST 3)
 
 function(suite_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;GUI_LIBS;HELPER_LIBS;DEFINES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "WAITING" "" "LIBS;GUI_LIBS;HELPER_LIBS;DEFINES;ENV" ${ARGN})
   set(name ${SUITE_PROGRAM_NAME})
   if(NOT name)
     message(FATAL_ERROR "suite_add_tests() belongs in the tests folder of a suite_add_program() program")
@@ -68,7 +74,11 @@ function(suite_add_tests)
     if(EXISTS "${dir}/test_main.cpp")
       set(own_main OWN_MAIN)
     endif()
-    suite_gtest(${name}_tests ${own_main}
+    set(cost)
+    if(ARG_WAITING)
+      set(cost COST ${SUITE_EARLY_TEST_COST})
+    endif()
+    suite_gtest(${name}_tests ${own_main} ${cost}
       SOURCES ${sources}
       LIBS ${ARG_LIBS}
       ENV ${ARG_ENV}
@@ -90,7 +100,10 @@ function(suite_add_tests)
 endfunction()
 
 function(suite_gtest name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;ENV;DEPENDS;DEFINES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "COST" "SOURCES;LIBS;ENV;DEPENDS;DEFINES" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   suite_moc_follows_globs(${name} ${ARG_SOURCES})
   suite_test_build_flags(${name})
@@ -107,7 +120,7 @@ function(suite_gtest name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300 COST ${ARG_COST})
 endfunction()
 
 function(suite_qtest name)
@@ -148,6 +161,7 @@ function(suite_window_tests name)
   foreach(src ${ARG_SOURCES})
     get_filename_component(stem "${src}" NAME_WE)
     add_test(NAME ${program}_${stem} COMMAND ${name} ${stem})
-    set_tests_properties(${program}_${stem} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300)
+    set_tests_properties(${program}_${stem} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300
+                                                       COST ${SUITE_EARLY_TEST_COST})
   endforeach()
 endfunction()
