@@ -93,7 +93,11 @@ class ProgramStartTest : public testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
   }
 
-  QTemporaryDir home_;
+  // Beside the test program, not in /tmp: the tests run programs they copy
+  // or write there, and /tmp may be mounted without execution rights.
+  QTemporaryDir home_{QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget())
+                          .dir()
+                          .filePath(QStringLiteral("program-start-XXXXXX"))};
 };
 
 // The -o modes, with the dynamic loader reporting every library it loads:
