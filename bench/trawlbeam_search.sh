@@ -10,7 +10,9 @@
 #   "unsigned|struct"  case-sensitive       regex    target <= 1.3x rg -l -uuu
 #   "[A-Z]+_SUSPEND"   case-sensitive       regex    target <= 1.3x rg -l -uuu
 # and never slower than grep -rl. Name search: names ending in ".h" over
-# /usr, at most 1.0x rg --files | rg '\.h$'.
+# /usr, at most 1.0x rg --files | rg '\.h$'. Start-up: a contents search of
+# a folder holding one small file, beside rg on the same folder (what is
+# left there is starting the program; printed, no target).
 #
 # The sets of files found are compared with the peers'. Trawlbeam's lines are
 # not grep's: NUL bytes inside a line vanish (UTF-16 text reads as text),
@@ -188,6 +190,31 @@ contents "literal, any case" xmlns 1.0 "" "-i" "-i"
 contents "literal, any case" the 1.0 "" "-i" "-i"
 contents "expression, case-sensitive" 'unsigned|struct' 1.3 "-cr -cm" "" "-E"
 contents "expression, case-sensitive" '[A-Z]+_SUSPEND' 1.3 "-cr -cm" "" "-E"
+
+# --- start-up --------------------------------------------------------------
+# Every call of a script pays for starting the program and loading its
+# libraries; a folder of one small file leaves little else to time.
+mkdir -p "$work/one"
+echo "one x line" >"$work/one/a.txt"
+saved_runs=$runs
+runs=$((runs * 10))
+extra=()
+[ -n "$baseline" ] && extra=(baseline "$(printf '%q' "$baseline") -o $work/base.txt -d $work/one -c x -s")
+race trawlbeam "$(printf '%q' "$bin") -o $work/one.txt -d $work/one -c x -s" \
+  rg "rg -l -uuu -i -e x $work/one >$work/peer.txt" "${extra[@]}"
+runs=$saved_runs
+echo "start-up: contents search of a one-file folder, best of $((runs * 10)) (each run through bash -c)"
+printf '  trawlbeam -o              %7ss\n' "${best[trawlbeam]}"
+printf '  rg -l -uuu -i             %7ss\n' "${best[rg]}"
+echo "  ratio to rg: $(ratio "${best[trawlbeam]}" "${best[rg]}")"
+if [ -n "$baseline" ]; then
+  printf '  (baseline build: %ss, ratio to rg %s; this build / baseline %s)\n' "${best[baseline]}" \
+    "$(ratio "${best[baseline]}" "${best[rg]}")" "$(ratio "${best[trawlbeam]}" "${best[baseline]}")"
+fi
+if ! grep -q "/one/a.txt	" "$work/one.txt"; then
+  echo "    the one file was NOT found"
+  status=1
+fi
 
 # --- names -----------------------------------------------------------------
 # The pattern is given as the expression \.h$ (-fdn), which means exactly

@@ -7,6 +7,13 @@
 #                  code, linked by the program and by the widget tests
 #   <name>         the program, ui/main.cpp, in build/bin/
 #
+# With LAUNCHER, the program users start is a small one that needs no
+# widgets, and the window code is a second executable beside it:
+#   <name>         the program, <launcher>/*.cpp, linked with the core library
+#                  only; it starts <name>-window for whatever it does not do
+#                  itself (the name reaches it as <NAME>_WINDOW_PROGRAM)
+#   <name>_window  <name>-window, ui/main.cpp, built and installed with it
+#
 # suite_add_program(NAME
 #   TITLE Title                  display name, also the version header's name
 #   VERSION text                 goes into <name>_version.h (NAME_VERSION)
@@ -15,13 +22,14 @@
 #   CORE_PRIVATE_LIBS libs...    linked PRIVATE by the core library
 #   UI_LIBS libs...              linked PUBLIC by the window library
 #   [DATA folder]                copied beside the program and installed with it
+#   [LAUNCHER folder]            see above
 #   [INSTALL_DESTINATION dir])   default: <libdir>/<name>, where the data goes too
 #
 # Add a line such as target_link_libraries(<name>_ui PUBLIC Some::Lib) after
 # the call for anything more. The program's tests/ folder is added when the
 # tests are built; it holds one suite_add_tests() call.
 function(suite_add_program name)
-  cmake_parse_arguments(ARG "" "TITLE;VERSION;CORE;DATA;INSTALL_DESTINATION"
+  cmake_parse_arguments(ARG "" "TITLE;VERSION;CORE;DATA;INSTALL_DESTINATION;LAUNCHER"
                         "CORE_LIBS;CORE_PRIVATE_LIBS;UI_LIBS" ${ARGN})
   foreach(required TITLE VERSION CORE)
     if(NOT ARG_${required})
@@ -49,16 +57,34 @@ function(suite_add_program name)
   suite_moc_follows_globs(${name}_ui ${ui_sources})
   suite_library_pch(${name}_ui ui ${ui_sources})
 
-  add_executable(${name} ui/main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_ui)
-  suite_warnings(${name})
+  if(ARG_LAUNCHER)
+    add_executable(${name}_window ui/main.cpp)
+    set_target_properties(${name}_window PROPERTIES OUTPUT_NAME ${name}-window)
+    target_link_libraries(${name}_window PRIVATE ${name}_ui)
+    suite_warnings(${name}_window)
+
+    file(GLOB launcher_sources CONFIGURE_DEPENDS "${dir}/${ARG_LAUNCHER}/*.cpp" "${dir}/${ARG_LAUNCHER}/*.h")
+    add_executable(${name} ${launcher_sources})
+    target_link_libraries(${name} PRIVATE ${core})
+    string(TOUPPER ${name} upper)
+    target_compile_definitions(${name} PRIVATE ${upper}_WINDOW_PROGRAM="$<TARGET_FILE_NAME:${name}_window>")
+    suite_warnings(${name})
+    # Whoever builds (or tests) the program gets the window program too.
+    add_dependencies(${name} ${name}_window)
+    set(programs ${name} ${name}_window)
+  else()
+    add_executable(${name} ui/main.cpp)
+    target_link_libraries(${name} PRIVATE ${name}_ui)
+    suite_warnings(${name})
+    set(programs ${name})
+  endif()
 
   if(ARG_INSTALL_DESTINATION)
     set(destination "${ARG_INSTALL_DESTINATION}")
   else()
     set(destination "${CMAKE_INSTALL_LIBDIR}/${name}")
   endif()
-  install(TARGETS ${name} RUNTIME DESTINATION "${destination}")
+  install(TARGETS ${programs} RUNTIME DESTINATION "${destination}")
   if(ARG_DATA)
     # The data folders live beside the program, as in an unpacked install.
     suite_copy_data(${name}_data "${dir}/${ARG_DATA}" "${CMAKE_BINARY_DIR}/bin")

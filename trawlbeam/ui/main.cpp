@@ -1,24 +1,16 @@
-// Start-up: the command line decides between the unattended search (a core
-// application, no display needed) and the window program.
+// The window program, started by the program users start (trawlbeam) for
+// every start without -o, with the same arguments. Started directly with -o,
+// it runs the same unattended search as trawlbeam (a core application, no
+// display needed).
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStringList>
 
 #include "gui_message_sink.h"
 #include "search_app.h"
-
-namespace {
-
-QStringList Arguments(int argc, char* argv[]) {
-  QStringList args;
-  for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
-  return args;
-}
-
-}  // namespace
+#include "start_command_line.h"
 
 int main(int argc, char* argv[]) {
-  CSearchApp searchApp(Arguments(argc, argv));
+  CSearchApp searchApp(StartCommandLine::Arguments(argc, argv));
 
   if (searchApp.IsUnattended()) {
     QCoreApplication app(argc, argv);

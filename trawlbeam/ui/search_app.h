@@ -1,20 +1,17 @@
-// CSearchApp: the program's start-up. The command line is read before any
-// application object exists, because it decides which one is needed: with
-// -o the program runs one search into a file and ends, with only a core
-// application, so it works from a script or a text console; everything else
-// opens the main window. The messages of the parser are kept until they can
-// be shown: as message boxes once the window application exists, on stderr
-// in the unattended mode.
+// CSearchApp: the window program's start-up. The command line is read
+// before any application object exists (StartCommandLine); the program users
+// start runs -o itself and hands every other start to the window program,
+// which shows the parser's messages as message boxes, the help dialog when
+// asked, and the main window. Started directly with -o, the window program
+// runs the same unattended search without a window.
 #pragma once
 
-#include <QList>
 #include <QStringList>
 
 #include <memory>
-#include <utility>
 
 #include "command_line_info.h"
-#include "message_sink.h"
+#include "start_command_line.h"
 
 class CMainFrame;
 
@@ -27,14 +24,12 @@ class CSearchApp {
   CSearchApp(const CSearchApp&) = delete;
   CSearchApp& operator=(const CSearchApp&) = delete;
 
-  const CSearchCommandLineInfo& CommandLine() const { return commandLine_; }
-  // The messages of the parser, in order, not shown yet.
-  const QList<std::pair<QString, MessageKind>>& ParseMessages() const { return parseMessages_; }
+  const CSearchCommandLineInfo& CommandLine() const { return start_.Info(); }
 
   // -o was given, with or without its value: no window at all.
-  bool IsUnattended() const { return commandLine_.destination_given || commandLine_.destination_missing; }
+  bool IsUnattended() const { return start_.IsUnattended(); }
   // The unattended search (a core application must exist); the exit status.
-  int RunUnattended();
+  int RunUnattended() { return start_.RunUnattended(); }
 
   // Window mode, once a QApplication exists: shows the parser's messages,
   // the help dialog when asked, loads the histories, creates the main window
@@ -51,8 +46,7 @@ class CSearchApp {
   bool StartFailed() const { return startFailed_; }
 
  private:
-  CSearchCommandLineInfo commandLine_;
-  QList<std::pair<QString, MessageKind>> parseMessages_;
+  StartCommandLine start_;
   std::unique_ptr<CMainFrame> mainFrame_;
   bool startFailed_ = false;
 };
