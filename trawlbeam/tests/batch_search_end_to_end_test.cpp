@@ -304,8 +304,6 @@ TEST_F(BatchSearchTest, TheOutputFileInsideTheSearchedFolderIsNotAResult) {
   }
 }
 
-}  // namespace
-
 // Files of every size, one of them with far more matching lines than a scan
 // keeps before the writer takes over: each file's block holds every hit line
 // once, in file order, after its record.
@@ -356,3 +354,5 @@ TEST_F(BatchSearchTest, EveryHitLineIsWrittenOnceWhateverTheFileHolds) {
     EXPECT_EQ(written[name], hits) << name;
   }
 }
+
+}  // namespace
