@@ -31,3 +31,42 @@ option(SUITE_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" O
 if(NOT SUITE_FULL_DEBUG_INFO)
   add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CONFIG:RelWithDebInfo>>:-g1>)
 endif()
+
+# moc reads every header a file includes, and glibc's malloc hands the memory
+# back to the system after each and faults it in again for the next: with the
+# memory kept (larger trim threshold, top pad and mmap threshold) moc takes
+# about 40% less time (a window test file: 0.95 s -> 0.54 s). suite_fast_moc(), called once every target
+# exists, has every AUTOMOC target run moc through a wrapper that sets those
+# malloc tunables (other C libraries ignore the variable).
+option(SUITE_FAST_MOC "Run moc with malloc tunables that keep its memory" ON)
+
+function(suite_fast_moc)
+  if(NOT SUITE_FAST_MOC OR NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT moc)
+    return()
+  endif()
+  set(wrapper "${CMAKE_BINARY_DIR}/moc-kept-memory")
+  file(CONFIGURE OUTPUT "${wrapper}" @ONLY CONTENT "#!/bin/sh
+GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.top_pad=67108864:glibc.malloc.mmap_threshold=268435456
+export GLIBC_TUNABLES
+exec \"@moc@\" \"$@\"
+")
+  file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                      WORLD_READ WORLD_EXECUTE)
+  set(folders "${CMAKE_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(targets DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+      endif()
+    endforeach()
+    get_directory_property(subfolders DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+  endwhile()
+endfunction()
