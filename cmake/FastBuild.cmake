@@ -1,15 +1,18 @@
 # Build speed: files compiled in groups, and a faster linker.
 #
-# A library's or test program's files are compiled eight at a time, each
+# A library's or test program's files are compiled sixteen at a time, each
 # group as one translation unit (CMake's unity build): the Qt and standard
 # headers are parsed, and the inline code they bring is optimised, once per
-# group instead of once per file. File-local names (anonymous namespaces,
+# group instead of once per file. Sixteen rather than eight took a clean
+# build plus tests from 4:06 to 3:21 on two cores; the price is that an edit
+# recompiles its whole group (about twice as long), so a build folder for
+# day-to-day editing is better configured with -DSUITE_UNITY_BUILD=OFF. File-local names (anonymous namespaces,
 # static functions) therefore have to be unique within a library or test
 # program; a file that cannot share a unit with others (one that must read a
 # C library's headers before Qt's, say) sets SKIP_UNITY_BUILD_INCLUSION.
 option(SUITE_UNITY_BUILD "Compile a library's or test program's files in groups" ON)
 set(CMAKE_UNITY_BUILD ${SUITE_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per group in a unity build (0: all of a target's files)")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Files per group in a unity build (0: all of a target's files)")
 
 # lld links the programs and the test programs several times faster than
 # GNU ld, which matters with a few dozen programs carrying debug information.

@@ -11,7 +11,7 @@
 # CMakeLists.txt passes it to ccache).
 #
 # With files compiled in groups (FastBuild.cmake), a group parses the
-# headers once for eight files, and making a header costs about what it saves
+# headers once for many files, and making a header costs about what it saves
 # (a test group: 6.5 s of CPU without, 4.2 s with; the header: 9-10 s), so
 # precompiled headers are only made when files are compiled one by one.
 option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" ON)
