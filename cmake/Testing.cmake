@@ -20,11 +20,10 @@
 #   service's timeout, say), so CTest starts them early, beside the others.
 #
 # suite_gtest(NAME [OWN_MAIN] [COST n] SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
-# suite_qtest(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
 # suite_window_tests(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])
-#   One GoogleTest program (cases discovered into CTest), one QtTest program
-#   with its own main (one CTest test), or one program of QtTest files (one
-#   CTest test per file), for a test folder that needs something else.
+#   One GoogleTest program (cases discovered into CTest) or one program of
+#   QtTest files (one CTest test per file), for a test folder that needs
+#   something else.
 include(GoogleTest)
 
 set(SUITE_TEST_ENV "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=qt.qpa.*=false")
@@ -121,21 +120,6 @@ function(suite_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300 COST ${ARG_COST})
-endfunction()
-
-function(suite_qtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;DEPENDS;DEFINES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  suite_test_build_flags(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
-  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  suite_warnings(${name})
-  if(ARG_DEPENDS)
-    add_dependencies(${name} ${ARG_DEPENDS})
-  endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300)
 endfunction()
 
 # suite_window_tests(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])

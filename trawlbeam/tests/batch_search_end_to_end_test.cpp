@@ -3,7 +3,6 @@
 // user's real settings are never read or written.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core_application.h"
 #include "test_files.h"
 
 namespace {
@@ -29,12 +29,7 @@ struct Outcome {
 class BatchSearchTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "trawlbeam_tests";
-      static char* argv[] = {name, nullptr};
-      static QCoreApplication app(argc, argv);
-    }
+    EnsureCoreApplication();
     ASSERT_TRUE(home_.isValid());
   }
 

@@ -4,7 +4,6 @@
 // it says so and fails.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,8 @@
 #include <QThread>
 
 #include <string>
+
+#include "core_application.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ struct StartOutcome {
 class ProgramStartTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "trawlbeam_tests";
-      static char* argv[] = {name, nullptr};
-      static QCoreApplication app(argc, argv);
-    }
+    EnsureCoreApplication();
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(QDir().mkpath(Path("tree/sub")));
     WriteFile(Path("tree/a.txt"), "a needle here\nnothing\n");
