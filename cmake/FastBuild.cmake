@@ -1,15 +1,17 @@
-# Build speed: files compiled in groups, and a faster linker.
+# Build speed: files compiled in groups, a faster linker, line tables only,
+# and a quicker moc.
 #
 # A library's or test program's files are compiled sixteen at a time, each
 # group as one translation unit (CMake's unity build): the Qt and standard
 # headers are parsed, and the inline code they bring is optimised, once per
 # group instead of once per file. Sixteen rather than eight took a clean
 # build plus tests from 4:06 to 3:21 on two cores; the price is that an edit
-# recompiles its whole group (about twice as long), so a build folder for
-# day-to-day editing is better configured with -DSUITE_UNITY_BUILD=OFF. File-local names (anonymous namespaces,
-# static functions) therefore have to be unique within a library or test
-# program; a file that cannot share a unit with others (one that must read a
-# C library's headers before Qt's, say) sets SKIP_UNITY_BUILD_INCLUSION.
+# recompiles its whole group (half as long again), so a build folder for
+# day-to-day editing is better configured with -DSUITE_UNITY_BUILD=OFF.
+# File-local names (anonymous namespaces, static functions) therefore have
+# to be unique within a library or test program; a file that cannot share a
+# unit with others (one that must read a C library's headers before Qt's,
+# say) sets SKIP_UNITY_BUILD_INCLUSION.
 option(SUITE_UNITY_BUILD "Compile a library's or test program's files in groups" ON)
 set(CMAKE_UNITY_BUILD ${SUITE_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Files per group in a unity build (0: all of a target's files)")
@@ -27,7 +29,7 @@ endif()
 
 # RelWithDebInfo (what ./suite builds) carries line tables only: backtraces,
 # perf and the sanitizers' reports still name functions, files and lines, and
-# the libraries compile about a third faster than with full debug
+# the libraries compile a quarter to a third faster than with full debug
 # information. -DSUITE_FULL_DEBUG_INFO=ON (or a Debug build) brings variables
 # and types back for a debugger.
 option(SUITE_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
@@ -38,9 +40,10 @@ endif()
 # moc reads every header a file includes, and glibc's malloc hands the memory
 # back to the system after each and faults it in again for the next: with the
 # memory kept (larger trim threshold, top pad and mmap threshold) moc takes
-# about 40% less time (a window test file: 0.95 s -> 0.54 s). suite_fast_moc(), called once every target
-# exists, has every AUTOMOC target run moc through a wrapper that sets those
-# malloc tunables (other C libraries ignore the variable).
+# about 40% less time (a window test file: 0.95 s -> 0.54 s).
+# suite_fast_moc(), called once every target exists, has every AUTOMOC target
+# run moc through a wrapper that sets those malloc tunables (other C libraries
+# ignore the variable).
 option(SUITE_FAST_MOC "Run moc with malloc tunables that keep its memory" ON)
 
 function(suite_fast_moc)
