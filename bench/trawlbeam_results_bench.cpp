@@ -9,6 +9,11 @@
 //    most twice as long);
 //  - the memory the list adds per row beyond the result set (target: under
 //    16 bytes);
+//  - a selection of all 1,000,000 results: selecting them and collecting
+//    their paths, showing their contents (the document looks every path up
+//    in the result set) and removing them once their files are gone (target:
+//    under 1 s each), against a plain scan of the rows per path on 1,000 of
+//    them, which is how long a look-up took before the set had an index;
 //  - the contents pane showing 10,000 matching lines: a screen repaint (the
 //    whole layout, the visible part drawn) and a drawing pass that draws
 //    every line onto an image.
@@ -38,6 +43,7 @@
 #include "contents_view.h"
 #include "file_list_view.h"
 #include "quorvel_doc.h"
+#include "remove_missing.h"
 #include "regex_matcher.h"
 #include "result_item.h"
 #include "result_set.h"
@@ -258,6 +264,61 @@ int main(int argc, char* argv[]) {
       Report(label, ratio, "x", 2, false);
       allMet = allMet && ratio <= 2;
     }
+  }
+
+  // --- a selection of every result --------------------------------------
+  {
+    auto list = std::make_unique<CFileListView>(document);
+    list->resize(900, 600);
+    list->show();
+    list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
+    while (list->Model().rowCount() < results.Count()) app.processEvents();
+
+    // The look-up as it was: a scan of the rows for each path.
+    std::vector<ResultItem*> rows = results.CopyRange(0, results.Count());
+    Stopwatch timer;
+    constexpr int kScanned = 1000;
+    std::size_t found = 0;
+    for (int i = 0; i < kScanned; ++i) {
+      const std::string path = rows[rows.size() - 1 - static_cast<std::size_t>(i) * 997]->FullPath();
+      found += std::find_if(rows.begin(), rows.end(), [&](const ResultItem* item) {
+                 return item->FullPath() == path;
+               }) != rows.end();
+    }
+    const double perPathScanMs = Ms(timer) / kScanned;
+    rows.clear();
+
+    timer.start();
+    list->selectAll();
+    const std::vector<std::string> paths = list->SelectedPaths();
+    const double selectMs = Ms(timer);
+    timer.start();
+    const bool shownAll = document.ShowContents(paths);
+    const double showMs = Ms(timer);
+    std::printf("selection: %zu paths, all shown: %s (%zu found by scanning)\n", paths.size(), shownAll ? "yes" : "no",
+                found);
+    std::printf("a plain scan of the rows per path: %.2f ms per path, %.0f s for the whole selection\n",
+                perPathScanMs, perPathScanMs * static_cast<double>(paths.size()) / 1000);
+    Report("select all 1,000,000 rows and collect their paths (ms)", selectMs, "ms", 1000, true);
+    Report("show the contents of the 1,000,000 selected (ms)", showMs, "ms", 1000, true);
+    allMet = allMet && selectMs < 1000 && showMs < 1000 && shownAll;
+
+    // Taking the selection out as a delete does once the files are gone
+    // (none of the bench's paths exists). The list leaves with its rows
+    // first: what is measured is the result set's part.
+    list.reset();
+    timer.start();
+    int told = 0;
+    const int removed = RemoveMissing(results, paths, [&](std::string_view) { ++told; });
+    const double removeMs = Ms(timer);
+    timer.start();
+    results.CopyRange(0, 1);
+    const double sweepMs = Ms(timer);
+    const int left = results.Count();
+    std::printf("removed %d results (%d told), %d left; the sweep of the emptied rows took %.0f ms\n", removed, told,
+                left, sweepMs);
+    Report("remove the 1,000,000 selected results (ms)", removeMs, "ms", 1000, true);
+    allMet = allMet && removeMs < 1000 && removed == kResults;
   }
 
   // --- contents pane -----------------------------------------------------

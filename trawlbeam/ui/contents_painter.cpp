@@ -109,7 +109,9 @@ LineLayout LayOutLine(const Segment* segments, int count, int left, int indent, 
 // Carries the position through one pass and places lines on pages.
 class PassRunner {
  public:
-  PassRunner(QPainter& painter, ContentsPass& pass) : painter_(painter), pass_(pass) { y_ = pass.marginTop; }
+  PassRunner(QPainter& painter, ContentsPass& pass) : painter_(painter), pass_(pass), page_(pass.startPage) {
+    y_ = pass.marginTop;
+  }
 
   // Places one line; false when the page limit was reached (nothing placed).
   // rowTop receives the top of the line's first row.
@@ -155,7 +157,7 @@ class PassRunner {
   ContentsPass& pass_;
   std::vector<int> advances_;
   int y_;
-  int page_ = 0;
+  int page_;
   bool reachedLimit_ = false;
 };
 
@@ -265,17 +267,25 @@ void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass
   const std::vector<ResultItem*> none;
   const std::vector<ResultItem*>& entries = pass.entries ? *pass.entries : none;
   bool stopped = false;
+  int pageOfLastLine = runner.Page();
+  const auto notePageStart = [&](std::size_t entry, std::size_t hit, bool title) {
+    if (runner.Page() == pageOfLastLine) return;
+    pageOfLastLine = runner.Page();
+    if (pass.pageStarts) pass.pageStarts->push_back({static_cast<int>(entry), static_cast<int>(hit), title});
+  };
   for (std::size_t e = static_cast<std::size_t>(std::max(0, pass.firstEntry)); e < entries.size() && !stopped; ++e) {
     const ResultItem* item = entries[e];
     pass.stopEntry = static_cast<int>(e);
     pass.stopHit = 0;
     const std::size_t firstHit =
         e == static_cast<std::size_t>(pass.firstEntry) ? static_cast<std::size_t>(std::max(0, pass.firstHit)) : 0;
-    if (firstHit == 0) {
+    if (firstHit == 0 && (pass.firstTitle || e != static_cast<std::size_t>(pass.firstEntry))) {
       Segment title{SegmentText(PathText(item->DescribeItem())), titleStyle.font, titleStyle.advances, false};
       int top = 0;
       bool drawn = false;
-      if (!runner.Place(&title, 1, titleStyle, top, drawn)) break;
+      const bool placed = runner.Place(&title, 1, titleStyle, top, drawn);
+      notePageStart(e, 0, true);
+      if (!placed) break;
     }
     const HitLines& hits = item->Hits();
     for (std::size_t h = firstHit; h < hits.size(); ++h) {
@@ -289,7 +299,9 @@ void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass
       };
       int top = 0;
       bool drawn = false;
-      if (!runner.Place(segments, 3, hitStyle, top, drawn)) {
+      const bool placed = runner.Place(segments, 3, hitStyle, top, drawn);
+      notePageStart(e, h, false);
+      if (!placed) {
         stopped = true;
         break;
       }

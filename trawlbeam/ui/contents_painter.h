@@ -60,6 +60,16 @@ ContentsFonts MakeContentsFonts(const QFont& base, int pointTenths, int dpiY);
 QColor ColorFromColorRef(unsigned colorRef);
 unsigned ColorRefFromColor(const QColor& color);
 
+// Where a page begins: at the title of entry `entry` (title true) or at its
+// hit line `hit`.
+struct ContentsPageStart {
+  int entry = 0;
+  int hit = 0;
+  bool title = true;
+
+  bool operator==(const ContentsPageStart&) const = default;
+};
+
 // The layout record of one pass; values in device units.
 struct ContentsPass {
   // What to lay out.
@@ -69,7 +79,9 @@ struct ContentsPass {
   const std::vector<ResultItem*>* entries = nullptr;
   int firstEntry = 0;
   int firstHit = 0;
-  int firstPage = 0;    // pages before it are laid out but not drawn
+  bool firstTitle = true;  // false: the first entry starts at hit firstHit, without its title
+  int startPage = 0;       // the page the first line is on (a pass that starts where a page begins)
+  int firstPage = 0;       // pages before it are laid out but not drawn
   int pageLimit = -1;   // stop when this page is reached; -1: no limit
   bool drawing = true;  // false in the counting pass
   bool contentsSearch = false;
@@ -82,6 +94,10 @@ struct ContentsPass {
   // over everything so that the sizes stay right.
   int clipTop = -2147483647;
   int clipBottom = 2147483647;
+
+  // When set, receives where each page after startPage begins, in order
+  // (also the page at which pageLimit stopped the pass).
+  std::vector<ContentsPageStart>* pageStarts = nullptr;
 
   // What the pass reached.
   int pages = 0;
