@@ -339,22 +339,23 @@ void ResultSet::Sort(int key) {
   }
 }
 
-std::uint32_t ResultSet::RowOfLocked(std::string_view path) const {
-  return index_.FindFirst(PathIndex::Hash(path),
-                          [&](std::uint32_t row) { return items_[row] && HasPath(*items_[row], path); });
+std::uint32_t ResultSet::RowOfLocked(std::string_view path, std::uint32_t hash) const {
+  return index_.FindFirst(hash, [&](std::uint32_t row) { return items_[row] && HasPath(*items_[row], path); });
 }
 
 ResultItem* ResultSet::FindByPath(std::string_view path) const {
+  const std::uint32_t hash = PathIndex::Hash(path);
   std::lock_guard<std::mutex> guard(lock_);
-  const std::uint32_t row = RowOfLocked(path);
+  const std::uint32_t row = RowOfLocked(path, hash);
   return row == PathIndex::kNone ? nullptr : items_[row].get();
 }
 
 bool ResultSet::RemoveByPath(std::string_view path) {
+  const std::uint32_t hash = PathIndex::Hash(path);
   std::lock_guard<std::mutex> guard(lock_);
-  const std::uint32_t row = RowOfLocked(path);
+  const std::uint32_t row = RowOfLocked(path, hash);
   if (row == PathIndex::kNone) return false;
-  index_.Erase(HashOf(*items_[row]), row);
+  index_.Erase(hash, row);
   removed_.push_back(std::move(items_[row]));
   ++emptied_;
   return true;

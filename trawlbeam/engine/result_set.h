@@ -68,7 +68,7 @@ class ResultSet : public ResultSink {
  private:
   // Squeezes the emptied rows out and renumbers the index; lock held.
   void CompactLocked() const;
-  std::uint32_t RowOfLocked(std::string_view path) const;
+  std::uint32_t RowOfLocked(std::string_view path, std::uint32_t hash) const;
 
   mutable std::mutex lock_;
   // Rows in order; a null row was taken out by RemoveByPath and is squeezed

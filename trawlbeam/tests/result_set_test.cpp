@@ -190,7 +190,9 @@ TEST(ResultSetTest, FindsByPathThroughInsertionsRemovalsAndSorts) {
     for (int k = 0; k < 50; ++k) {
       const std::string& path = every[static_cast<std::size_t>(std::rand()) % every.size()];
       ResultItem* found = set.FindByPath(path);
-      if (found) EXPECT_EQ(found->FullPath(), path);
+      if (found) {
+        EXPECT_EQ(found->FullPath(), path);
+      }
     }
     set.Sort(round % 5);
     expectFound("removals and a sort");
@@ -301,6 +303,34 @@ TEST(ResultSetTest, RemoveMissingTakesOutOnlyVanishedEntries) {
   EXPECT_EQ(removed, 1);
   EXPECT_EQ(told, std::vector<std::string>{folder + "deleted.txt"});
   EXPECT_EQ(Paths(set), (std::vector<std::string>{folder + "kept.txt", folder + "link"}));
+}
+
+// A selection large enough to be checked on several threads: the entries
+// still there stay, the vanished ones go, and the views hear of them in the
+// selection's order.
+TEST(ResultSetTest, RemoveMissingOverALargeSelectionKeepsItsOrder) {
+  TempTree tree;
+  const std::string folder = tree.Root();
+  tree.File("kept.txt", "");
+  ResultSet set;
+  std::vector<std::string> selection;
+  std::vector<std::string> gone;
+  for (int i = 0; i < 60000; ++i) {
+    if (i % 3 == 0) {
+      selection.push_back(folder + "kept.txt");
+    } else {
+      const std::string name = "gone" + std::to_string(i);
+      set.Add(FileResult(folder, name, 0, 0));
+      selection.push_back(folder + name);
+      gone.push_back(folder + name);
+    }
+  }
+  set.Add(FileResult(folder, "kept.txt", 0, 0));
+  std::vector<std::string> told;
+  EXPECT_EQ(RemoveMissing(set, selection, [&](std::string_view path) { told.emplace_back(path); }),
+            static_cast<int>(gone.size()));
+  EXPECT_EQ(told, gone);
+  EXPECT_EQ(Paths(set), std::vector<std::string>{folder + "kept.txt"});
 }
 
 // --- texts ---------------------------------------------------------------------
