@@ -35,15 +35,24 @@ void HeifCheck(const heif_error& error, const char* what) {
 }
 
 // The CICP colour description of the decoded picture, or of the file when
-// the picture carries none; unspecified when neither has one.
+// the picture carries none; unspecified when neither has one. libheif may
+// hand over a profile together with an error (values it does not know), so
+// whatever it hands over is freed.
 TCicp HeifCicp(const heif_image_handle* handle, const heif_image* image) {
+  auto read = [](heif_error error, heif_color_profile_nclx* nclx, TCicp& cicp) {
+    const std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> owned(
+        nclx, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok || nclx == nullptr) return false;
+    cicp = TCicp{static_cast<uint16_t>(nclx->color_primaries), static_cast<uint16_t>(nclx->transfer_characteristics)};
+    return true;
+  };
+  TCicp cicp;
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok) {
-    nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok) return {};
-  }
-  const TCicp cicp{static_cast<uint16_t>(nclx->color_primaries), static_cast<uint16_t>(nclx->transfer_characteristics)};
-  heif_nclx_color_profile_free(nclx);
+  const heif_error from_image = heif_image_get_nclx_color_profile(image, &nclx);
+  if (read(from_image, nclx, cicp)) return cicp;
+  nclx = nullptr;
+  const heif_error from_file = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+  read(from_file, nclx, cicp);
   return cicp;
 }
 

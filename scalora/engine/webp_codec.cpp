@@ -86,19 +86,17 @@ std::unique_ptr<TImageBuffer> DecodeWebpFirstFrame(const WebPData& data, int wid
 std::unique_ptr<TImageBuffer> DecodeWebpStill(const uint8_t* data, size_t size, int width, int height, bool alpha) {
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) throw EImageError(QStringLiteral("WebP library mismatch"));
-  const int channels = alpha ? 4 : 3;
-  const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(channels);
-  std::vector<uint8_t> pixels(stride * static_cast<size_t>(height));
+  // libwebp's own buffer: memory it takes but never writes stays untouched,
+  // so a header that claims far more than the data paints costs little.
   config.output.colorspace = alpha ? MODE_RGBA : MODE_RGB;
-  config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = pixels.data();
-  config.output.u.RGBA.stride = static_cast<int>(stride);
-  config.output.u.RGBA.size = pixels.size();
   const VP8StatusCode status = WebPDecode(data, size, &config);
-  WebPFreeDecBuffer(&config.output);
+  const std::unique_ptr<WebPDecBuffer, void (*)(WebPDecBuffer*)> output(&config.output, WebPFreeDecBuffer);
   if (status != VP8_STATUS_OK) throw EImageError(WebpStatusText(status));
+  if (config.output.width != width || config.output.height != height) {
+    throw EImageError(QStringLiteral("WebP image size differs from its header"));
+  }
   auto image = std::make_unique<TImageBuffer>(width, height, TPixelFormat{8, false, alpha});
-  ImportInterleavedRows(pixels.data(), stride, *image);
+  ImportInterleavedRows(config.output.u.RGBA.rgba, static_cast<size_t>(config.output.u.RGBA.stride), *image);
   return image;
 }
 
