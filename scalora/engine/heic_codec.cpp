@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <bit>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <libheif/heif.h>
@@ -11,6 +13,9 @@
 #include "translation_hook.h"
 
 namespace {
+
+// libheif's own limit for a side, which this codec only ever lowers.
+constexpr int64_t kMaxCodedSide = 32768;
 
 struct THeifContextDeleter {
   void operator()(heif_context* context) const { heif_context_free(context); }
@@ -121,6 +126,14 @@ std::unique_ptr<TImageBuffer> THeicCodec::DecodeBytes(const uint8_t* data, size_
   const int width = heif_image_handle_get_width(handle.get());
   const int height = heif_image_handle_get_height(handle.get());
   CheckImageSize(width, height, 3 * channels * depth / 8);
+  // libheif allocates a grid's whole canvas of tiles and every coded
+  // picture at its coded size; both exceed the picture by at most one tile
+  // or block per side in a sound file, and a file that claims more is
+  // refused before those allocations.
+  const int64_t longest = std::max<int64_t>({width, height, heif_image_handle_get_ispe_width(handle.get()),
+                                             heif_image_handle_get_ispe_height(handle.get())});
+  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(std::min<int64_t>(
+                                                               kMaxCodedSide, std::max<int64_t>(64, 2 * longest))));
 
   constexpr bool kLittle = std::endian::native == std::endian::little;
   heif_chroma chroma;

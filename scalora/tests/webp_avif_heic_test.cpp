@@ -320,4 +320,20 @@ TEST(HostileFileTest, HeicDecoderChecksItsPixelLimit) {
   EXPECT_NO_THROW(codec.DecodeBytes(data, static_cast<size_t>(bytes.size())));
 }
 
+// Found by the fuzzer: a 622-byte grid of 16 x 89 pixels made of 64 x 356
+// tiles; libheif would allocate their canvas, half a gigabyte, before
+// failing.
+TEST(HostileFileTest, GridTilesFarBeyondThePictureAreRefused) {
+  const QByteArray bytes = ReadFile(Fixture("heic_coded_size_claims_more.heic"));
+  ASSERT_EQ(bytes.size(), 622);
+  THeicCodec codec;
+  codec.SetMaxPixels(int64_t{1} << 24);
+  try {
+    codec.DecodeBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    FAIL() << "decoded";
+  } catch (const EImageError& e) {
+    EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr("Security limit exceeded"));
+  }
+}
+
 }  // namespace webp_avif_heic_test
