@@ -105,7 +105,8 @@ std::unique_ptr<TImageBuffer> TAvifCodec::DecodeBytes(const uint8_t* data, size_
                                               TPixelFormat{depth, false, alpha});
   ImportInterleavedRows(pixels.rgb.pixels, pixels.rgb.rowBytes, *image);
   if (frame.icc.size > 0) {
-    image->icc_profile = QByteArray(reinterpret_cast<const char*>(frame.icc.data), static_cast<qsizetype>(frame.icc.size));
+    image->icc_profile =
+        QByteArray(reinterpret_cast<const char*>(frame.icc.data), static_cast<qsizetype>(frame.icc.size));
   }
   image->cicp = TCicp{frame.colorPrimaries, frame.transferCharacteristics};
   const int orientation = (frame.transformFlags & (AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR)) != 0

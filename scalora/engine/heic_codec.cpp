@@ -130,10 +130,10 @@ std::unique_ptr<TImageBuffer> THeicCodec::DecodeBytes(const uint8_t* data, size_
   // picture at its coded size; both exceed the picture by at most one tile
   // or block per side in a sound file, and a file that claims more is
   // refused before those allocations.
-  const int64_t longest = std::max<int64_t>({width, height, heif_image_handle_get_ispe_width(handle.get()),
-                                             heif_image_handle_get_ispe_height(handle.get())});
-  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(std::min<int64_t>(
-                                                               kMaxCodedSide, std::max<int64_t>(64, 2 * longest))));
+  const int64_t longest = std::max<int64_t>(
+      {width, height, heif_image_handle_get_ispe_width(handle.get()), heif_image_handle_get_ispe_height(handle.get())});
+  heif_context_set_maximum_image_size_limit(
+      context.get(), static_cast<int>(std::min<int64_t>(kMaxCodedSide, std::max<int64_t>(64, 2 * longest))));
 
   constexpr bool kLittle = std::endian::native == std::endian::little;
   heif_chroma chroma;
@@ -147,7 +147,7 @@ std::unique_ptr<TImageBuffer> THeicCodec::DecodeBytes(const uint8_t* data, size_
   const std::unique_ptr<heif_decoding_options, THeifOptionsDeleter> options(heif_decoding_options_alloc());
   heif_image* raw_image = nullptr;
   HeifCheck(heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma, options.get()),
-        "Cannot decode HEIF image");
+            "Cannot decode HEIF image");
   const std::unique_ptr<heif_image, THeifImageDeleter> decoded(raw_image);
   if (heif_image_get_width(decoded.get(), heif_channel_interleaved) != width ||
       heif_image_get_height(decoded.get(), heif_channel_interleaved) != height) {
@@ -160,13 +160,16 @@ std::unique_ptr<TImageBuffer> THeicCodec::DecodeBytes(const uint8_t* data, size_
   auto image = std::make_unique<TImageBuffer>(width, height, TPixelFormat{depth, false, alpha});
   if (static_cast<size_t>(stride) < image->RowBytes()) throw EImageError(QStringLiteral("Unsupported HEIF layout"));
   ImportInterleavedRows(pixels, static_cast<size_t>(stride), *image);
-  if (depth == 16) WidenHeifSamples(*image, heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved));
+  if (depth == 16) {
+    WidenHeifSamples(*image, heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved));
+  }
   image->icc_profile = HeifIccProfile(handle.get());
   image->cicp = HeifCicp(handle.get(), decoded.get());
   return image;
 }
 
 void THeicCodec::Encode(const TImageBuffer&, QIODevice&) {
-  throw EImageError(FormatText(
-      TranslateText("uimagetools.sformatcannotbesaved", "Images cannot be saved in the %s format"), {QStringLiteral("HEIC")}));
+  throw EImageError(
+      FormatText(TranslateText("uimagetools.sformatcannotbesaved", "Images cannot be saved in the %s format"),
+                 {QStringLiteral("HEIC")}));
 }

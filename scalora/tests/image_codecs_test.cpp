@@ -533,8 +533,8 @@ TEST(IccProfileTest, CarriedBetweenFormatsThatHoldOne) {
   const struct {
     int first;
     int second;
-  } cases[] = {{imgJPG, imgPNG},   {imgPNG, imgTIF},   {imgTIF, imgJPG},   {imgJPG, imgJPG},
-               {imgPNG, imgWEBP},  {imgWEBP, imgAVIF}, {imgAVIF, imgWEBP}, {imgAVIF, imgJPG}};
+  } cases[] = {{imgJPG, imgPNG},  {imgPNG, imgTIF},   {imgTIF, imgJPG},   {imgJPG, imgJPG},
+               {imgPNG, imgWEBP}, {imgWEBP, imgAVIF}, {imgAVIF, imgWEBP}, {imgAVIF, imgJPG}};
   QTemporaryDir dir;
   for (const auto& c : cases) {
     const auto& formats = TKnownImageFormats::Instance();
@@ -666,11 +666,11 @@ TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
 
 TEST(DamagedFileTest, TruncatedFixturesFail) {
   QTemporaryDir dir;
-  for (const char* name : {"interlaced_rgb16.png", "tiled_rgba16.tif", "planar_rgb8.tif", "rle8.bmp", "rle4.bmp",
-                           "interlaced_transparent.gif", "progressive_grey.jpg", "cmyk_adobe.jpg",
-                           "webp_lossless_rgba.webp", "webp_lossy_rgb.webp", "webp_animated.webp",
-                           "avif_lossless_rgba.avif", "avif_rgb10.avif", "heic_lossless_rgb.heic",
-                           "heic_lossless_rgba.heic", "heic_rgb10.heic"}) {
+  for (const char* name :
+       {"interlaced_rgb16.png", "tiled_rgba16.tif", "planar_rgb8.tif", "rle8.bmp", "rle4.bmp",
+        "interlaced_transparent.gif", "progressive_grey.jpg", "cmyk_adobe.jpg", "webp_lossless_rgba.webp",
+        "webp_lossy_rgb.webp", "webp_animated.webp", "avif_lossless_rgba.avif", "avif_rgb10.avif",
+        "heic_lossless_rgb.heic", "heic_lossless_rgba.heic", "heic_rgb10.heic"}) {
     const QByteArray bytes = ReadFile(Fixture(name));
     ASSERT_FALSE(bytes.isEmpty()) << name;
     const QString path = dir.filePath(QLatin1String(name));

@@ -44,9 +44,9 @@ struct ExtensionCase {
 
 TEST(KnownImageFormatsTest, FindByExtension) {
   const ExtensionCase cases[] = {
-      {"JpEg", imgJPG}, {".jpeg", imgJPG}, {"jpg", imgJPG},   {".BMP", imgBMP}, {"gif", imgGIF},
-      {"Png", imgPNG},  {"tif", imgTIF},   {".TIFF", imgTIF}, {"jpe", imgNone}, {"..png", imgNone},
-      {"", imgNone},    {".", imgNone},    {"png ", imgNone}, {"webp", imgWEBP}, {".AVIF", imgAVIF},
+      {"JpEg", imgJPG},  {".jpeg", imgJPG}, {"jpg", imgJPG},   {".BMP", imgBMP},   {"gif", imgGIF},
+      {"Png", imgPNG},   {"tif", imgTIF},   {".TIFF", imgTIF}, {"jpe", imgNone},   {"..png", imgNone},
+      {"", imgNone},     {".", imgNone},    {"png ", imgNone}, {"webp", imgWEBP},  {".AVIF", imgAVIF},
       {"heic", imgHEIC}, {"HeIf", imgHEIC}, {".hif", imgHEIC}, {"heics", imgNone},
   };
   for (const ExtensionCase& c : cases) {
@@ -95,7 +95,7 @@ TEST(KnownImageFormatsTest, FindForFileTriesTheExtensionBeforeTheContent) {
       {"noextension", FileTypeBox("heic", {"mif1", "heic"}), imgHEIC},
       {"noextension", FileTypeBox("mif1", {"heic"}), imgHEIC},
       {"noextension", FileTypeBox("isom", {"iso2", "mp41"}), imgNone},  // a video
-      {"noextension", FileTypeBox("heic", {}).left(20), imgNone},      // too short to tell
+      {"noextension", FileTypeBox("heic", {}).left(20), imgNone},       // too short to tell
   };
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -121,7 +121,8 @@ TEST(KnownImageFormatsTest, FindByContentReadsFromThePositionAndPutsItBack) {
 }
 
 TEST(KnownImageFormatsTest, FileMasks) {
-  EXPECT_EQ(Formats().GetFileMasks(), QStringLiteral("*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.webp;*.avif;*.heic;*.heif;*.hif"));
+  EXPECT_EQ(Formats().GetFileMasks(),
+            QStringLiteral("*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.webp;*.avif;*.heic;*.heif;*.hif"));
 }
 
 TEST(KnownImageFormatsTest, NamesDefaultExtensionsAndCodecs) {

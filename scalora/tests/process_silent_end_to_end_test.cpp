@@ -160,9 +160,9 @@ TEST_F(ProcessSilentTest, WebpAvifAndHeicConvertToEveryFormat) {
     const char* extension[3];
     const char* format[3];
   } cases[] = {
-      {0, {"webp", "avif", "jpg"}, {"WEBP", "AVIF", "JPG"}}, {1, {"bmp", "bmp", "bmp"}, {"BMP", "BMP", "BMP"}},
-      {2, {"gif", "gif", "gif"}, {"GIF", "GIF", "GIF"}},     {3, {"png", "png", "png"}, {"PNG", "PNG", "PNG"}},
-      {4, {"jpg", "jpg", "jpg"}, {"JPG", "JPG", "JPG"}},     {5, {"tif", "tif", "tif"}, {"TIF", "TIF", "TIF"}},
+      {0, {"webp", "avif", "jpg"}, {"WEBP", "AVIF", "JPG"}},   {1, {"bmp", "bmp", "bmp"}, {"BMP", "BMP", "BMP"}},
+      {2, {"gif", "gif", "gif"}, {"GIF", "GIF", "GIF"}},       {3, {"png", "png", "png"}, {"PNG", "PNG", "PNG"}},
+      {4, {"jpg", "jpg", "jpg"}, {"JPG", "JPG", "JPG"}},       {5, {"tif", "tif", "tif"}, {"TIF", "TIF", "TIF"}},
       {6, {"webp", "webp", "webp"}, {"WEBP", "WEBP", "WEBP"}}, {7, {"avif", "avif", "avif"}, {"AVIF", "AVIF", "AVIF"}},
   };
   for (const auto& c : cases) {

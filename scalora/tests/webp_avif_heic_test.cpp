@@ -88,27 +88,25 @@ TEST_P(ModernFixtureTest, ShowsTheSourcePictureTurnedUpright) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ModernFixtureTest,
-    ::testing::Values(
-        ModernFixtureCase{"webp_lossless_rgba.webp", 16, 12, kRgba8, kUpright, 0},
-        ModernFixtureCase{"webp_lossy_rgb.webp", 16, 12, kRgb8, kUpright, 30 * 257},
-        // The first frame; the second is black.
-        ModernFixtureCase{"webp_animated.webp", 16, 12, kRgb8, kUpright, 0},
-        ModernFixtureCase{"webp_exif6.webp", 12, 16, kRgb8, kTurnedClockwise, 0},
-        ModernFixtureCase{"avif_lossless_rgba.avif", 16, 12, kRgba8, kUpright, 0},
-        ModernFixtureCase{"avif_irot1_imir1.avif", 12, 16, kRgb8, kTransversed, 0},
-        ModernFixtureCase{"avif_exif6.avif", 12, 16, kRgb8, kTurnedClockwise, 0},
-        // heif-enc's lossless mode still rounds by one step here and there.
-        ModernFixtureCase{"heic_lossless_rgb.heic", 16, 12, kRgb8, kUpright, 257},
-        ModernFixtureCase{"heic_lossless_rgba.heic", 16, 12, kRgba8, kUpright, 257}),
-    [](const ::testing::TestParamInfo<ModernFixtureCase>& info) {
-      std::string name = info.param.file;
-      for (char& ch : name) {
-        if (ch == '.') ch = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, ModernFixtureTest,
+                         ::testing::Values(ModernFixtureCase{"webp_lossless_rgba.webp", 16, 12, kRgba8, kUpright, 0},
+                                           ModernFixtureCase{"webp_lossy_rgb.webp", 16, 12, kRgb8, kUpright, 30 * 257},
+                                           // The first frame; the second is black.
+                                           ModernFixtureCase{"webp_animated.webp", 16, 12, kRgb8, kUpright, 0},
+                                           ModernFixtureCase{"webp_exif6.webp", 12, 16, kRgb8, kTurnedClockwise, 0},
+                                           ModernFixtureCase{"avif_lossless_rgba.avif", 16, 12, kRgba8, kUpright, 0},
+                                           ModernFixtureCase{"avif_irot1_imir1.avif", 12, 16, kRgb8, kTransversed, 0},
+                                           ModernFixtureCase{"avif_exif6.avif", 12, 16, kRgb8, kTurnedClockwise, 0},
+                                           // heif-enc's lossless mode still rounds by one step here and there.
+                                           ModernFixtureCase{"heic_lossless_rgb.heic", 16, 12, kRgb8, kUpright, 257},
+                                           ModernFixtureCase{"heic_lossless_rgba.heic", 16, 12, kRgba8, kUpright, 257}),
+                         [](const ::testing::TestParamInfo<ModernFixtureCase>& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name) {
+                             if (ch == '.') ch = '_';
+                           }
+                           return name;
+                         });
 
 // Deep files keep their depth: the 16-bit ramp of the source within what
 // 10 bits and the codec's rounding lose, and with values no 8-bit picture

@@ -1,8 +1,8 @@
 // One decoder fed with the fuzzer's bytes, compiled once per format
 // (SCALORA_FUZZ_BMP, ..._GIF, ..._PNG, ..._JPEG, ..._TIFF, ..._WEBP, ..._AVIF,
-// ..._HEIC). A decoder may
-// refuse the input with EImageError; anything else (a crash, a sanitizer
-// report, a leak, memory beyond the fuzzer's limit) is a finding.
+// ..._HEIC). A decoder may refuse the input with EImageError; anything else
+// (a crash, a sanitizer report, a leak, memory beyond the fuzzer's limit) is
+// a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
