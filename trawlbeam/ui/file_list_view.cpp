@@ -1,6 +1,7 @@
 #include "file_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -248,29 +249,45 @@ void CFileListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CFileListView::contextMenuEvent(QContextMenuEvent* event) {
-  QPoint position = event->pos();
-  QPoint global = event->globalPos();
+  QModelIndex hit;
+  QPoint global;
   if (event->reason() == QContextMenuEvent::Keyboard) {
-    // The menu key acts on the current row, at the row.
-    const QRect rect = visualRect(currentIndex());
-    if (!currentIndex().isValid()) return;
-    position = rect.center();
-    global = viewport()->mapToGlobal(position);
-  } else {
-    position = viewport()->mapFrom(this, position);
-  }
-  std::vector<std::string> paths;
-  if (SelectedRows().size() > 1) {
-    paths = SelectedPaths();
-  } else {
-    const QModelIndex hit = indexAt(position);
+    // The menu key acts on the current row and opens the menu at it.
+    lastKeyboardMenu_.start();
+    hit = currentIndex();
     if (!hit.isValid()) return;
-    SelectOnly(hit.row());
-    paths = SelectedPaths();
+    scrollTo(hit);
+    global = viewport()->mapToGlobal(visualRect(hit).center());
+  } else {
+    // The list's context menu events come through its viewport, so the
+    // position is already the viewport's.
+    hit = indexAt(event->pos());
+    global = event->globalPos();
   }
+  // Below the last row (or anywhere off the rows) no file is meant.
+  if (!hit.isValid()) return;
+  event->accept();
+  if (!selectionModel()->isRowSelected(hit.row(), QModelIndex()) || SelectedRows().size() <= 1) SelectOnly(hit.row());
+  const std::vector<std::string> paths = SelectedPaths();
   if (paths.empty()) return;
   ShowFilesContextMenu(this, global, ToFilePaths(paths));
   DropVanished(paths);
+}
+
+void CFileListView::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 asks for the context menu as the menu key does. The X11
+  // platform turns the menu key into a context menu event of its own; other
+  // platforms deliver only the key.
+  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  const bool menuKey = event->key() == Qt::Key_Menu &&
+                       !(lastKeyboardMenu_.isValid() && lastKeyboardMenu_.elapsed() < kMenuKeyEchoMs);
+  if (shiftF10 || menuKey) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
+    contextMenuEvent(&menu);
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CFileListView::startDrag(Qt::DropActions) {
