@@ -199,8 +199,8 @@ CSearchWizLocation::CSearchWizLocation(CSearchWiz* sheet) : QWizardPage(sheet), 
   QVBoxLayout* column = PictureLayout(this, QStyle::SP_DirIcon);
 
   allDrives_ = new QRadioButton(QStringLiteral("&Tous les disques durs locaux"), this);
-  drive_ = new QRadioButton(QStringLiteral("&Lecteur précis (ex. C:, D:, etc.)"), this);
-  folder_ = new QRadioButton(QStringLiteral("&Dossier précis (ex. C:\\Windows, D:\\Fichiers\\Mes Docs, etc.)"), this);
+  drive_ = new QRadioButton(QStringLiteral("&Lecteur précis (ex. /, /home, etc.)"), this);
+  folder_ = new QRadioButton(QStringLiteral("&Dossier précis (ex. /etc, /home/moi/Documents, etc.)"), this);
   allDrives_->setObjectName(QStringLiteral("allDrives"));
   drive_->setObjectName(QStringLiteral("oneDrive"));
   folder_->setObjectName(QStringLiteral("oneFolder"));
