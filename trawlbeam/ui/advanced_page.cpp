@@ -168,8 +168,11 @@ CAdvancedSearch::CAdvancedSearch()
 
   browse_->setIcon(OneFolderIcon());
   multiple_->setIcon(SeveralFoldersIcon());
-  browse_->setAccessibleName(QStringLiteral("Parcourir..."));
-  multiple_->setAccessibleName(QStringLiteral("Parcourir..."));
+  // Buttons that look alike are told apart by their names.
+  fileNameWizard_->setAccessibleName(QStringLiteral("Assistant d'expression du fichier"));
+  containingWizard_->setAccessibleName(QStringLiteral("Assistant d'expression du contenu"));
+  browse_->setAccessibleName(criteria_text::kBrowseOne);
+  multiple_->setAccessibleName(criteria_text::kBrowseMany);
   browse_->setToolTip(criteria_text::kBrowseOne);
   multiple_->setToolTip(criteria_text::kBrowseMany);
   for (QPushButton* button : {fileNameWizard_, containingWizard_, browse_, multiple_}) button->setAutoDefault(true);

@@ -367,8 +367,11 @@ void CMainFrame::CreateToolBar() {
 }
 
 void CMainFrame::CreateStatusBar() {
+  // The message is a label without a name of its own: assistive technology
+  // reads its text as its name and hears each change.
   messageLabel_ = new QLabel(QString::fromUtf8(kIdleText), this);
-  messageLabel_->setAccessibleName(QStringLiteral("Message"));
+  messageLabel_->setObjectName(QStringLiteral("StatusMessage"));
+  messageLabel_->setAccessibleDescription(QStringLiteral("Barre d'état"));
   statusBar()->addWidget(messageLabel_, 1);
   const char* names[3] = {"CAP", "NUM", "SCRL"};
   for (int i = 0; i < 3; ++i) {
