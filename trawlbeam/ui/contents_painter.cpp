@@ -199,7 +199,8 @@ ContentsLineLayout ContentsLineSetter::LayOut(const ResultItem& item, int hit) c
     if (segment.text.isEmpty()) continue;
     const FontAdvances& advances = s.AdvancesOf(segment.bold);
     advances.Measure(segment.text, s.advances);
-    const std::vector<TextRow> rows = BreakRows<qreal>(segment.text, s.advances, rowWidth - (x - lineStart), rowWidth, wrap);
+    const std::vector<TextRow> rows =
+        BreakRows<qreal>(segment.text, s.advances, rowWidth - (x - lineStart), rowWidth, wrap);
     for (std::size_t r = 0; r < rows.size(); ++r) {
       if (r > 0) {
         ++row;

@@ -88,7 +88,7 @@ struct ContentsPass {
   bool wordWrap = false;  // the user's setting
   unsigned highlightColor = 0xFF0000;
   QColor textColor = Qt::black;  // the screen's palette text; black on paper
-  int pageCount = 0;  // from the counting pass, for the footer
+  int pageCount = 0;             // from the counting pass, for the footer
   int dpiX = 96;
   // Only rows that meet [clipTop, clipBottom) are drawn; the layout runs
   // over everything so that the sizes stay right.
@@ -114,8 +114,8 @@ struct ContentsRun {
 struct ContentsLineLayout {
   std::vector<ContentsRun> runs;
   int rows = 1;
-  int height = 0;       // rows times the row height, without the gap after the line
-  int right = 0;        // the largest x reached
+  int height = 0;  // rows times the row height, without the gap after the line
+  int right = 0;   // the largest x reached
   bool title = false;
   std::int64_t lineNumber = 0;  // a matching line's number, drawn left of its first row
 };

@@ -119,8 +119,8 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   ResultItem* const* builtData_ = nullptr;
   bool builtWrap_ = false;
   std::vector<LineRef> lines_;
-  std::vector<int> heights_;    // with the gap below
-  std::vector<qint64> tops_;    // lines_.size() + 1 entries; the last is the total height
+  std::vector<int> heights_;  // with the gap below
+  std::vector<qint64> tops_;  // lines_.size() + 1 entries; the last is the total height
   std::vector<bool> measured_;
   std::size_t laidOut_ = 0;
   std::size_t nextToMeasure_ = 0;

@@ -279,8 +279,8 @@ void CFileListView::keyPressEvent(QKeyEvent* event) {
   // platform turns the menu key into a context menu event of its own; other
   // platforms deliver only the key.
   const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
-  const bool menuKey = event->key() == Qt::Key_Menu &&
-                       !(lastKeyboardMenu_.isValid() && lastKeyboardMenu_.elapsed() < kMenuKeyEchoMs);
+  const bool menuKey =
+      event->key() == Qt::Key_Menu && !(lastKeyboardMenu_.isValid() && lastKeyboardMenu_.elapsed() < kMenuKeyEchoMs);
   if (shiftF10 || menuKey) {
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
     contextMenuEvent(&menu);

@@ -20,7 +20,8 @@ bool LoadToolkitTranslations() {
   static QPointer<QTranslator> translator;
   if (translator) return true;
   if (!QCoreApplication::instance()) return false;
-  const QFileInfo file(QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_fr.qm")));
+  const QFileInfo file(
+      QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_fr.qm")));
   if (!file.isFile() || file.size() > kMaxCatalogueBytes) return false;
   auto* loaded = new QTranslator(QCoreApplication::instance());
   if (!loaded->load(file.filePath())) {

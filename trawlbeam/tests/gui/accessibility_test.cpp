@@ -83,10 +83,10 @@ QStringList SharedButtonNames(QWidget* root) {
   return shared;
 }
 
-#define ExpectNone(list)                                      \
-  do {                                                        \
-    const QStringList found = (list);                         \
-    QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));  \
+#define ExpectNone(list)                                     \
+  do {                                                       \
+    const QStringList found = (list);                        \
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("; "))); \
   } while (false)
 
 }  // namespace

@@ -170,8 +170,8 @@ class ListContextMenuTest : public QObject {
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     MenuChooser chooser(QString::fromLatin1(shell_text::kCopy));
     RightClickAt(CenterOfRow(3));
-    QCOMPARE(CopiedUris(), FileUri(PathOfRow(1)) + "\r\n" + FileUri(PathOfRow(2)) + "\r\n" + FileUri(PathOfRow(3)) +
-                               "\r\n");
+    QCOMPARE(CopiedUris(),
+             FileUri(PathOfRow(1)) + "\r\n" + FileUri(PathOfRow(2)) + "\r\n" + FileUri(PathOfRow(3)) + "\r\n");
   }
 
   void keyboardOpensTheMenuOfTheCurrentRow_data() {
