@@ -114,6 +114,11 @@ class ContentsViewTest : public QObject {
   TempTree tree_;
   QTemporaryDir out_;
 
+  static void HighlightInRed() {
+    auto store = settings::OpenSettings();
+    store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x0000FF);
+  }
+
   // A document whose result set holds one file of `lines` matching lines,
   // scanned only up to its first hit (as a first-phase scan leaves it): the
   // first hit comes before 90 KB of other lines, the rest after them.
@@ -163,10 +168,7 @@ class ContentsViewTest : public QObject {
     FillDocument(document, 40);
     const std::string path = tree_.Root() + "found.txt";
     QCOMPARE(document.Controller().Results().FindByPath(path)->HitCount(), 1);
-    {
-      auto store = settings::OpenSettings();
-      store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x0000FF);  // red
-    }
+    HighlightInRed();
     QVERIFY(document.ShowContents({path}));
     QCOMPARE(document.DisplayedEntries()[0]->HitCount(), 40);
     const QImage image = view.viewport()->grab().toImage();
@@ -281,10 +283,7 @@ class ContentsViewTest : public QObject {
 
   void highlightStartsWhereTheTextBeforeEnds() {
     QFETCH(bool, wrap);
-    {
-      auto store = settings::OpenSettings();
-      store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x0000FF);  // red
-    }
+    HighlightInRed();
     std::string before;
     for (int i = 0; before.size() < 280; ++i) before += "mo" + std::string(1, char('a' + i % 26)) + "illi ";
     const std::string line = before + "mutex" + std::string(15, 'z');
@@ -333,10 +332,7 @@ class ContentsViewTest : public QObject {
   // A dark palette: the pane draws its text and background from it, the
   // matches keep the user's colour.
   void darkPaletteDrawsLightTextOnDark() {
-    {
-      auto store = settings::OpenSettings();
-      store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x0000FF);  // red
-    }
+    HighlightInRed();
     CQuorvelDoc document;
     CFileContentsView view(document);
     QPalette dark = view.palette();
