@@ -65,7 +65,7 @@ class ContentsAccessible : public QAccessibleWidget, public QAccessibleTextInter
   }
 
  private:
-  QString Text() const { return static_cast<const CFileContentsView*>(widget())->AccessibleText(); }
+  QString Text() const { return static_cast<CFileContentsView*>(widget())->AccessibleText(); }
 };
 
 QAccessibleInterface* ContentsAccessibleFactory(const QString&, QObject* object) {
@@ -232,6 +232,7 @@ ContentsPass CFileContentsView::ScreenPass() const {
 
 void CFileContentsView::Rebuild() {
   dirty_ = false;
+  ++generation_;
   measureTimer_.stop();
   if (!screenFonts_) screenFonts_ = MakeContentsFonts(baseFont_, pointTenths_, viewport()->logicalDpiY());
   const ContentsPass pass = ScreenPass();
@@ -338,10 +339,22 @@ void CFileContentsView::AnnounceChange() {
   QAccessible::updateAccessibility(&event);
 }
 
-QString CFileContentsView::AccessibleText() const {
-  if (lines_.empty() || !builtFrom_) return ContentsHelpText();
+void CFileContentsView::EnsureBuilt() {
+  // The entries or the wrapping changed behind the pane's back.
+  const std::vector<ResultItem*>& entries = document_.DisplayedEntries();
+  if (&entries != builtFrom_ || entries.size() != builtCount_ || entries.data() != builtData_ ||
+      document_.WordWrap() != builtWrap_)
+    dirty_ = true;
+  if (dirty_) Rebuild();
+}
+
+QString CFileContentsView::AccessibleText() {
+  EnsureBuilt();
+  if (lines_.empty()) return ContentsHelpText();
+  const std::size_t first = LineAt(verticalScrollBar()->value());
+  if (accessibleGeneration_ == generation_ && accessibleFirst_ == first) return accessibleText_;
   QString text;
-  for (std::size_t i = LineAt(verticalScrollBar()->value()); i < lines_.size(); ++i) {
+  for (std::size_t i = first; i < lines_.size(); ++i) {
     if (!text.isEmpty()) text += QLatin1Char('\n');
     text += ContentsLineText(*(*builtFrom_)[std::size_t(lines_[i].entry)], lines_[i].hit);
     if (text.size() >= kAccessibleTextCap) {
@@ -349,17 +362,16 @@ QString CFileContentsView::AccessibleText() const {
       break;
     }
   }
+  accessibleGeneration_ = generation_;
+  accessibleFirst_ = first;
+  accessibleText_ = text;
   return text;
 }
 
 void CFileContentsView::paintEvent(QPaintEvent* event) {
   const std::vector<ResultItem*>& entries = document_.DisplayedEntries();
   ReadHighlightColor();
-  // The entries or the wrapping changed behind the pane's back.
-  if (&entries != builtFrom_ || entries.size() != builtCount_ || entries.data() != builtData_ ||
-      document_.WordWrap() != builtWrap_)
-    dirty_ = true;
-  if (dirty_) Rebuild();
+  EnsureBuilt();
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
   const ContentsFonts& fonts = *screenFonts_;

@@ -21,6 +21,7 @@
 #include <QFont>
 #include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   // on, separated by line feeds, at most kAccessibleTextCap characters; the
   // help text while nothing is shown.
   static constexpr int kAccessibleTextCap = 64 * 1024;
-  QString AccessibleText() const;
+  QString AccessibleText();
 
   // The stored font when the window layout is remembered and both values
   // are stored, else the default (Arial, 8 points).
@@ -90,6 +91,8 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   // Starts the layout of the displayed entries: every line gets its place,
   // measured when there are few, else estimated.
   void Rebuild();
+  // Rebuilds when the layout is stale.
+  void EnsureBuilt();
   // Lays out line i; true when its height changed.
   bool Measure(std::size_t i);
   // The lines from the first unmeasured one on, for a few milliseconds.
@@ -126,4 +129,10 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   std::size_t nextToMeasure_ = 0;
   int maxRight_ = 0;
   QTimer measureTimer_;
+  // AccessibleText is asked many times in a row; it is built once per
+  // layout and first line on screen.
+  std::uint64_t generation_ = 0;
+  QString accessibleText_;
+  std::uint64_t accessibleGeneration_ = ~std::uint64_t(0);
+  std::size_t accessibleFirst_ = 0;
 };
