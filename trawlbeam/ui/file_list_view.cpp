@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "command_ids.h"
 #include "message_sink.h"
@@ -194,6 +195,8 @@ std::vector<std::string> CFileListView::SelectedPaths(int count, std::vector<std
 }
 
 void CFileListView::RemovePath(const QString& path) {
+  // Removals of a delete or a context menu of this list come in a batch.
+  if (batchingRemovals_) return;
   // The path must split into a folder and a name, as results have both.
   if (!path.contains(QLatin1Char('/'))) return;
   const std::string bytes = path.toStdString();
@@ -318,10 +321,50 @@ bool CFileListView::OnCommand(int command) {
 }
 
 void CFileListView::DropVanished(const std::vector<std::string>& paths) {
-  RemoveMissing(document_.Controller().Results(), paths, [this](std::string_view path) {
+  // The removals are collected and applied at once: row by row, each would
+  // renumber every row handed on after it, which a selection of a million
+  // rows cannot afford.
+  std::vector<std::string> removed;
+  batchingRemovals_ = true;
+  RemoveMissing(document_.Controller().Results(), paths, [this, &removed](std::string_view path) {
+    removed.emplace_back(path);
     StatusMessage message(0, PathText(path));
     document_.BroadcastToViews(WM_LIST_ITEM_REMOVED, &message);
   });
+  batchingRemovals_ = false;
+  RemoveHandedRows(removed);
   selectionChanged_ = true;
   ShowSelectionContents();
+}
+
+void CFileListView::RemoveHandedRows(const std::vector<std::string>& removed) {
+  if (removed.empty()) return;
+  const std::unordered_set<std::string_view> gone(removed.begin(), removed.end());
+  std::vector<int> rows;          // the rows to remove, ascending (handed_ is in row order)
+  std::vector<HandedRow> staying;  // renumbered as the rows above them go
+  for (HandedRow& handed : handed_) {
+    if (gone.contains(handed.path)) {
+      rows.push_back(handed.row);
+    } else {
+      staying.push_back({handed.row - int(rows.size()), std::move(handed.path)});
+    }
+  }
+  if (rows.size() != removed.size() || rows.size() > kRowsRemovedOneByOne) {
+    // Rows that were never handed on cannot be told, and many rows go
+    // faster at once: the list is rebuilt from the set and the rows that
+    // stay are selected again.
+    model_->Refill();
+    QItemSelection selection;
+    for (std::size_t i = 0; i < staying.size();) {
+      std::size_t j = i;
+      while (j + 1 < staying.size() && staying[j + 1].row == staying[j].row + 1) ++j;
+      if (staying[i].row < model_->rowCount())
+        selection.select(model_->index(staying[i].row, 0), model_->index(std::min(staying[j].row, model_->rowCount() - 1), 0));
+      i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_->RemoveRowAt(*row);
+  }
+  handed_ = std::move(staying);
 }

@@ -81,6 +81,12 @@ class CFileListView : public QTableView, public CQuorvelView {
   // Drops the rows of the files among paths that no longer exist, then
   // shows the contents of the selection again.
   void DropVanished(const std::vector<std::string>& paths);
+  // Removes the rows handed on whose paths are among removed (just gone
+  // from the set), keeping the other rows selected.
+  void RemoveHandedRows(const std::vector<std::string>& removed);
+  // More removed rows than this rebuild the list instead.
+  static constexpr std::size_t kRowsRemovedOneByOne = 64;
+  bool batchingRemovals_ = false;
 
   CQuorvelDoc& document_;
   ResultsModel* model_;

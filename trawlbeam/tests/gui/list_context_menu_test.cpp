@@ -174,6 +174,45 @@ class ListContextMenuTest : public QObject {
              FileUri(PathOfRow(1)) + "\r\n" + FileUri(PathOfRow(2)) + "\r\n" + FileUri(PathOfRow(3)) + "\r\n");
   }
 
+  // Files of the selection that are gone after a menu command leave the
+  // list at once; the rows that stay keep their selection.
+  void vanishedFilesOfTheSelectionLeave_data() {
+    QTest::addColumn<int>("gone");
+    QTest::newRow("a few") << 3;
+    QTest::newRow("many at once") << 100;
+  }
+
+  void vanishedFilesOfTheSelectionLeave() {
+    QFETCH(int, gone);
+    constexpr int kMany = 150;
+    ResultSet& set = document_->Controller().Results();
+    for (int i = kRows; i < kMany; ++i) {
+      const std::string name = "file" + std::to_string(i) + ".txt";
+      QVERIFY(tree_.File(name, "x"));
+      set.Add(FileResult(tree_.Root(), name, 1, 0));
+    }
+    list_->AppendNewResults();
+    list_->selectAll();
+    list_->ShowSelectionContents();
+    QStringList expected;
+    for (int row = 0; row < kMany; ++row) {
+      if (row >= 20 && row < 20 + gone) {
+        QVERIFY(QFile::remove(QString::fromUtf8(PathOfRow(row))));
+      } else {
+        expected.append(QString::fromUtf8(PathOfRow(row)));
+      }
+    }
+    MenuChooser chooser(QString::fromLatin1(shell_text::kCopy));
+    RightClickAt(CenterOfRow(0));
+    QVERIFY(chooser.opened);
+    QCOMPARE(list_->Model().rowCount(), kMany - gone);
+    QStringList rows;
+    for (int row = 0; row < list_->Model().rowCount(); ++row) rows.append(QString::fromUtf8(PathOfRow(row)));
+    QCOMPARE(rows, expected);
+    QCOMPARE(int(list_->selectionModel()->selectedRows().size()), kMany - gone);
+    QCOMPARE(document_->DisplayedEntries().size(), std::size_t(kMany - gone));
+  }
+
   void keyboardOpensTheMenuOfTheCurrentRow_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
