@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -369,7 +370,8 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   // The message is a label without a name of its own: assistive technology
   // reads its text as its name and hears each change.
-  messageLabel_ = new QLabel(QString::fromUtf8(kIdleText), this);
+  message_ = QString::fromUtf8(kIdleText);
+  messageLabel_ = new QLabel(message_, this);
   messageLabel_->setObjectName(QStringLiteral("StatusMessage"));
   messageLabel_->setAccessibleDescription(QStringLiteral("Barre d'état"));
   statusBar()->addWidget(messageLabel_, 1);
@@ -398,9 +400,24 @@ void CMainFrame::UpdateLockIndicators() {
   }
 }
 
-QString CMainFrame::MessageText() const { return messageLabel_->text(); }
+QString CMainFrame::MessageText() const { return message_; }
 
-void CMainFrame::SetMessageText(const QString& text) { messageLabel_->setText(text); }
+void CMainFrame::SetMessageText(const QString& text) {
+  message_ = text;
+  messageLabel_->setText(text);
+}
+
+bool CMainFrame::event(QEvent* event) {
+  // A command's prompt (a menu entry or a toolbar button under the mouse)
+  // shows in the message label rather than painted over the status bar, so
+  // it is read like the message; the message returns when the prompt ends.
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    messageLabel_->setText(tip.isEmpty() ? message_ : tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
 
 QList<QMenu*> CMainFrame::CurrentMenus() const { return showingSearchMenus_ ? searchMenus_ : noSearchMenus_; }
 

@@ -73,6 +73,7 @@ class CMainFrame : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QAction* MakeAction(int command, const QString& caption, const QString& prompt, const QKeySequence& key = {});
@@ -107,6 +108,7 @@ class CMainFrame : public QMainWindow {
   bool showingSearchMenus_ = false;
   QToolBar* toolBar_ = nullptr;
   QLabel* messageLabel_ = nullptr;
+  QString message_;  // the message, while a command's prompt may show instead
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
   QStringList recentFiles_;

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QApplication>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 
 #include <functional>
@@ -160,6 +162,14 @@ class AccessibilityTest : public QObject {
     QVERIFY(message->accessibleName().isEmpty());
     frame.SetMessageText(QStringLiteral("3 fichiers trouvés"));
     QCOMPARE(node->text(QAccessible::Name), QStringLiteral("3 fichiers trouvés"));
+    // A command's prompt is read the same way while it shows.
+    QStatusTipEvent tip(QStringLiteral("Lance la rechercher"));
+    QApplication::sendEvent(&frame, &tip);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Lance la rechercher"));
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(&frame, &none);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("3 fichiers trouvés"));
+    QCOMPARE(frame.MessageText(), QStringLiteral("3 fichiers trouvés"));
 
     // The progress text of the criteria form reads the same way.
     auto* form = static_cast<CSearchForView*>(frame.NewSearch()->CriteriaPane()->Widget());
