@@ -1,4 +1,4 @@
-// The desktop-specific shell operations: the default opener, the "open
+// The shell operations that need the desktop's libraries: the default opener, the "open
 // with" applications and the trash.
 // GIO before any Qt header: GLib uses "signals" as a member name, which Qt
 // defines as a keyword macro.
