@@ -1,5 +1,5 @@
-// The shell operations that need the desktop's libraries: the default opener, the "open
-// with" applications and the trash.
+// The shell operations that need the desktop's libraries: the default
+// opener, the "open with" applications and the trash.
 // GIO before any Qt header: GLib uses "signals" as a member name, which Qt
 // defines as a keyword macro.
 #ifdef __linux__
