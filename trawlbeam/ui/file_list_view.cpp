@@ -340,7 +340,7 @@ void CFileListView::DropVanished(const std::vector<std::string>& paths) {
 void CFileListView::RemoveHandedRows(const std::vector<std::string>& removed) {
   if (removed.empty()) return;
   const std::unordered_set<std::string_view> gone(removed.begin(), removed.end());
-  std::vector<int> rows;          // the rows to remove, ascending (handed_ is in row order)
+  std::vector<int> rows;           // the rows to remove, ascending (handed_ is in row order)
   std::vector<HandedRow> staying;  // renumbered as the rows above them go
   for (HandedRow& handed : handed_) {
     if (gone.contains(handed.path)) {
@@ -359,7 +359,8 @@ void CFileListView::RemoveHandedRows(const std::vector<std::string>& removed) {
       std::size_t j = i;
       while (j + 1 < staying.size() && staying[j + 1].row == staying[j].row + 1) ++j;
       if (staying[i].row < model_->rowCount())
-        selection.select(model_->index(staying[i].row, 0), model_->index(std::min(staying[j].row, model_->rowCount() - 1), 0));
+        selection.select(model_->index(staying[i].row, 0),
+                         model_->index(std::min(staying[j].row, model_->rowCount() - 1), 0));
       i = j + 1;
     }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
