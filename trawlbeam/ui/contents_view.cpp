@@ -292,7 +292,11 @@ void CFileContentsView::MeasureSlice() {
     if ((nextToMeasure_ & 255) == 0 && clock.elapsed() >= kSliceMilliseconds) break;
   }
   if (firstChanged < lines_.size()) {
+    // Lines above the view that grow must not move what is on screen.
+    const std::size_t anchor = LineAt(verticalScrollBar()->value());
+    const qint64 offset = verticalScrollBar()->value() - tops_[anchor];
     UpdateTops(firstChanged);
+    if (anchor > firstChanged) verticalScrollBar()->setValue(int(std::min<qint64>(tops_[anchor] + offset, INT_MAX)));
     viewport()->update();
   } else {
     UpdateScrollRanges();

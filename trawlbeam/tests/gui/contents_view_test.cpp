@@ -378,9 +378,17 @@ class ContentsViewTest : public QObject {
   // A large selection shows at once: the lines on screen are laid out for
   // the first paint, the others follow from the event loop; the scroll
   // range covers them all from the start.
+  void largeSelectionIsLaidOutOnDemand_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("no wrap") << false;
+    QTest::newRow("word wrap") << true;
+  }
+
   void largeSelectionIsLaidOutOnDemand() {
+    QFETCH(bool, wrap);
     constexpr int kEntries = 5000;
     CQuorvelDoc document;
+    document.SetWordWrap(wrap);
     CFileContentsView view(document);
     view.resize(500, 300);
     view.show();
