@@ -350,8 +350,8 @@ int main(int argc, char* argv[]) {
     const double showMs = Ms(timer);
     std::printf("selection: %zu paths, all shown: %s (%zu found by scanning)\n", paths.size(), shownAll ? "yes" : "no",
                 found);
-    std::printf("a plain scan of the rows per path: %.2f ms per path, %.0f s for the whole selection\n",
-                perPathScanMs, perPathScanMs * static_cast<double>(paths.size()) / 1000);
+    std::printf("a plain scan of the rows per path: %.2f ms per path, %.0f s for the whole selection\n", perPathScanMs,
+                perPathScanMs * static_cast<double>(paths.size()) / 1000);
     Report("select all 1,000,000 rows and collect their paths (ms)", selectMs, "ms", 1000, true);
     Report("show the contents of the 1,000,000 selected (ms)", showMs, "ms", 1000, true);
     allMet = allMet && selectMs < 1000 && showMs < 1000 && shownAll;
@@ -480,17 +480,17 @@ int main(int argc, char* argv[]) {
       return job;
     };
     int pages = 0;
-    const double previewMs =
-        PreviewWallMs([&](QPrinter* printer) { PrintContents(*printer, jobOf(all)); }, &pages);
+    const double previewMs = PreviewWallMs([&](QPrinter* printer) { PrintContents(*printer, jobOf(all)); }, &pages);
     int fewerPages = 0;
     const double fewerMs =
         PreviewWallMs([&](QPrinter* printer) { PrintContents(*printer, jobOf(fewer)); }, &fewerPages);
     int oldPages = 0;
     const double oldMs =
         PreviewWallMs([&](QPrinter* printer) { PrintLayingOutFromTheStart(*printer, jobOf(fewer)); }, &oldPages);
-    std::printf("print preview of 2,000 files, %d pages: %.0f ms; laid out from the start for every page: %d pages, "
-                "%.0f ms (%.1f x)\n",
-                fewerPages, fewerMs, oldPages, oldMs, oldMs / fewerMs);
+    std::printf(
+        "print preview of 2,000 files, %d pages: %.0f ms; laid out from the start for every page: %d pages, "
+        "%.0f ms (%.1f x)\n",
+        fewerPages, fewerMs, oldPages, oldMs, oldMs / fewerMs);
     char label[100];
     std::snprintf(label, sizeof label, "print preview of 10,000 files, %d pages, wall time (ms)", pages);
     Report(label, previewMs, "ms", 5000, true);

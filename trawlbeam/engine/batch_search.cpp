@@ -223,8 +223,7 @@ int RunBatchSearch(const QString& outputPath) {
     // was written).
     const QByteArray path = QFile::encodeName(outputPath);
     struct stat now {};
-    if (regular && ::stat(path.constData(), &now) == 0 && now.st_dev == written.st_dev &&
-        now.st_ino == written.st_ino)
+    if (regular && ::stat(path.constData(), &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino)
       ::unlink(path.constData());
     SayOnStderr(QStringLiteral("Writing to file failed"));
     return kBatchOutputFailed;

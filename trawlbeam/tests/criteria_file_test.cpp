@@ -317,9 +317,8 @@ TEST_F(CriteriaFileTest, HostileFilesAreRefusedAtOnce) {
     ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] { result = loaded.LoadFromFile(path, &error); }))
         << HostileName(kind);
     EXPECT_FALSE(result) << HostileName(kind);
-    EXPECT_EQ(error, kind == HostileKind::kOverCap
-                         ? QStringLiteral("Unexpected file format.")
-                         : "An unexpected error occurred while reading " + path + ".")
+    EXPECT_EQ(error, kind == HostileKind::kOverCap ? QStringLiteral("Unexpected file format.")
+                                                   : "An unexpected error occurred while reading " + path + ".")
         << HostileName(kind);
     EXPECT_EQ(loaded, before);
   }

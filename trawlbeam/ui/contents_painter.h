@@ -90,11 +90,14 @@ struct ContentsPass {
   const std::vector<ResultItem*>* entries = nullptr;
   int firstEntry = 0;
   int firstHit = 0;
-  bool firstTitle = true;  // false: the first entry starts at hit firstHit, without its title
-  int startPage = 0;       // the page the first line is on (a pass that starts where a page begins)
-  int firstPage = 0;       // pages before it are laid out but not drawn
+  int firstPage = 0;    // pages before it are laid out but not drawn
   int pageLimit = -1;   // stop when this page is reached; -1: no limit
   bool drawing = true;  // false in the counting pass
+  // A pass that starts where a remembered page begins: false when that is
+  // hit line firstHit of the first entry, without the entry's title; and the
+  // number of that page.
+  bool firstTitle = true;
+  int startPage = 0;
   bool contentsSearch = false;
   bool printing = false;
   bool wordWrap = false;  // the user's setting

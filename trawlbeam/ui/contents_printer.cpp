@@ -46,10 +46,10 @@ QString StartFailureText(const QPrinter& printer) {
           .arg(path, QDir::toNativeSeparators(folder.absoluteFilePath()));
     }
     if (file.isDir()) return QStringLiteral("Impossible d'imprimer dans le fichier %1 : c'est un dossier.").arg(path);
-    return QStringLiteral("Impossible d'imprimer dans le fichier %1 : il ne peut pas être créé ou remplacé.")
-        .arg(path);
+    return QStringLiteral("Impossible d'imprimer dans le fichier %1 : il ne peut pas être créé ou remplacé.").arg(path);
   }
-  if (printer.printerName().isEmpty()) return QStringLiteral("Impossible d'imprimer : aucune imprimante n'est choisie.");
+  if (printer.printerName().isEmpty())
+    return QStringLiteral("Impossible d'imprimer : aucune imprimante n'est choisie.");
   return QStringLiteral("Impossible d'imprimer : l'imprimante %1 n'a pas accepté le travail.")
       .arg(printer.printerName());
 }
