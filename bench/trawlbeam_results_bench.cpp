@@ -472,12 +472,8 @@ int main(int argc, char* argv[]) {
     const std::vector<ResultItem*> fewer(all.begin(), all.begin() + 2'000);
 
     const auto jobOf = [](const std::vector<ResultItem*>& entries) {
-      ContentsPrintJob job;
-      job.entries = &entries;
-      job.contentsSearch = true;
-      job.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-      job.pointTenths = 80;
-      return job;
+      return ContentsPrintJob{
+          .entries = &entries, .contentsSearch = true, .baseFont = QFont(QStringLiteral("DejaVu Sans"))};
     };
     int pages = 0;
     const double previewMs = PreviewWallMs([&](QPrinter* printer) { PrintContents(*printer, jobOf(all)); }, &pages);
