@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -136,7 +137,10 @@ int PrintContents(QPrinter& printer, const ContentsPrintJob& job) {
   const int entries = job.entries ? static_cast<int>(job.entries->size()) : 0;
   PrintProgress progress(job.progressDelayMs, entries);
   const auto cancel = [&] {
-    printer.abort();
+    // A printer's job is dropped; a preview (which records pages as
+    // pictures) keeps the pages drawn so far, as aborting it would free
+    // pages it still shows.
+    if (!printer.paintEngine() || printer.paintEngine()->type() != QPaintEngine::Picture) printer.abort();
     painter.end();
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
       QFile::remove(printer.outputFileName());
@@ -161,8 +165,8 @@ int PrintContents(QPrinter& printer, const ContentsPrintJob& job) {
     if (number > first) printer.newPage();
     paginator.DrawPage(number - 1, pageCount);
     if ((number - first + 1) % kPagesPerSlice == 0 && number < last &&
-        !progress.Step(QStringLiteral("Impression de la page %1 sur %2...").arg(number + 1).arg(last),
-                       number - first + 1, last - first + 1))
+        !progress.Step(QStringLiteral("Page %1 sur %2...").arg(number + 1).arg(last), number - first + 1,
+                       last - first + 1))
       return cancel();
   }
   painter.end();

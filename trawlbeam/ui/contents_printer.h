@@ -41,7 +41,8 @@ inline constexpr int kPrintCancelled = -1;
 // Draws the job's pages onto printer (all of them, or the printer's page
 // range); returns the number of pages of the whole job, 0 when the printer
 // could not be opened (the reason has been shown), kPrintCancelled when the
-// user cancelled (an unfinished PDF file is removed).
+// user cancelled (a printer's job is dropped, an unfinished PDF file
+// removed, a preview keeps the pages drawn so far).
 int PrintContents(QPrinter& printer, const ContentsPrintJob& job);
 
 // The pages of a job on one device, found a few at a time.

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -92,6 +93,20 @@ class ContentsPrintingTest : public QObject {
       owned_.push_back(ScannedFile(tree_.Root(), name, QStringLiteral("mot")));
       entries_.push_back(owned_.back().get());
     }
+  }
+
+  // Clicks "Annuler" of a visible progress dialog; false when there is none.
+  static bool ClickAnnuler() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(widget);
+      if (!progress || !progress->isVisible()) continue;
+      for (QPushButton* button : progress->findChildren<QPushButton*>()) {
+        if (button->text() != QStringLiteral("Annuler")) continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+      }
+    }
+    return false;
   }
 
   // A page as a pass over everything from the first entry draws it.
@@ -316,16 +331,7 @@ class ContentsPrintingTest : public QObject {
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       ++ticks;
-      if (clicked) return;
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* progress = qobject_cast<QProgressDialog*>(widget);
-        if (!progress || !progress->isVisible()) continue;
-        for (QPushButton* button : progress->findChildren<QPushButton*>()) {
-          if (button->text() != QStringLiteral("Annuler")) continue;
-          QTest::mouseClick(button, Qt::LeftButton);
-          clicked = true;
-        }
-      }
+      clicked = clicked || ClickAnnuler();
     });
     ticker.start();
     const int result = PrintContents(printer, job);
@@ -338,6 +344,28 @@ class ContentsPrintingTest : public QObject {
     const int pages = PrintContents(printer, Job());
     QVERIFY(pages > 16);
     QCOMPARE(PdfPageCount(PdfPath()), pages);
+  }
+
+  // Cancelled inside a preview, the preview shows the pages drawn so far.
+  void aPreviewCanBeCancelled() {
+    MakeManyEntries(600);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget preview(&printer);
+    ContentsPrintJob job = Job();
+    job.progressDelayMs = 0;
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                     [&](QPrinter* target) { QCOMPARE(PrintContents(*target, job), kPrintCancelled); });
+    bool clicked = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { clicked = clicked || ClickAnnuler(); });
+    ticker.start();
+    preview.updatePreview();
+    ticker.stop();
+    QVERIFY(clicked);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(preview.pageCount() < PrintToPdf());
   }
 
   // A printer that cannot start says why.
