@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
@@ -134,24 +133,26 @@ QString TLanguages::CodeFromFileName(const QString& fileName) {
   return base.mid(dot + 1);
 }
 
-bool TLanguages::ReadHeader(const QStringList& lines, TLanguageInfo& info) {
-  qsizetype i = 0;
-  while (i < lines.size() && !lines[i].startsWith(QLatin1String("msgid \"\""))) ++i;
-  if (i >= lines.size()) return false;
-  while (i < lines.size() && !lines[i].startsWith(QLatin1String("msgstr \""))) ++i;
-  if (i >= lines.size()) return false;
+bool TLanguages::ReadHeader(QStringView text, TLanguageInfo& info) {
+  TLineReader lines(text);
+  QStringView line;
+  bool found = false;
+  while (!found && lines.Next(line)) found = line.startsWith(QLatin1String("msgid \"\""));
+  if (!found) return false;
+  found = false;
+  while (!found && lines.Next(line)) found = line.startsWith(QLatin1String("msgstr \""));
+  if (!found) return false;
   QStringList header;
-  const QString first = lines[i].mid(8);
-  header << TPoCatalogue::Unescape(QStringView(first).chopped(first.isEmpty() ? 0 : 1));
-  for (++i; i < lines.size() && lines[i].startsWith(QLatin1Char('"')); ++i) {
-    const QString& line = lines[i];
-    header << TPoCatalogue::Unescape(line.size() >= 2 ? QStringView(line).mid(1, line.size() - 2) : QStringView());
+  const QStringView first = line.mid(8);
+  header << TPoCatalogue::Unescape(first.chopped(first.isEmpty() ? 0 : 1));
+  while (lines.Next(line) && line.startsWith(QLatin1Char('"'))) {
+    header << TPoCatalogue::Unescape(line.size() >= 2 ? line.mid(1, line.size() - 2) : QStringView());
   }
-  for (const QString& line : header) {
+  for (const QString& header_line : header) {
     for (const THeaderField& field : kHeaderFields) {
       const QLatin1String prefix(field.prefix);
-      if (line.startsWith(prefix, Qt::CaseInsensitive)) {
-        info.*field.field = TrimControls(line.mid(prefix.size()));
+      if (header_line.startsWith(prefix, Qt::CaseInsensitive)) {
+        info.*field.field = TrimControls(header_line.mid(prefix.size()));
         break;
       }
     }
@@ -172,7 +173,7 @@ void TLanguages::Load(const QString& folder, const QString& flagsFolder) {
     TLanguageInfo info;
     info.FileName = file.filePath();
     info.Code = code;
-    if (!ReadHeader(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), info)) continue;
+    if (!ReadHeader(text, info)) continue;
     if (!info.Country.isEmpty()) {
       info.FlagFile = QDir(flagsFolder).filePath(info.Country.toLower() + QStringLiteral(".png"));
     }

@@ -69,7 +69,7 @@ class TLanguages {
   std::function<void()> OnHowToTranslate;
 
   // The header fields of a catalogue text; false without a header entry.
-  static bool ReadHeader(const QStringList& lines, TLanguageInfo& info);
+  static bool ReadHeader(QStringView text, TLanguageInfo& info);
   // The code of a catalogue file name ("Xyz.pt_BR.po" -> "pt_BR"); empty
   // when the name is not one of a catalogue.
   static QString CodeFromFileName(const QString& fileName);
