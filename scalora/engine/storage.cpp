@@ -11,9 +11,6 @@
 
 namespace {
 
-// A folder name is never this long; a bigger storage file is not one.
-constexpr qint64 kMaxStorageFileBytes = 64 * 1024;
-
 QString g_program_folder;
 QString g_settings_folder;
 QString g_storage_problem;

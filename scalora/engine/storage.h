@@ -15,6 +15,8 @@ inline constexpr char kStorageFileName[] = "Storage.ini";
 inline constexpr char kSettingsFileName[] = "Settings.ini";
 inline constexpr char kVendorName[] = "Quillmoor";
 inline constexpr char kApplicationName[] = "Scalora";
+// A folder name is never this long; a bigger storage file is not one.
+inline constexpr qint64 kMaxStorageFileBytes = 64 * 1024;
 
 // The values the folder macros expand to; every folder ends with "/", an
 // unknown folder is empty.

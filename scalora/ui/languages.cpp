@@ -103,9 +103,10 @@ void ApplyDirection(const QString& direction, const QString& code) {
 
 }  // namespace
 
-void InstallCatalogueFile(const QString& fileName) {
-  if (!g_catalogue.LoadFromFile(fileName)) return;
+bool InstallCatalogueFile(const QString& fileName) {
+  if (!g_catalogue.LoadFromFile(fileName)) return false;
   SetTranslateFunction(&TranslateFromCatalogue);
+  return true;
 }
 
 void RemoveCatalogue() {
@@ -242,10 +243,11 @@ QString TLanguages::Apply(const QString& folder, QString code, QString direction
   }
   QString file = FindCatalogue(folder, full_code);
   if (file.isEmpty()) file = FindCatalogue(folder, short_code);
-  if (!file.isEmpty()) {
-    InstallCatalogueFile(file);
-  } else {
+  // A catalogue that cannot be read (not a regular file, over its cap)
+  // leaves the texts English.
+  if (file.isEmpty() || !InstallCatalogueFile(file)) {
     RemoveCatalogue();
+    file.clear();
   }
   LoadToolkitCatalogue(folder, full_code, short_code);
   ApplyDirection(direction, full_code);

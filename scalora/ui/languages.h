@@ -81,7 +81,8 @@ class TLanguages {
   QString flags_folder_;
 };
 
-// Installs the catalogue as the program's translator (see translation_hook.h).
-// Called once at start-up, before windows and worker threads exist.
-void InstallCatalogueFile(const QString& fileName);
+// Installs the catalogue as the program's translator (see translation_hook.h);
+// false, with nothing changed, when it cannot be read. Called once at
+// start-up, before windows and worker threads exist.
+bool InstallCatalogueFile(const QString& fileName);
 void RemoveCatalogue();
