@@ -243,15 +243,20 @@ QString WriteKScreenDoctor(const QTemporaryDir& dir, const QByteArray& body) {
 
 constexpr qint64 kFewSecondsMs = 15000;
 
+// Starts the stand-in saver (tests/helpers/fake_screensaver.cpp) on the bus;
+// true once it owns its name.
+bool StartSaver(QProcess& saver, const PrivateBus& bus, const QStringList& arguments) {
+  saver.setProcessEnvironment(HeadlessEnvironment(bus.address()));
+  saver.start(QStringLiteral(FAKE_SCREENSAVER_BIN), arguments);
+  return saver.waitForReadyRead(10000) && saver.readLine().trimmed() == "ready";
+}
+
 TEST(CommandLineEndToEnd, LocksThenStartsTheSaverHalfASecondLater) {
   PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   const QString log_path = bus.TempPath("calls.log");
   QProcess saver;
-  saver.setProcessEnvironment(HeadlessEnvironment(bus.address()));
-  saver.start(QStringLiteral(FAKE_SCREENSAVER_BIN), {log_path});
-  ASSERT_TRUE(saver.waitForReadyRead(10000));
-  ASSERT_EQ(saver.readLine().trimmed(), "ready");
+  ASSERT_TRUE(StartSaver(saver, bus, {log_path}));
 
   const RunResult run = RunDimlatch({QStringLiteral("-ld"), QStringLiteral("-AS")}, bus.address());
   saver.kill();
@@ -333,10 +338,7 @@ TEST(CommandLineEndToEnd, ASaverThatNeverAnswersCostsOneCallWait) {
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   const QString log_path = bus.TempPath("calls.log");
   QProcess saver;
-  saver.setProcessEnvironment(HeadlessEnvironment(bus.address()));
-  saver.start(QStringLiteral(FAKE_SCREENSAVER_BIN), {log_path, QStringLiteral("hang")});
-  ASSERT_TRUE(saver.waitForReadyRead(10000));
-  ASSERT_EQ(saver.readLine().trimmed(), "ready");
+  ASSERT_TRUE(StartSaver(saver, bus, {log_path, QStringLiteral("hang")}));
 
   const RunResult run = RunDimlatch({QStringLiteral("-ld")}, bus.address());
   saver.kill();

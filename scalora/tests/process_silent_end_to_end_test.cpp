@@ -103,6 +103,17 @@ class ProcessSilentTest : public ::testing::Test {
     return process.exitCode();
   }
 
+  // Converts `image` with the saved settings in one of the two start-ups;
+  // the exit code, and the time the run took in `elapsed_ms`.
+  int RunStartup(bool withWindow, const QString& image, qint64& elapsed_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    const int exit_code =
+        Run(withWindow ? QStringList{"--process", image} : QStringList{"--process", "--silent", image}, withWindow);
+    elapsed_ms = clock.elapsed();
+    return exit_code;
+  }
+
   // The lines of the last run's output that the program wrote itself (the
   // toolkit adds notes of its own on the offscreen platform).
   QList<QByteArray> ProgramLines() const {
@@ -443,12 +454,9 @@ TEST_F(ProcessSilentTest, UnusableStorageFileIsPassedOverWithOneLine) {
     for (const auto& startup : kStartups) {
       SCOPED_TRACE(label + ", " + startup.label);
       ASSERT_TRUE(make());
-      QElapsedTimer clock;
-      clock.start();
-      const QStringList arguments = startup.with_window ? QStringList{"--process", In("a.png")}
-                                                        : QStringList{"--process", "--silent", In("a.png")};
-      EXPECT_EQ(Run(arguments, startup.with_window), 0) << output_.toStdString();
-      EXPECT_LT(clock.elapsed(), kBoundedMs);
+      qint64 elapsed_ms = 0;
+      EXPECT_EQ(RunStartup(startup.with_window, In("a.png"), elapsed_ms), 0) << output_.toStdString();
+      EXPECT_LT(elapsed_ms, kBoundedMs);
       const QList<QByteArray> lines = ProgramLines();
       ASSERT_EQ(lines.size(), 1) << output_.toStdString();
       EXPECT_TRUE(lines[0].startsWith("scalora: " + Raw(storage) + ": ")) << output_.toStdString();
@@ -470,12 +478,9 @@ TEST_F(ProcessSilentTest, HostileCatalogueLeavesTheTextsEnglish) {
     for (const auto& startup : kStartups) {
       SCOPED_TRACE(std::string(c.label) + ", " + startup.label);
       ASSERT_TRUE(hostile_files::Make(c.kind, catalogue, kCatalogueCap));
-      QElapsedTimer clock;
-      clock.start();
-      const QStringList arguments = startup.with_window ? QStringList{"--process", In("a.png")}
-                                                        : QStringList{"--process", "--silent", In("a.png")};
-      EXPECT_EQ(Run(arguments, startup.with_window), 0) << output_.toStdString();
-      EXPECT_LT(clock.elapsed(), kBoundedMs);
+      qint64 elapsed_ms = 0;
+      EXPECT_EQ(RunStartup(startup.with_window, In("a.png"), elapsed_ms), 0) << output_.toStdString();
+      EXPECT_LT(elapsed_ms, kBoundedMs);
       EXPECT_TRUE(ProgramLines().isEmpty()) << output_.toStdString();
       EXPECT_EQ(LoadImage(In("out/a.png")).width, 16);
       hostile_files::Remove(catalogue);
