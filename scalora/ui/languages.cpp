@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "po_catalogue.h"
+#include "regular_file.h"
 #include "translation_hook.h"
 
 namespace {
@@ -66,21 +67,30 @@ QString ShortCodeOf(const QString& code) {
 
 // The toolkit's own texts (standard buttons). Looked for in the program's
 // Languages folder first, then where the system keeps them.
+// The catalogue file is read like the program's own (a regular file under
+// the cap); the translator then reads from that copy for as long as it
+// lives.
 void LoadToolkitCatalogue(const QString& folder, const QString& code, const QString& shortCode) {
   static std::unique_ptr<QTranslator> translator;
+  static QByteArray translator_data;
   if (QCoreApplication::instance() == nullptr) return;
   if (translator) {
     QCoreApplication::removeTranslator(translator.get());
     translator.reset();
+    translator_data.clear();
   }
   const QStringList folders = {QDir(folder).filePath(QStringLiteral("qt")),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
   for (const QString& candidate : {code, shortCode}) {
     if (candidate.isEmpty()) continue;
     for (const QString& dir : folders) {
-      auto loaded = std::make_unique<QTranslator>();
       const QString file = QDir(dir).filePath(QStringLiteral("qtbase_") + candidate + QStringLiteral(".qm"));
-      if (QFileInfo::exists(file) && loaded->load(file)) {
+      QByteArray data;
+      QString error;
+      if (!ReadRegularFile(file, kMaxCatalogueBytes, data, error)) continue;
+      auto loaded = std::make_unique<QTranslator>();
+      if (loaded->load(reinterpret_cast<const uchar*>(data.constData()), static_cast<int>(data.size()))) {
+        translator_data = std::move(data);
         translator = std::move(loaded);
         QCoreApplication::installTranslator(translator.get());
         return;

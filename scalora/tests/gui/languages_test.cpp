@@ -210,7 +210,8 @@ class LanguagesTest : public QObject {
   }
 
   // Whatever stands in place of a catalogue is left out of the list and
-  // never applied: the texts stay English, and both end at once.
+  // never applied: the texts stay English, and both end at once. The
+  // toolkit's catalogue then comes from the system's folder.
   void hostileCataloguesAreLeftOut() {
     for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
       QTemporaryDir dir;
@@ -219,6 +220,8 @@ class LanguagesTest : public QObject {
       QVERIFY(
           test_files::WriteFile(folder + QStringLiteral("/Good.fr.po"), Catalogue("\"X-Language-Name: French\\n\"")));
       QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/Bad.de.po"), kMaxCatalogueBytes), c.label);
+      // The toolkit's own catalogue, looked for beside ours first.
+      QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/qt/qtbase_de.qm"), kMaxCatalogueBytes), c.label);
       QElapsedTimer clock;
       clock.start();
       TLanguages languages;
