@@ -22,6 +22,9 @@ namespace {
 
 TPoCatalogue g_catalogue;
 
+// A flag is a small picture; a bigger file is not one.
+constexpr qint64 kMaxFlagBytes = 1 << 20;
+
 QString TranslateFromCatalogue(const char* id, const char* english) {
   return g_catalogue.Lookup(QString::fromLatin1(id), QString::fromUtf8(english));
 }
@@ -272,8 +275,14 @@ void TLanguages::BuildMenu(QMenu* menu, const QString& currentCode) {
     const bool is_current = code.compare(current, Qt::CaseInsensitive) == 0;
     action->setChecked(is_current);
     if (!is_current && !flagFile.isEmpty()) {
-      const QPixmap flag(flagFile);
-      if (!flag.isNull()) action->setIcon(QIcon(flag));
+      // Read like the catalogues: a FIFO or a device named like a flag
+      // must not hold up the window.
+      QByteArray data;
+      QString error;
+      QPixmap flag;
+      if (ReadRegularFile(flagFile, kMaxFlagBytes, data, error) && flag.loadFromData(data)) {
+        action->setIcon(QIcon(flag));
+      }
     }
     action->setData(code);
     QObject::connect(action, &QAction::triggered, action, [this, action, is_current, code] {

@@ -217,17 +217,21 @@ class LanguagesTest : public QObject {
       QTemporaryDir dir;
       const QString folder = dir.filePath(QStringLiteral("Languages"));
       QVERIFY(QDir().mkpath(folder));
-      QVERIFY(
-          test_files::WriteFile(folder + QStringLiteral("/Good.fr.po"), Catalogue("\"X-Language-Name: French\\n\"")));
+      QVERIFY(test_files::WriteFile(folder + QStringLiteral("/Good.fr.po"),
+                                    Catalogue("\"X-Language-Name: French\\n\"\n\"X-Country: FR\\n\"")));
       QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/Bad.de.po"), kMaxCatalogueBytes), c.label);
       // The toolkit's own catalogue, looked for beside ours first.
       QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/qt/qtbase_de.qm"), kMaxCatalogueBytes), c.label);
+      QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/Flags/fr.png"), 1 << 20), c.label);
       QElapsedTimer clock;
       clock.start();
       TLanguages languages;
       languages.Load(folder, folder + QStringLiteral("/Flags"));
       QCOMPARE(languages.Languages().size(), 1);
       QCOMPARE(languages.Languages()[0].Code, QStringLiteral("fr"));
+      QMenu menu;
+      languages.BuildMenu(&menu, QStringLiteral("de"));
+      QCOMPARE(Entries(menu), (QStringList{"Original (English)", "Autodetect", "-", "French"}));
       QCOMPARE(TLanguages::Instance().Apply(folder, QStringLiteral("de"), QString(), {}), QString());
       QCOMPARE(TranslateText("tformmain.label_fit.caption", "Fitting method:"), QStringLiteral("Fitting method:"));
       QVERIFY2(clock.elapsed() < 5000, c.label);
