@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,29 @@ inline void CopyShippedConfig(const QString& folder) {
   QDir config(QStringLiteral(TESSARY_DATA "/Config"));
   for (const QString& name : config.entryList(QDir::Files))
     QFile::copy(config.filePath(name), folder + QStringLiteral("/Config/") + name);
+}
+
+// A dark desktop palette, as a dark theme gives one: light text on dark
+// windows, boxes and buttons.
+inline QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x2B, 0x2B, 0x2B);
+  const QColor text(0xEE, 0xEE, 0xEE);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::ToolTipBase, window);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xD6));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+  return p;
 }
 
 struct MainFixture {
