@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWindow>
 
 #include "app_info.h"
 #include "error_report.h"
@@ -48,6 +49,9 @@ constexpr int kMinHeight = 150;
 // often it looks.
 constexpr int kFrameWaitMs = 5000;
 constexpr int kFramePollMs = 20;
+// How long a window minimised to the tray waits for the window manager to
+// take it off the screen before it leaves the taskbar anyway.
+constexpr int kHideWaitMs = 1000;
 
 QFont ControlFont(bool bold = false) {
   QFont font(QStringLiteral("Verdana"));
@@ -91,6 +95,9 @@ frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QW
   auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help_key->setContext(Qt::WindowShortcut);
   connect(help_key, &QShortcut::activated, this, [this] { mnuHelpReadMe_Click(); });
+  hide_poll_ = new QTimer(this);
+  hide_poll_->setInterval(kFramePollMs);
+  connect(hide_poll_, &QTimer::timeout, this, &frmMain::HideWhenIconified);
   frame_poll_ = new QTimer(this);
   frame_poll_->setInterval(kFramePollMs);
   connect(frame_poll_, &QTimer::timeout, this, &frmMain::FitFrame);
@@ -947,10 +954,10 @@ void frmMain::changeEvent(QEvent* event) {
   if (IsMinimized()) {
     // Without a tray, minimising to the tray falls back to the taskbar.
     if (tray_.Available() && (type == 1 || type == 2)) tray_.Show(program_icon_, tray_tip_);
-    if (type == 1 && tray_.Available())
-      QTimer::singleShot(0, this, [this] {
-        if (IsMinimized()) hide();
-      });
+    if (type == 1 && tray_.Available()) {
+      hide_wait_.start();
+      hide_poll_->start();
+    }
     if (IsPreviewShowing()) cmdPreview_Click();
   } else {
     previous_state_ = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -959,6 +966,21 @@ void frmMain::changeEvent(QEvent* event) {
       show();
     }
   }
+}
+
+void frmMain::HideWhenIconified() {
+  if (!IsMinimized()) {
+    hide_poll_->stop();
+    return;
+  }
+  // The window manager iconifies the window a little after the request.
+  // Withdrawn before that, the window would take the manager's late answer
+  // for a new minimise once it is restored, and vanish again; so it leaves
+  // the taskbar once it is no longer on screen (or after a bounded wait).
+  const QWindow* handle = windowHandle();
+  if (handle && handle->isExposed() && !hide_wait_.hasExpired(kHideWaitMs)) return;
+  hide_poll_->stop();
+  hide();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

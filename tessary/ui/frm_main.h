@@ -192,6 +192,7 @@ class frmMain : public QMainWindow, public PostWindow {
   // Gives the window the wanted outer size, centred on the screen.
   void ApplyWindowSize();
   void FitFrame();
+  void HideWhenIconified();
   void txtPost_Change();
   bool txtPost_CtrlKey(int key);
   void ListChosen(QComboBox* list, const QString& tag);
@@ -217,6 +218,8 @@ class frmMain : public QMainWindow, public PostWindow {
   FrameFit fit_ = FrameFit::NotShown;
   QTimer* frame_poll_ = nullptr;
   QElapsedTimer frame_wait_;
+  QTimer* hide_poll_ = nullptr;
+  QElapsedTimer hide_wait_;
   bool closing_done_ = false;
   Qt::WindowStates previous_state_ = Qt::WindowNoState;
   QIcon program_icon_;
