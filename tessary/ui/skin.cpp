@@ -114,8 +114,7 @@ void SetWidgetColours(QWidget* widget, std::optional<QColor> background, std::op
     const QPalette::ColorRole role = TextRole(widget);
     palette.setColor(QPalette::Active, role, *text);
     palette.setColor(QPalette::Inactive, role, *text);
-    palette.setColor(QPalette::Disabled, role,
-                     Blend(*text, palette.color(QPalette::Active, back_role), 0.55));
+    palette.setColor(QPalette::Disabled, role, Blend(*text, palette.color(QPalette::Active, back_role), 0.55));
   }
   widget->setPalette(palette);
 }

@@ -94,14 +94,14 @@ class TessaryDesktop : public QObject {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     QDir(tmp.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(tmp.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(tmp.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Xvfb picks a free display itself and prints its number.
     QProcess x;
-    x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                     QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                     QStringLiteral("tcp")});
+    x.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QString display_number = FirstLine(x, kStartTimeoutMs);
     QVERIFY2(!display_number.isEmpty(), "Xvfb did not start");
     const QString display = u':' + display_number;
@@ -116,8 +116,8 @@ class TessaryDesktop : public QObject {
                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                    "<allow own=\"*\"/></policy></busconfig>\n");
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + bus_config,
-                                              QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + bus_config, QStringLiteral("--nofork"),
+                                              QStringLiteral("--print-address=1")});
     const QString bus_address = FirstLine(bus, kStartTimeoutMs);
     QVERIFY2(!bus_address.isEmpty(), "dbus-daemon did not start");
 

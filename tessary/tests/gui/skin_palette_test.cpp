@@ -87,8 +87,8 @@ class TessarySkinPalette : public QObject {
     const QColor light(0xEE, 0xF2, 0xF7);
     // The dark palette's button text is light grey.
     QTest::newRow("skin's own light text is kept") << qint64(0xEEEEEE) << light << QColor(0xEE, 0xEE, 0xEE);
-    QTest::newRow("system light text on light") << qint64(SystemColour(kSysButtonTextIndex)) << light
-                                                << QColor(Qt::black);
+    QTest::newRow("system light text on light")
+        << qint64(SystemColour(kSysButtonTextIndex)) << light << QColor(Qt::black);
     QTest::newRow("system light text on dark")
         << qint64(SystemColour(kSysButtonTextIndex)) << QColor(0x20, 0x20, 0x40) << QColor(0xEE, 0xEE, 0xEE);
     QTest::newRow("system text on red text boxes")

@@ -88,13 +88,15 @@ class Watcher : public QObject {
  public:
   bool IsStatusNotifierHostRegistered() const { return true; }
   int ProtocolVersion() const { return 0; }
-  QStringList RegisteredStatusNotifierItems() const { return service_.isEmpty() ? QStringList() : QStringList{service_}; }
+  QStringList RegisteredStatusNotifierItems() const {
+    return service_.isEmpty() ? QStringList() : QStringList{service_};
+  }
 
   void Command(const QString& line) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (line == QLatin1String("activate") || line == QLatin1String("secondary")) {
-      const QString method = line == QLatin1String("activate") ? QStringLiteral("Activate")
-                                                               : QStringLiteral("SecondaryActivate");
+      const QString method =
+          line == QLatin1String("activate") ? QStringLiteral("Activate") : QStringLiteral("SecondaryActivate");
       QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, kItemInterface, method);
       call << 0 << 0;
       bus.call(call, QDBus::Block, kCallTimeoutMs);
@@ -107,7 +109,8 @@ class Watcher : public QObject {
       const QString wanted = line.mid(6);
       for (const MenuItem& item : Menu()) {
         if (item.label != wanted) continue;
-        QDBusMessage event = QDBusMessage::createMethodCall(service_, MenuPath(), kMenuInterface, QStringLiteral("Event"));
+        QDBusMessage event =
+            QDBusMessage::createMethodCall(service_, MenuPath(), kMenuInterface, QStringLiteral("Event"));
         event << item.id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
         bus.call(event, QDBus::Block, kCallTimeoutMs);
         Say(QStringLiteral("clicked"));
@@ -136,8 +139,8 @@ class Watcher : public QObject {
 
  private:
   QString MenuPath() const {
-    QDBusMessage get = QDBusMessage::createMethodCall(service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kItemInterface << QStringLiteral("Menu");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -149,7 +152,8 @@ class Watcher : public QObject {
     if (menu_path.isEmpty()) return {};
     QDBusConnection bus = QDBusConnection::sessionBus();
     // A panel announces the menu before it shows it.
-    QDBusMessage about = QDBusMessage::createMethodCall(service_, menu_path, kMenuInterface, QStringLiteral("AboutToShow"));
+    QDBusMessage about =
+        QDBusMessage::createMethodCall(service_, menu_path, kMenuInterface, QStringLiteral("AboutToShow"));
     about << 0;
     bus.call(about, QDBus::Block, kCallTimeoutMs);
     QDBusMessage get = QDBusMessage::createMethodCall(service_, menu_path, kMenuInterface, QStringLiteral("GetLayout"));
