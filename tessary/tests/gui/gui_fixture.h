@@ -49,6 +49,19 @@ inline QPalette DarkPalette() {
   return p;
 }
 
+// Data rows "light" and "dark" (column "dark"); UseRowPalette() sets the
+// row's palette (the test's cleanup puts the default back).
+inline void AddPaletteRows() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+inline void UseRowPalette() {
+  QFETCH(bool, dark);
+  if (dark) QApplication::setPalette(DarkPalette());
+}
+
 struct MainFixture {
   QTemporaryDir dir;
   ScriptedPrompts prompts;
@@ -63,6 +76,12 @@ struct MainFixture {
   explicit MainFixture(bool with_config = true) {
     QDir(dir.path()).mkpath(QStringLiteral("Config"));
     if (with_config) CopyShippedConfig(dir.path());
+  }
+
+  // A one-field post wizard, so its buttons and header show.
+  void WriteWizardFiles() {
+    WriteBytes(Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
+    WriteBytes(Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
   }
 
   frmMain& Open(bool show = true) {

@@ -37,18 +37,13 @@ class TessaryShots : public QObject {
  private slots:
   void cleanup() { QApplication::setPalette(QPalette()); }
 
-  void mainWindow_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
-  }
+  void mainWindow_data() { AddPaletteRows(); }
 
   void mainWindow() {
     QFETCH(bool, dark);
-    if (dark) QApplication::setPalette(DarkPalette());
+    UseRowPalette();
     MainFixture f;
-    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
-    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
+    f.WriteWizardFiles();
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral(
         "[b]Tessary 0.9 released[/b]\r\n\r\nThe editor for [i]forum posts[/i]: select a word, press "
@@ -59,11 +54,11 @@ class TessaryShots : public QObject {
     Save(&w, dark ? "tessary-main-dark.png" : "tessary-main.png");
   }
 
-  void preferences_data() { mainWindow_data(); }
+  void preferences_data() { AddPaletteRows(); }
 
   void preferences() {
     QFETCH(bool, dark);
-    if (dark) QApplication::setPalette(DarkPalette());
+    UseRowPalette();
     TessarySettings settings;
     clsIniFile ini;
     ScriptedPrompts prompts;

@@ -53,18 +53,13 @@ class TessarySkinPalette : public QObject {
   void initTestCase() { original_ = QApplication::palette(); }
   void cleanup() { QApplication::setPalette(original_); }
 
-  void windowsReadWithLightAndDarkPalettes_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
-  }
+  void windowsReadWithLightAndDarkPalettes_data() { AddPaletteRows(); }
 
   void windowsReadWithLightAndDarkPalettes() {
     QFETCH(bool, dark);
-    if (dark) QApplication::setPalette(DarkPalette());
+    UseRowPalette();
     MainFixture f;
-    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
-    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
+    f.WriteWizardFiles();
     frmMain& w = f.Open();
     CheckReadable(&w);
     // The text area is left to the system by default: it follows the palette.

@@ -38,41 +38,38 @@ void Say(const QString& line) {
 struct MenuItem {
   int id = 0;
   QString label;  // "-" for a separator
+  bool visible = true;
 };
 
-// The top level of a dbusmenu layout: (ia{sv}av), each child a variant
-// holding the same structure.
+// One dbusmenu layout item, (ia{sv}av), whose children are variants holding
+// the same structure; with `children` they are read as top-level items.
+MenuItem ReadItem(const QDBusArgument& arg, QList<MenuItem>* children) {
+  MenuItem item;
+  QVariantMap properties;
+  arg.beginStructure();
+  arg >> item.id >> properties;
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    QDBusVariant child;
+    arg >> child;
+    if (!children) continue;
+    const MenuItem read = ReadItem(child.variant().value<QDBusArgument>(), nullptr);
+    if (read.visible) children->append(read);
+  }
+  arg.endArray();
+  arg.endStructure();
+  item.visible = properties.value(QStringLiteral("visible"), true).toBool();
+  if (properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")) {
+    item.label = QStringLiteral("-");
+  } else {
+    item.label = properties.value(QStringLiteral("label")).toString().remove(u'&');
+  }
+  return item;
+}
+
 QList<MenuItem> TopLevel(const QDBusArgument& layout) {
   QList<MenuItem> items;
-  int id = 0;
-  QVariantMap properties;
-  layout.beginStructure();
-  layout >> id >> properties;
-  layout.beginArray();
-  while (!layout.atEnd()) {
-    QDBusVariant child;
-    layout >> child;
-    const QDBusArgument arg = child.variant().value<QDBusArgument>();
-    int child_id = 0;
-    QVariantMap child_properties;
-    arg.beginStructure();
-    arg >> child_id >> child_properties;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-      QDBusVariant ignored;
-      arg >> ignored;
-    }
-    arg.endArray();
-    arg.endStructure();
-    if (child_properties.value(QStringLiteral("visible"), true).toBool()) {
-      const bool separator = child_properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
-      QString label = child_properties.value(QStringLiteral("label")).toString();
-      label.remove(u'&');
-      items.append({child_id, separator ? QStringLiteral("-") : label});
-    }
-  }
-  layout.endArray();
-  layout.endStructure();
+  ReadItem(layout, &items);
   return items;
 }
 
