@@ -354,19 +354,16 @@ TEST(CommandLineEndToEnd, ASaverThatNeverAnswersCostsOneCallWait) {
   EXPECT_EQ(log.readAll().count('\n'), 1) << "the saver was asked once";
 }
 
-// The toolkit's accessibility bridge registers with the session bus while
-// the panel's widgets are made; on a bus that never answered, the panel
-// showed after 25 s.
-TEST(PanelEndToEnd, AppearsAtOnceWhenTheBusAuthenticatesAndThenStaysSilent) {
-  VirtualXServer x;
-  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-  SilentBus bus;
-  ASSERT_TRUE(bus.ready());
-  xcb_connection_t* display = xcb_connect(x.display().toLocal8Bit().constData(), nullptr);
-  ASSERT_EQ(xcb_connection_has_error(display), 0);
-  QProcessEnvironment env = HeadlessEnvironment(bus.address());
-  env.insert(QStringLiteral("DISPLAY"), x.display());
-  QProcess panel;
+// Starts the panel on the display with the bus as its session bus; the
+// milliseconds until it was shown, or -1 when it was not within 30 s.
+qint64 StartPanel(QProcess& panel, const QString& display_name, const QString& bus_address) {
+  xcb_connection_t* display = xcb_connect(display_name.toLocal8Bit().constData(), nullptr);
+  if (xcb_connection_has_error(display) != 0) {
+    xcb_disconnect(display);
+    return -1;
+  }
+  QProcessEnvironment env = HeadlessEnvironment(bus_address);
+  env.insert(QStringLiteral("DISPLAY"), display_name);
   panel.setProcessEnvironment(env);
   QElapsedTimer clock;
   clock.start();
@@ -376,11 +373,62 @@ TEST(PanelEndToEnd, AppearsAtOnceWhenTheBusAuthenticatesAndThenStaysSilent) {
     shown = PanelIsViewable(display);
     if (!shown) panel.waitForFinished(20);
   }
-  const qint64 elapsed = clock.elapsed();
   xcb_disconnect(display);
-  EXPECT_TRUE(shown) << panel.readAllStandardError().constData();
-  EXPECT_LT(elapsed, 5000);
+  return shown ? clock.elapsed() : -1;
+}
+
+// The process ids of the bus's clients, as the daemon tells them.
+QList<qint64> BusClientProcesses(const QString& address) {
+  const auto ask = [&address](const QStringList& call) {
+    QProcess send;
+    send.setProcessEnvironment(HeadlessEnvironment(address));
+    send.start(QStringLiteral("dbus-send"),
+               QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")} +
+                   call);
+    send.waitForFinished(5000);
+    return send.readAllStandardOutput();
+  };
+  QList<qint64> processes;
+  for (const QByteArray& line : ask({QStringLiteral("org.freedesktop.DBus.ListNames")}).split('\n')) {
+    const QByteArray name = line.trimmed();
+    if (!name.startsWith("string \":")) continue;
+    const QByteArray reply = ask({QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+                                  QStringLiteral("string:") + QString::fromLatin1(name.mid(8).chopped(1))});
+    const qsizetype at = reply.indexOf("uint32 ");
+    if (at >= 0) processes << reply.mid(at + 7).trimmed().toLongLong();
+  }
+  return processes;
+}
+
+// The toolkit's accessibility bridge registers with the session bus while
+// the panel's widgets are made; on a bus that never answered, the panel
+// showed after 25 s.
+TEST(PanelEndToEnd, AppearsAtOnceWhenTheBusAuthenticatesAndThenStaysSilent) {
+  VirtualXServer x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+  SilentBus bus;
+  ASSERT_TRUE(bus.ready());
+  QProcess panel;
+  const qint64 shown_ms = StartPanel(panel, x.display(), bus.address());
+  EXPECT_GE(shown_ms, 0) << panel.readAllStandardError().constData();
+  EXPECT_LT(shown_ms, 5000);
   EXPECT_EQ(panel.state(), QProcess::Running) << "the panel waits for the user";
+  panel.kill();
+  panel.waitForFinished();
+}
+
+// On a bus that answers, the toolkit stays on it (and so do screen readers).
+TEST(PanelEndToEnd, KeepsTheToolkitOnABusThatAnswers) {
+  VirtualXServer x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+  QProcess panel;
+  const qint64 shown_ms = StartPanel(panel, x.display(), bus.address());
+  EXPECT_GE(shown_ms, 0) << panel.readAllStandardError().constData();
+  EXPECT_LT(shown_ms, 5000);
+  EXPECT_TRUE(BusClientProcesses(bus.address()).contains(panel.processId()));
   panel.kill();
   panel.waitForFinished();
 }
