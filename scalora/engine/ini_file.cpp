@@ -8,6 +8,9 @@
 #include <QStringDecoder>
 #include <array>
 
+#include <sys/stat.h>
+
+#include "file_system.h"
 #include "regular_file.h"
 
 namespace {
@@ -140,6 +143,11 @@ QByteArray TIniFile::ToText() const {
 }
 
 bool TIniFile::Save(const QString& fileName) const {
+  // QSaveFile follows a link and renames its temporary file over whatever
+  // the link names: through a link to a device (run as root) that would put
+  // a text file in place of the device. Only a regular file is replaced.
+  struct stat target {};
+  if (::stat(file_system::EncodePath(fileName).constData(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
   const QString folder = QFileInfo(fileName).absolutePath();
   QDir().mkpath(folder);  // a failure shows up when the file is opened
   QSaveFile file(fileName);

@@ -272,3 +272,21 @@ TEST(SettingsTest, ConfigureToolCopiesTheConversionSettings) {
 }
 
 }  // namespace
+
+// Writing follows no link onto something that is not a regular file: a
+// temporary file renamed over a FIFO (or, run as root, over a device) would
+// replace it.
+TEST(SettingsTest, SavingThroughALinkReplacesOnlyARegularFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Settings.ini"));
+  ASSERT_TRUE(hostile_files::Make(hostile_files::THostileKind::FifoLink, path, 0));
+  TIniFile ini;
+  ini.WriteString(QStringLiteral("General"), QStringLiteral("TargetWidth"), QStringLiteral("55"));
+  EXPECT_FALSE(ini.Save(path));
+  EXPECT_TRUE(hostile_files::Unchanged(hostile_files::THostileKind::FifoLink, path, 0));
+  const QString regular = dir.filePath(QStringLiteral("Regular.ini"));
+  ASSERT_TRUE(WriteFile(regular, "[General]\n"));
+  ASSERT_TRUE(QFile::link(regular, dir.filePath(QStringLiteral("Linked.ini"))));
+  EXPECT_TRUE(ini.Save(dir.filePath(QStringLiteral("Linked.ini"))));
+  EXPECT_EQ(ReadFile(regular), QByteArray("[General]\nTargetWidth=55\n"));
+}
