@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kMinimumRowCharacters = 10;
 
+}  // namespace
+
+// Outside the unnamed namespace: the setter's state, which has linkage,
+// holds two of these.
+namespace contents_setting {
+
 // The width of every character of one font on one device, for deciding
 // where rows break. Latin-1 widths come from a table made once per setter,
 // because a pass measures every character of every line and most of them
@@ -46,6 +52,12 @@ class FontAdvances {
   QFontMetricsF metrics_;
   std::array<qreal, 256> latin_{};
 };
+
+}  // namespace contents_setting
+
+namespace {
+
+using contents_setting::FontAdvances;
 
 template <typename Advance>
 std::vector<TextRow> BreakRows(QStringView text, const std::vector<Advance>& advances, Advance firstWidth,
@@ -116,8 +128,8 @@ struct ContentsLineSetter::State {
       : fonts(fonts), regular(fonts.regular, device), bold(fonts.bold, device) {}
 
   const ContentsFonts& fonts;
-  FontAdvances regular;
-  FontAdvances bold;
+  contents_setting::FontAdvances regular;
+  contents_setting::FontAdvances bold;
   int rowHeightRegular = 0;
   int rowHeightBold = 0;
   int ascentRegular = 0;
@@ -133,7 +145,7 @@ struct ContentsLineSetter::State {
   QColor highlight;
   mutable std::vector<qreal> advances;
 
-  const FontAdvances& AdvancesOf(bool isBold) const { return isBold ? bold : regular; }
+  const contents_setting::FontAdvances& AdvancesOf(bool isBold) const { return isBold ? bold : regular; }
 };
 
 ContentsLineSetter::ContentsLineSetter(QPaintDevice* device, const ContentsFonts& fonts, const ContentsPass& pass)
