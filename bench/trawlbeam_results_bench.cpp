@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,13 +205,8 @@ void Report(const char* what, double value, const char* unit, double target, boo
               met ? "met" : "MISSED");
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+bool ListPart(QApplication& app) {
   bool allMet = true;
-
   CQuorvelDoc document;
   ResultSet& results = document.Controller().Results();
 
@@ -376,12 +372,16 @@ int main(int argc, char* argv[]) {
     allMet = allMet && removeMs < 1000 && removed == kResults;
   }
 
+  return allMet;
+}
+
+bool ContentsPart() {
   // --- contents pane -----------------------------------------------------
   {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return 2;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     for (int i = 0; i < kHitLines; ++i) {
       file.write(QStringLiteral("ligne %1 du texte avec le mot cherché au milieu, puis une suite assez longue "
                                 "pour que le retour à la ligne ait du travail\t(tabulation) fin\n")
@@ -451,11 +451,16 @@ int main(int argc, char* argv[]) {
     }
     std::printf("drawing pass drawing all 10,000 lines onto an image: %.2f ms per pass\n", Ms(timer) / kRounds);
   }
+  return true;
+}
+
+bool PreviewPart() {
+  bool allMet = true;
   // --- print preview -----------------------------------------------------
   {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("two.txt")));
-    if (!file.open(QIODevice::WriteOnly)) return 2;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write("premiere ligne avec le mot cherche\nrien\nseconde ligne avec le mot cherche, un peu plus longue\n");
     file.close();
     FileResult scanned(QFile::encodeName(dir.path()).toStdString() + "/", "two.txt",
@@ -492,5 +497,27 @@ int main(int argc, char* argv[]) {
     Report(label, previewMs, "ms", 5000, true);
     allMet = allMet && previewMs < 5000 && oldPages == fewerPages;
   }
+  return allMet;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  bool allMet = true;
+
+  // The parts named on the command line (list, contents, preview, export),
+  // or all of them.
+  const auto wanted = [&](const char* part) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], part) == 0) return true;
+    return false;
+  };
+
+  if (wanted("list")) allMet = ListPart(app) && allMet;
+  if (wanted("contents")) allMet = ContentsPart() && allMet;
+  if (wanted("preview")) allMet = PreviewPart() && allMet;
   return allMet ? 0 : 1;
 }
