@@ -206,6 +206,8 @@ ContentsPrintJob CFileContentsView::PrintJob() {
 }
 
 void CFileContentsView::Print() {
+  // Every matching line is printed, also of files still being rescanned.
+  document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
   printer.setPrintRange(QPrinter::AllPages);
   if (!CurrentContentsDialogs().SetUpPrintJob(this, printer)) return;
@@ -214,6 +216,7 @@ void CFileContentsView::Print() {
 }
 
 void CFileContentsView::Preview() {
+  document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
   CurrentContentsDialogs().Preview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
 }
