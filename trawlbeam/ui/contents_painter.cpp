@@ -222,8 +222,7 @@ ContentsLineLayout ContentsLineSetter::LayOut(const ResultItem& item, int hit) c
       ContentsRun run{segment.text.mid(rows[r].start, rows[r].length), segment.match, segment.bold, x, row};
       // The sum of the character widths decides the rows and the size; where
       // a run after another on its row starts is measured when it is drawn.
-      for (int i = rows[r].start; i < rows[r].start + rows[r].length; ++i)
-        x += s.advances[static_cast<std::size_t>(i)];
+      for (int i = rows[r].start; i < rows[r].start + rows[r].length; ++i) x += s.advances[static_cast<std::size_t>(i)];
       right = std::max(right, x);
       layout.runs.push_back(std::move(run));
     }

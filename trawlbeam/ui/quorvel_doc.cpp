@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -171,7 +172,9 @@ void CQuorvelDoc::WaitForRescan() {
       ApplyRescans();
       break;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop pause;
+    QTimer::singleShot(20, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
   }
 }
 
@@ -180,9 +183,14 @@ void CQuorvelDoc::StopRescan() {
   applyQueued_ = false;
 }
 
+void CQuorvelDoc::HoldRescans(bool hold) {
+  rescansHeld_ = hold;
+  if (!hold) ApplyRescans();
+}
+
 void CQuorvelDoc::ApplyRescans() {
   applyQueued_ = false;
-  if (!rescanner_) return;
+  if (!rescanner_ || rescansHeld_) return;
   // Read before the copies are taken: a worker that had finished then has
   // left nothing behind them.
   const bool finished = rescanner_->Finished();

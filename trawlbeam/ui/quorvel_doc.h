@@ -77,6 +77,9 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   // Lets events through (no user input) until the displayed entries are
   // completely rescanned, for what must print every line.
   void WaitForRescan();
+  // While held, rescanned lines wait and the displayed items stay as they
+  // are (a job reads them on another thread).
+  void HoldRescans(bool hold);
 
   // --- views and messages ----------------------------------------------------
   void AddView(CQuorvelView* view);
@@ -148,6 +151,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   class Rescanner;
   std::unique_ptr<Rescanner> rescanner_;
   bool applyQueued_ = false;
+  bool rescansHeld_ = false;
 
   std::vector<CQuorvelView*> views_;
   SearchCriteria edited_;
