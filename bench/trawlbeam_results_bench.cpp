@@ -20,7 +20,9 @@
 //  - the print preview of 10,000 selected files with two matching lines
 //    each (target: within 5 s), against the same preview laid out the way it
 //    was before pages remembered where they begin (every page laid out again
-//    from the first entry) on 2,000 files.
+//    from the first entry) on 2,000 files;
+//  - saving 1,000,000 results to a file and to the clipboard.
+// The parts can be chosen by name: list, contents, preview, export.
 // Times are the measuring thread's CPU time (all the work measured runs on
 // the GUI thread), so that other work on a busy machine does not decide the
 // figures; on an idle machine they equal the wall time.
@@ -28,6 +30,7 @@
 #include <time.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -36,6 +39,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +60,7 @@
 #include "regex_matcher.h"
 #include "result_item.h"
 #include "result_set.h"
+#include "results_export.h"
 #include "results_model.h"
 #include "search_criteria.h"
 #include "utf8_case.h"
@@ -500,6 +505,44 @@ bool PreviewPart() {
   return allMet;
 }
 
+// Saving 1,000,000 results: the export job to a file and to clipboard text
+// (wall time on its own thread), and what the window's thread then does for
+// the clipboard (target: a few seconds at most, here under 2 s).
+bool ExportPart() {
+  std::vector<std::unique_ptr<ResultItem>> owned;
+  std::vector<ResultItem*> items;
+  for (int i = 0; i < kResults; ++i) {
+    owned.push_back(MakeItem(i));
+    items.push_back(owned.back().get());
+  }
+  RegexMatcher matcher;
+  SearchCriteria criteria;
+  QTemporaryDir dir;
+  double clipboardMs = 0;
+  for (const bool toClipboard : {false, true}) {
+    ExportSettings settings;
+    settings.toClipboard = toClipboard;
+    settings.path = dir.filePath(QStringLiteral("results.txt"));
+    Stopwatch timer;
+    QString text;
+    {
+      ExportJob job(items, settings, matcher, criteria, nullptr);
+      while (!job.Finished()) QThread::msleep(5);
+      text = job.TakeClipboardText();
+    }
+    const double jobMs = timer.WallMs();
+    timer.start();
+    if (toClipboard) QApplication::clipboard()->setText(text);
+    clipboardMs = timer.WallMs();
+    std::printf(
+        "export of 1,000,000 results to %s, on the job's thread: %.0f ms (%lld bytes)\n",
+        toClipboard ? "the clipboard" : "a file", jobMs,
+        toClipboard ? static_cast<long long>(text.size()) : static_cast<long long>(QFile(settings.path).size()));
+  }
+  Report("clipboard: the window's thread hands 1,000,000 results over (ms)", clipboardMs, "ms", 2000, true);
+  return clipboardMs < 2000;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -519,5 +562,6 @@ int main(int argc, char* argv[]) {
   if (wanted("list")) allMet = ListPart(app) && allMet;
   if (wanted("contents")) allMet = ContentsPart() && allMet;
   if (wanted("preview")) allMet = PreviewPart() && allMet;
+  if (wanted("export")) allMet = ExportPart() && allMet;
   return allMet ? 0 : 1;
 }
