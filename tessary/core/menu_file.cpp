@@ -20,6 +20,6 @@ QList<MenuEntry> ParseMenuLines(const QStringList& lines) {
   return entries;
 }
 
-QList<MenuEntry> ReadMenuFile(const QString& path) { return ParseMenuLines(ReadTextLines(path)); }
+QList<MenuEntry> ReadMenuFile(const QString& path) { return ParseMenuLines(ReadTextLines(path, kConfigFileCap)); }
 
 }  // namespace tessary

@@ -21,7 +21,7 @@ struct MenuEntry {
 // Throws TessaryError 9 (Subscript out of range) for a line without "|".
 QList<MenuEntry> ParseMenuLines(const QStringList& lines);
 
-// Reads and parses the file (text_file.h rules).
+// Reads and parses the file (text_file.h rules, at most kConfigFileCap).
 QList<MenuEntry> ReadMenuFile(const QString& path);
 
 }  // namespace tessary

@@ -227,7 +227,7 @@ QString RenderPreview(const QString& post, const QString& page_template) {
   return page;
 }
 
-QString ReadPreviewTemplate(const QString& path) { return ReadTextLines(path).join(kLineBreak); }
+QString ReadPreviewTemplate(const QString& path) { return ReadTextLines(path, kTemplateFileCap).join(kLineBreak); }
 
 void WritePreviewPage(const QString& path, const QString& html) { WriteTextFile(path, html); }
 

@@ -755,7 +755,7 @@ void frmMain::LoadFile(const QString& path) {
                         Prompts::Buttons::Ok, Prompts::Icon::Exclamation);
     return;
   }
-  const QString text = JoinLoadedLines(ReadTextLines(path));
+  const QString text = JoinLoadedLines(ReadTextLines(path, kPostFileCap));
   ApplyEdit({});
   ApplyEdit({text, 0, 0});
   changed_ = false;
