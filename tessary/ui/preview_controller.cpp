@@ -27,7 +27,6 @@ class PreviewRun : public QObject {
   PreviewRun(PostWindow& window) : QObject(window.widget()), window_(window) {
     setObjectName(QStringLiteral("PreviewRun"));
     window_.SetInterface(false, false);
-    window_.SetPostEnabled(false);
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
   }
   ~PreviewRun() override {
@@ -42,7 +41,6 @@ class PreviewRun : public QObject {
     PostWindow& window = window_;
     const bool integrated = window.Settings().prefs.preview_integrated == 1;
     delete this;
-    window.SetPostEnabled(true);
     if (error) {
       window.SetInterface(true, false);
       try {
@@ -76,7 +74,6 @@ bool IsPreviewRendering(PostWindow& window) { return RunningPreview(window) != n
 void ShowPreview(PostWindow& window) {
   if (PreviewRun* run = RunningPreview(window)) {
     delete run;
-    window.SetPostEnabled(true);
     window.SetInterface(true, false);
     return;
   }

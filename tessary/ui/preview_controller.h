@@ -4,7 +4,8 @@
 //
 // The rendering runs on a worker thread, so a post of many megabytes leaves
 // the window answering: meanwhile the editing controls are disabled as
-// during a preview, the post text is read-only and the pointer is busy.
+// during a preview and the pointer is busy; the page shows the post as it
+// was when the button was pressed.
 // Pressing the preview button again while it runs cancels it.
 #pragma once
 

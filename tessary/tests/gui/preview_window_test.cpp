@@ -136,7 +136,6 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(window.errors, QStringList{error});
     QVERIFY(!window.IsPreviewShowing());
     QCOMPARE(window.interface_calls, (QStringList{QStringLiteral("0,0"), QStringLiteral("1,0")}));
-    QVERIFY(window.Text().isEnabled());
     QVERIFY(!QFileInfo::exists(ProgramPath(dir_->path(), kPreviewPage)));
   }
 
@@ -194,6 +193,7 @@ class PreviewWindowTest : public QObject {
     QElapsedTimer clock;
     qint64 last_tick = 0;
     qint64 longest_gap = 0;
+    qint64 worst_gap = 0;
     QTimer ticker;
     ticker.setInterval(20);
     connect(&ticker, &QTimer::timeout, [&] {
@@ -206,14 +206,20 @@ class PreviewWindowTest : public QObject {
     auto preview = [&](const QString& text) {
       if (window.IsPreviewShowing()) ShowPreview(window);
       window.Text().setPlainText(text);
+      // Only the preview's own time counts, not the filling of the text box.
+      QTest::qWait(50);
+      worst_gap = std::max(worst_gap, longest_gap);
+      last_tick = clock.elapsed();
+      longest_gap = 0;
       ShowPreview(window);
       QVERIFY(IsPreviewRendering(window));
-      QVERIFY(!window.Text().isEnabled());
+      QCOMPARE(window.interface_calls.last(), QStringLiteral("0,0"));
       QTRY_VERIFY_WITH_TIMEOUT(!IsPreviewRendering(window), 60000);
       QVERIFY(window.errors.isEmpty());
       QTRY_VERIFY_WITH_TIMEOUT(!window.Browser().IsLoading(), 60000);
       QTRY_VERIFY_WITH_TIMEOUT(window.Browser().PendingImages() == 0, 60000);
       QTest::qWait(200);
+      worst_gap = std::max(worst_gap, longest_gap);
     };
     preview(post);
     QTextDocument* document = window.Browser().document();
@@ -225,12 +231,16 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(qvariant_cast<QImage>(good).size(), QSize(3, 3));
     QVERIFY(window.Browser().toPlainText().contains(QStringLiteral("QUOTE")));
 
+    // In lines of 100 tags: the text box itself is slow to paint a line of
+    // megabytes, which is not what is measured here.
     const int depth = 100000;
-    preview(QStringLiteral("[quote]").repeated(depth) + u'x' + QStringLiteral("[/quote]").repeated(depth));
+    const QString opens = (QStringLiteral("[quote]").repeated(100) + u'\n').repeated(depth / 100);
+    const QString closes = (QStringLiteral("[/quote]").repeated(100) + u'\n').repeated(depth / 100);
+    preview(opens + u'x' + closes);
     QVERIFY(window.Browser().toPlainText().contains(QStringLiteral("too large to show here")));
     QVERIFY(QFileInfo(ProgramPath(dir, kPreviewPage)).size() > 20'000'000);
     ticker.stop();
-    QVERIFY2(longest_gap < 1500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(longest_gap)));
+    QVERIFY2(worst_gap < 500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(worst_gap)));
   }
 
   void pressingPreviewAgainWhileItRendersCancels() {
@@ -240,7 +250,6 @@ class PreviewWindowTest : public QObject {
     QVERIFY(IsPreviewRendering(window));
     ShowPreview(window);
     QVERIFY(!IsPreviewRendering(window));
-    QVERIFY(window.Text().isEnabled());
     QCOMPARE(window.interface_calls.last(), QStringLiteral("1,0"));
     QTest::qWait(300);
     QVERIFY(!window.IsPreviewShowing());

@@ -1,0 +1,76 @@
+// A long post in the real window: importing it leaves the window answering,
+// typing in it costs the keystroke in the history, and undo gives back
+// every step exactly.
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "gui_fixture.h"
+#include "window_test_main.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+class TessaryBigPost : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void importTypeAndUndoInALongPost() {
+    MainFixture f;
+    // 20 MB of text in 400,000 lines.
+    const QByteArray line("The quick brown fox jumps over the lazy dog [b]x[/b]\n");
+    WriteBytes(f.Path(QStringLiteral("Drafts/long.txt")), line.repeated(400000));
+    frmMain& w = f.Open();
+    f.prompts.file_answers.enqueue(f.Path(QStringLiteral("Drafts/long.txt")));
+
+    QElapsedTimer clock;
+    qint64 last_tick = 0;
+    qint64 longest_gap = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      longest_gap = std::max(longest_gap, now - last_tick);
+      last_tick = now;
+    });
+    clock.start();
+    ticker.start();
+    w.mnuFileImport->trigger();
+    QTest::qWait(50);
+    ticker.stop();
+    QVERIFY2(longest_gap < 500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(longest_gap)));
+    const QString loaded = w.PostText();
+    QCOMPARE(loaded.size(), qsizetype{(line.size() + 1) * 400000 - 2});
+    QVERIFY(!w.IsChanged());
+
+    // 100 keystrokes spread over the text.
+    w.txtPost->setFocus();
+    QStringList before_key;  // the text before every tenth key
+    const int length = static_cast<int>(w.txtPost->toPlainText().size());
+    for (int key = 0; key < 100; ++key) {
+      if (key % 10 == 0) before_key.append(w.txtPost->toPlainText());
+      QTextCursor cursor = w.txtPost->textCursor();
+      cursor.setPosition(length / 100 * key);
+      w.txtPost->setTextCursor(cursor);
+      QTest::keyClick(w.txtPost, key % 3 == 2 ? Qt::Key_Delete : Qt::Key_Q);
+    }
+    const QString final_text = w.txtPost->toPlainText();
+    QCOMPARE(final_text.size(), qsizetype{length + 67 - 33});
+    // 100 states are kept (the import and the first key fell off): undo
+    // goes back through 99 keys, each exactly (checked every tenth).
+    for (int key = 99; key >= 1; --key) {
+      w.mnuEditUndo->trigger();
+      if (key % 10 == 0) QCOMPARE(w.txtPost->toPlainText(), before_key[key / 10]);
+    }
+    const QString oldest = w.txtPost->toPlainText();
+    w.mnuEditUndo->trigger();
+    QCOMPARE(w.txtPost->toPlainText(), oldest);
+    for (int key = 1; key < 100; ++key) w.mnuEditRedo->trigger();
+    QCOMPARE(w.txtPost->toPlainText(), final_text);
+  }
+};
+
+WINDOW_TEST_MAIN(TessaryBigPost)
+#include "big_post_test.moc"
