@@ -112,11 +112,11 @@ TEST(TessaryHostileFiles, TheSameFilesWithinTheirCapsAreRead) {
   QByteArray bytes("Sig|Regards\n");
   bytes += QByteArray(kConfigFileCap - bytes.size() - 1, '#') + '\n';
   testing::WriteBytes(menu, bytes);
-  EXPECT_EQ(ReadMenuFile(menu).size(), 1);
+  EXPECT_EQ(ReadMenuFile(menu).entries.size(), 1);
   // Through a link to a regular file: read.
   const QString link = dir.filePath(QStringLiteral("link.txt"));
   ASSERT_EQ(::symlink(QFile::encodeName(menu).constData(), QFile::encodeName(link).constData()), 0);
-  EXPECT_EQ(ReadMenuFile(link).size(), 1);
+  EXPECT_EQ(ReadMenuFile(link).entries.size(), 1);
 }
 
 TEST(TessaryHostileFiles, SettingsFallBackToTheDefaultsAndAreNotWrittenOver) {
@@ -151,7 +151,7 @@ TEST(TessaryHostileFiles, LongLinesAndManyEntriesWithinTheCapParse) {
 
   const QString menu = dir.filePath(QStringLiteral("Menu_Web.txt"));
   testing::WriteBytes(menu, QByteArray("a|b\n").repeated(200000));
-  EXPECT_EQ(ReadMenuFile(menu).size(), 200000);
+  EXPECT_EQ(ReadMenuFile(menu).entries.size(), 200000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
@@ -148,6 +149,9 @@ class frmMain : public QMainWindow, public PostWindow {
   QMenu* mnuWeb = nullptr;
   QList<QAction*> mnuWebURL;
   QMenu* mnuHelp = nullptr;
+  // The tray icon's menu: "Restore", then the File menu's items.
+  QMenu* mnuTray = nullptr;
+  QAction* mnuTrayRestore = nullptr;
 
   QString strAppCaption;
 
@@ -184,7 +188,12 @@ class frmMain : public QMainWindow, public PostWindow {
   void BuildControls();
   void BuildMenus();
   void LayoutControls();
+  // The stored outer size, fitted into the screen's available area.
+  QSize WantedOuterSize() const;
+  // Gives the window the wanted outer size, centred on the screen.
   void ApplyWindowSize();
+  void FitFrame();
+  void HideWhenIconified();
   void txtPost_Change();
   void txtPost_Edited(int at, int removed, const QString& inserted);
   // Puts an undo or redo step into the editor without recording it.
@@ -198,7 +207,6 @@ class frmMain : public QMainWindow, public PostWindow {
   void FocusPost();
   void SetSaveState(bool has_text);
   QString DraftPath() const;
-  void OnTrayRightClick();
 
   QString folder_;
   Prompts& prompts_;
@@ -210,7 +218,12 @@ class frmMain : public QMainWindow, public PostWindow {
   QList<MenuEntry> web_entries_;
   bool changed_ = false;
   bool auto_running_ = false;
-  bool size_applied_ = false;
+  enum class FrameFit { NotShown, Waiting, Done };
+  FrameFit fit_ = FrameFit::NotShown;
+  QTimer* frame_poll_ = nullptr;
+  QElapsedTimer frame_wait_;
+  QTimer* hide_poll_ = nullptr;
+  QElapsedTimer hide_wait_;
   bool closing_done_ = false;
   Qt::WindowStates previous_state_ = Qt::WindowNoState;
   QIcon program_icon_;
