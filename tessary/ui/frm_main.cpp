@@ -47,6 +47,8 @@ constexpr int kButtonHeight = 23;
 constexpr int kButtonAreaHeight = 36;
 constexpr int kCopyWidth = 96;
 constexpr int kCopyHeight = 25;
+// Entries of the Insert and Web menus shown at most.
+constexpr int kMaxMenuEntries = 1000;
 constexpr int kMinWidth = 200;
 constexpr int kMinHeight = 150;
 // How long the window waits for its frame after it is first shown, and how
@@ -486,7 +488,10 @@ void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& i
   if (!QFileInfo::exists(path)) return;
   const MenuFile menu_file = ReadMenuFile(path);
   entries = menu_file.entries;
-  for (int k = 0; k < entries.size(); ++k) {
+  // A menu takes time quadratic in its items to build, and no screen shows
+  // thousands of them: the first kMaxMenuEntries are the menu.
+  const int shown = static_cast<int>(std::min<qsizetype>(entries.size(), kMaxMenuEntries));
+  for (int k = 0; k < shown; ++k) {
     if (k == 0) menu->menuAction()->setVisible(true);
     QAction* action = nullptr;
     if (entries[k].separator) {

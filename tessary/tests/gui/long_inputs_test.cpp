@@ -1,6 +1,6 @@
-// A long post in the real window: importing it leaves the window answering,
-// typing in it costs the keystroke in the history, and undo gives back
-// every step exactly.
+// Long inputs in the real window: importing a long post leaves the window
+// answering, typing in it costs the keystroke in the history, and undo gives
+// back every step exactly; a menu file of 200,000 entries starts at once.
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +13,7 @@
 using namespace tessary;
 using namespace tessary::testing;
 
-class TessaryBigPost : public QObject {
+class TessaryLongInputs : public QObject {
   Q_OBJECT
 
  private slots:
@@ -70,7 +70,20 @@ class TessaryBigPost : public QObject {
     for (int key = 1; key < 100; ++key) w.mnuEditRedo->trigger();
     QCOMPARE(w.txtPost->toPlainText(), final_text);
   }
+
+  void aMenuFileOfManyEntriesShowsTheFirstThousand() {
+    MainFixture f;
+    QByteArray menu("F|one\\ntwo\n");
+    menu += QByteArray("E|t\n").repeated(199999);  // 800 KB, within the cap
+    WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")), menu);
+    frmMain& w = f.Open();
+    QVERIFY(f.prompts.asked.isEmpty());
+    QVERIFY(w.mnuInsert->menuAction()->isVisible());
+    QCOMPARE(w.mnuInsert->actions().size(), 1000);
+    w.mnuInsert->actions().first()->trigger();
+    QCOMPARE(w.PostText(), QStringLiteral("one\r\ntwo"));
+  }
 };
 
-WINDOW_TEST_MAIN(TessaryBigPost)
-#include "big_post_test.moc"
+WINDOW_TEST_MAIN(TessaryLongInputs)
+#include "long_inputs_test.moc"
