@@ -89,8 +89,8 @@ void clsIniFile::WriteLines(const QStringList& lines) {
   // permissions) as the original functions did. Opened non-blocking and
   // checked before truncating, so a FIFO or device put in its place is
   // neither waited on nor written to.
-  const int fd = ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666);
+  const int fd =
+      ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) throw TessaryError(errno == EACCES || errno == EPERM ? kErrPermissionDenied : kErrPathFileAccess);
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0;

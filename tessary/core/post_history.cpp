@@ -18,7 +18,8 @@ void PostHistory::Record(const QString& text) {
   const QStringView before(text_);
   const QStringView after(text);
   const qsizetype shorter = std::min(before.size(), after.size());
-  const qsizetype prefix = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first - before.begin();
+  const qsizetype prefix =
+      std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first - before.begin();
   const qsizetype suffix =
       std::mismatch(before.rbegin(), before.rbegin() + (shorter - prefix), after.rbegin()).first - before.rbegin();
   Change change;
@@ -86,7 +87,8 @@ QString PostHistory::Slot(int index) const {
   const qsizetype state = index - (kNewest - static_cast<qsizetype>(changes_.size()));
   if (state < 0 || index > kNewest) return kMarker;
   QString text = text_;
-  for (qsizetype k = static_cast<qsizetype>(current_); k > state; --k) Revert(text, changes_[static_cast<size_t>(k - 1)]);
+  for (qsizetype k = static_cast<qsizetype>(current_); k > state; --k)
+    Revert(text, changes_[static_cast<size_t>(k - 1)]);
   for (qsizetype k = static_cast<qsizetype>(current_); k < state; ++k) Apply(text, changes_[static_cast<size_t>(k)]);
   return text;
 }

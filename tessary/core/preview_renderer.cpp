@@ -33,8 +33,7 @@ using Edits = std::map<qsizetype, Edit>;  // by position; never overlapping
 
 std::vector<qsizetype> FindAll(const QString& text, const QString& what, qsizetype from = 0) {
   std::vector<qsizetype> found;
-  for (qsizetype at = text.indexOf(what, from); at >= 0; at = text.indexOf(what, at + what.size()))
-    found.push_back(at);
+  for (qsizetype at = text.indexOf(what, from); at >= 0; at = text.indexOf(what, at + what.size())) found.push_back(at);
   return found;
 }
 

@@ -71,7 +71,7 @@ FileBytes ReadRegularFile(const QString& path, qint64 cap) {
   if (fd < 0) {
     result.failure = errno == ENOENT || errno == ENOTDIR ? ReadFailure::kMissing
                      : errno == EACCES || errno == EPERM ? ReadFailure::kDenied
-                                                          : ReadFailure::kFailed;
+                                                         : ReadFailure::kFailed;
     return result;
   }
   struct stat info {};

@@ -93,8 +93,7 @@ TEST(TessaryHostileFiles, EveryReaderRefusesWhatIsNoSmallRegularFile) {
       QDir(dir.path()).mkpath(QStringLiteral("Config"));
       QDir(dir.path()).mkpath(QStringLiteral("Drafts"));
       // The wizard's other file is a good one, so only the hostile one fails.
-      testing::WriteBytes(dir.filePath(QStringLiteral("Config/Postwiz_Tags.txt")),
-                          "%name%|Name|False|False|1|0|0\n");
+      testing::WriteBytes(dir.filePath(QStringLiteral("Config/Postwiz_Tags.txt")), "%name%|Name|False|False|1|0|0\n");
       testing::WriteBytes(dir.filePath(QStringLiteral("Config/Postwiz_Template.txt")), "Hello %name%\n");
       const QString path = dir.filePath(QString::fromLatin1(reader.file));
       QFile::remove(path);

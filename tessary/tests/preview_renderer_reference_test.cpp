@@ -34,12 +34,12 @@ Outcome OutcomeOf(Render render) {
 // Pieces that make the passes meet: nested and unclosed tags, tags inside
 // values and addresses, bare brackets, lone line-break halves, upper case.
 const char* const kPieces[] = {
-    "[b]",     "[/b]",       "[i]",     "[/i]",      "[u]",     "[/u]",      "[B]",      "[/U]",       "[url]",
-    "[url=",   "[url=x]",    "[/url]",  "[urlx]",    "[URL]",   "[email]",   "[email=",  "[/email]",   "[img]",
-    "[/img]",  "[quote]",    "[/quote]", "[code]",   "[/code]", "[list]",    "[/list]",  "[*]",        "[font=",
-    "[font=A]", "[/font]",   "[color=", "[color=r]", "[/color]", "[size=3]", "[size=",   "[size=-20]", "[/size]",
-    "]",       "[",          "[/",      "=",         "\r\n",    "\r",        "\n",       "a",          " ",
-    "x",       "[post]",
+    "[b]",      "[/b]",   "[i]",        "[/i]",     "[u]",      "[/u]",    "[B]",       "[/U]",
+    "[url]",    "[url=",  "[url=x]",    "[/url]",   "[urlx]",   "[URL]",   "[email]",   "[email=",
+    "[/email]", "[img]",  "[/img]",     "[quote]",  "[/quote]", "[code]",  "[/code]",   "[list]",
+    "[/list]",  "[*]",    "[font=",     "[font=A]", "[/font]",  "[color=", "[color=r]", "[/color]",
+    "[size=3]", "[size=", "[size=-20]", "[/size]",  "]",        "[",       "[/",        "=",
+    "\r\n",     "\r",     "\n",         "a",        " ",        "x",       "[post]",
 };
 
 QString Soup(std::mt19937& rng, int pieces) {

@@ -34,7 +34,8 @@ TEST(TessaryTextFile, LoadingJoinsLinesWithCrLfAndDropsLeadingEmptyLines) {
   for (const LoadCase& c : cases) {
     const QString path = dir.filePath(QStringLiteral("draft.txt"));
     WriteBytes(path, c.bytes);
-    EXPECT_EQ(JoinLoadedLines(ReadTextLines(path, kPostFileCap)), QString::fromUtf8(c.expected)) << c.bytes.toStdString();
+    EXPECT_EQ(JoinLoadedLines(ReadTextLines(path, kPostFileCap)), QString::fromUtf8(c.expected))
+        << c.bytes.toStdString();
   }
 }
 

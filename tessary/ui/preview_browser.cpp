@@ -95,32 +95,32 @@ void PreviewBrowser::ShowPage(const QString& html_path) {
   clear();
   clearHistory();
   QThread* const window_thread = thread();
-  QThreadPool::globalInstance()->start([html_path, url = page_url_, generation, window_thread,
-                                        receiver = QPointer<PreviewBrowser>(this)] {
-    const FileBytes file = ReadRegularFile(html_path, kPageCap);
-    auto* document = new QTextDocument;
-    document->setBaseUrl(url);
-    if (file.failure == ReadFailure::kNone && file.bytes.size() <= kShownPageLimit) {
-      document->setHtml(LimitTableNesting(QString::fromUtf8(file.bytes), kMaxTableDepth));
-    } else {
-      // Laid out on the window's thread, a page of many megabytes would
-      // stall it for minutes; the default browser shows it instead.
-      document->setHtml(QStringLiteral("<p>This preview is too large to show here.</p><p><a href='%1'>Open it in "
-                                       "the web browser</a></p>")
-                            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped()));
-    }
-    document->moveToThread(window_thread);
-    QMetaObject::invokeMethod(
-        qApp,
-        [receiver, document, generation] {
-          if (receiver) {
-            receiver->AdoptDocument(document, generation);
-          } else {
-            delete document;
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  QThreadPool::globalInstance()->start(
+      [html_path, url = page_url_, generation, window_thread, receiver = QPointer<PreviewBrowser>(this)] {
+        const FileBytes file = ReadRegularFile(html_path, kPageCap);
+        auto* document = new QTextDocument;
+        document->setBaseUrl(url);
+        if (file.failure == ReadFailure::kNone && file.bytes.size() <= kShownPageLimit) {
+          document->setHtml(LimitTableNesting(QString::fromUtf8(file.bytes), kMaxTableDepth));
+        } else {
+          // Laid out on the window's thread, a page of many megabytes would
+          // stall it for minutes; the default browser shows it instead.
+          document->setHtml(QStringLiteral("<p>This preview is too large to show here.</p><p><a href='%1'>Open it in "
+                                           "the web browser</a></p>")
+                                .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        }
+        document->moveToThread(window_thread);
+        QMetaObject::invokeMethod(
+            qApp,
+            [receiver, document, generation] {
+              if (receiver) {
+                receiver->AdoptDocument(document, generation);
+              } else {
+                delete document;
+              }
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void PreviewBrowser::AdoptDocument(QTextDocument* document, quint64 generation) {

@@ -90,27 +90,26 @@ void ShowPreview(PostWindow& window) {
   }
   const QString folder = window.ProgramFolder();
   auto* run = new PreviewRun(window);
-  QThreadPool::globalInstance()->start(
-      [post, folder, cancel = run->Cancel(), receiver = QPointer<PreviewRun>(run)] {
-        std::exception_ptr error;
-        const QString page_path = ProgramPath(folder, kPreviewPage);
-        try {
-          const QString page_template = ReadPreviewTemplate(ProgramPath(folder, kPreviewTemplateFile));
-          const QString page = RenderPreview(post, page_template, cancel.get());
-          if (cancel->load()) return;
-          WritePreviewPage(page_path, page);
-        } catch (const PreviewCancelled&) {
-          return;
-        } catch (...) {
-          error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [receiver, error, page_path] {
-              if (receiver) receiver->Finish(error, page_path);
-            },
-            Qt::QueuedConnection);
-      });
+  QThreadPool::globalInstance()->start([post, folder, cancel = run->Cancel(), receiver = QPointer<PreviewRun>(run)] {
+    std::exception_ptr error;
+    const QString page_path = ProgramPath(folder, kPreviewPage);
+    try {
+      const QString page_template = ReadPreviewTemplate(ProgramPath(folder, kPreviewTemplateFile));
+      const QString page = RenderPreview(post, page_template, cancel.get());
+      if (cancel->load()) return;
+      WritePreviewPage(page_path, page);
+    } catch (const PreviewCancelled&) {
+      return;
+    } catch (...) {
+      error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [receiver, error, page_path] {
+          if (receiver) receiver->Finish(error, page_path);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace tessary

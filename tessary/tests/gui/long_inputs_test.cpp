@@ -1,12 +1,9 @@
 // Long inputs in the real window: importing a long post leaves the window
 // answering, typing in it costs the keystroke in the history, and undo gives
 // back every step exactly; a menu file of 200,000 entries starts at once.
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
-#include <algorithm>
-
+#include "answer_watch.h"
 #include "gui_fixture.h"
 #include "window_test_main.h"
 
@@ -25,22 +22,11 @@ class TessaryLongInputs : public QObject {
     frmMain& w = f.Open();
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("Drafts/long.txt")));
 
-    QElapsedTimer clock;
-    qint64 last_tick = 0;
-    qint64 longest_gap = 0;
-    QTimer ticker;
-    ticker.setInterval(20);
-    connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      longest_gap = std::max(longest_gap, now - last_tick);
-      last_tick = now;
-    });
-    clock.start();
-    ticker.start();
+    AnswerWatch watch;
     w.mnuFileImport->trigger();
     QTest::qWait(50);
-    ticker.stop();
-    QVERIFY2(longest_gap < 500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(longest_gap)));
+    const qint64 gap = watch.LongestGapMs();
+    QVERIFY2(gap < 500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(gap)));
     const QString loaded = w.PostText();
     QCOMPARE(loaded.size(), qsizetype{(line.size() + 1) * 400000 - 2});
     QVERIFY(!w.IsChanged());

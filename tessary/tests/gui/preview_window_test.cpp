@@ -16,12 +16,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "answer_watch.h"
 #include "preview_controller.h"
 #include "program_folder.h"
 #include "stand_in_post_window.h"
 #include "window_test_main.h"
 
 using namespace tessary;
+using tessary::testing::AnswerWatch;
 
 namespace {
 
@@ -181,8 +183,8 @@ class PreviewWindowTest : public QObject {
     QImage pixel(3, 3, QImage::Format_RGB32);
     pixel.fill(Qt::blue);
     QVERIFY(pixel.save(dir + "/ok.png"));
-    const QStringList hostile = {QStringLiteral("/dev/zero"), dir + "/fifo.png", dir + "/zero.png",
-                                 dir + "/folder.png", dir + "/big.png"};
+    const QStringList hostile = {QStringLiteral("/dev/zero"), dir + "/fifo.png", dir + "/zero.png", dir + "/folder.png",
+                                 dir + "/big.png"};
     QString post;
     for (const QString& path : hostile) post += "[img]" + path + "[/img] ";
     post += QStringLiteral("[img]ok.png[/img]\n[quote]a[quote]b[/quote][/quote]");
@@ -190,27 +192,14 @@ class PreviewWindowTest : public QObject {
     StandInPostWindow window(dir);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QElapsedTimer clock;
-    qint64 last_tick = 0;
-    qint64 longest_gap = 0;
+    AnswerWatch watch;
     qint64 worst_gap = 0;
-    QTimer ticker;
-    ticker.setInterval(20);
-    connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      longest_gap = std::max(longest_gap, now - last_tick);
-      last_tick = now;
-    });
-    clock.start();
-    ticker.start();
     auto preview = [&](const QString& text) {
       if (window.IsPreviewShowing()) ShowPreview(window);
       window.Text().setPlainText(text);
       // Only the preview's own time counts, not the filling of the text box.
       QTest::qWait(50);
-      worst_gap = std::max(worst_gap, longest_gap);
-      last_tick = clock.elapsed();
-      longest_gap = 0;
+      watch.Restart();
       ShowPreview(window);
       QVERIFY(IsPreviewRendering(window));
       QCOMPARE(window.interface_calls.last(), QStringLiteral("0,0"));
@@ -219,7 +208,7 @@ class PreviewWindowTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!window.Browser().IsLoading(), 60000);
       QTRY_VERIFY_WITH_TIMEOUT(window.Browser().PendingImages() == 0, 60000);
       QTest::qWait(200);
-      worst_gap = std::max(worst_gap, longest_gap);
+      worst_gap = std::max(worst_gap, watch.LongestGapMs());
     };
     preview(post);
     QTextDocument* document = window.Browser().document();
@@ -239,7 +228,6 @@ class PreviewWindowTest : public QObject {
     preview(opens + u'x' + closes);
     QVERIFY(window.Browser().toPlainText().contains(QStringLiteral("too large to show here")));
     QVERIFY(QFileInfo(ProgramPath(dir, kPreviewPage)).size() > 20'000'000);
-    ticker.stop();
     QVERIFY2(worst_gap < 500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(worst_gap)));
   }
 
