@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
@@ -830,6 +831,8 @@ void frmMain::LoadFile(const QString& path) {
   // A long text (up to kPostFileCap) is read and decoded on a worker and put
   // into the editor in slices, so the window keeps painting and its timers
   // keep running meanwhile; input waits until the text is in.
+  // The autosave must not write a half-loaded text meanwhile.
+  const QSignalBlocker no_autosave(tmrDraftAutoSave);
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   struct CursorBack {
     ~CursorBack() { QApplication::restoreOverrideCursor(); }
@@ -1086,6 +1089,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A rendering still running would write the page after it is removed.
+  if (IsPreviewRendering(*this)) ShowPreview(*this);
   QFile::remove(ProgramPath(folder_, kPreviewPage));
   if (auto_running_ && close_handler_) close_handler_();
   tray_.Hide();
