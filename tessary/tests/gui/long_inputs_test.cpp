@@ -1,7 +1,11 @@
-// Long inputs in the real window: importing a long post leaves the window
-// answering, typing in it costs the keystroke in the history, and undo gives
-// back every step exactly; a menu file of 200,000 entries starts at once.
+// Long and hostile inputs in the real window: importing a long post leaves
+// the window answering, typing in it costs the keystroke in the history, and
+// undo gives back every step exactly; a FIFO for the settings and /dev/zero
+// for a menu file do not stop the start; a menu file of 200,000 entries
+// starts at once.
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "answer_watch.h"
 #include "gui_fixture.h"
@@ -55,6 +59,23 @@ class TessaryLongInputs : public QObject {
     QCOMPARE(w.txtPost->toPlainText(), oldest);
     for (int key = 1; key < 100; ++key) w.mnuEditRedo->trigger();
     QCOMPARE(w.txtPost->toPlainText(), final_text);
+  }
+
+  void hostileConfigurationFilesDoNotStopTheStart() {
+    // The settings a FIFO nobody writes to, the Web menu a link to /dev/zero:
+    // the window starts with the defaults and reports the menu file.
+    MainFixture f;
+    QFile::remove(f.Path(QStringLiteral("Config/Preferences.txt")));
+    QFile::remove(f.Path(QStringLiteral("Config/Menu_Web.txt")));
+    QVERIFY(::mkfifo(QFile::encodeName(f.Path(QStringLiteral("Config/Preferences.txt"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), f.Path(QStringLiteral("Config/Menu_Web.txt"))));
+    frmMain& w = f.Open();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Hollowbrook Tessary 0.9 Beta"));
+    QCOMPARE(w.Settings().prefs.draft_autosave, 1);
+    QVERIFY(w.mnuInsert->menuAction()->isVisible());
+    QVERIFY(!w.mnuWeb->menuAction()->isVisible());
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 75 in Main.Load")));
   }
 
   void aMenuFileOfManyEntriesShowsTheFirstThousand() {
