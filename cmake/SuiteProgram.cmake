@@ -16,7 +16,10 @@
 #
 # suite_add_program(NAME
 #   TITLE Title                  display name, also the version header's name
-#   VERSION text                 goes into <name>_version.h (NAME_VERSION)
+#   VERSION major.minor[.release] the program's version: <name>_version.h
+#                                (NAME_VERSION and the numbers), --version,
+#                                the About box
+#   [BUILD number]               the build number, NAME_VERSION_BUILD (0)
 #   CORE folder                  the widget-free library's folder and suffix
 #   CORE_LIBS libs...            linked PUBLIC by the core library
 #   CORE_PRIVATE_LIBS libs...    linked PRIVATE by the core library
@@ -29,7 +32,7 @@
 # the call for anything more. The program's tests/ folder is added when the
 # tests are built; it holds one suite_add_tests() call.
 function(suite_add_program name)
-  cmake_parse_arguments(ARG "" "TITLE;VERSION;CORE;DATA;INSTALL_DESTINATION;LAUNCHER"
+  cmake_parse_arguments(ARG "" "TITLE;VERSION;BUILD;CORE;DATA;INSTALL_DESTINATION;LAUNCHER"
                         "CORE_LIBS;CORE_PRIVATE_LIBS;UI_LIBS" ${ARGN})
   foreach(required TITLE VERSION CORE)
     if(NOT ARG_${required})
@@ -44,7 +47,7 @@ function(suite_add_program name)
   target_include_directories(${core} PUBLIC "${dir}/${ARG_CORE}")
   target_link_libraries(${core} PUBLIC ${ARG_CORE_LIBS} PRIVATE ${ARG_CORE_PRIVATE_LIBS})
   suite_warnings(${core})
-  suite_version_header(${core} "${ARG_TITLE}" "${ARG_VERSION}")
+  suite_version_header(${core} "${ARG_TITLE}" "${ARG_VERSION}" "${ARG_BUILD}")
   suite_moc_follows_globs(${core} ${core_sources})
   suite_library_pch(${core} core ${core_sources})
 

@@ -2,11 +2,15 @@
 // language, then either the display-less batch ("--process --silent": a core
 // application, no window, no display server needed) or the window, the
 // command line and the event loop; the settings are written when everything
-// else is over.
+// else is over. "--help" and "--version" as the first argument are answered
+// on stdout before anything else, with no window and no display.
 #include <QApplication>
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "app_info.h"
 #include "batch_controller.h"
 #include "command_line_parser.h"
 #include "form_main.h"
@@ -17,6 +21,33 @@
 #include "storage.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "Usage: scalora [--process [--silent]] [--LANG=CODE] [FILE_OR_FOLDER...]\n"
+    "Resize and convert batches of images.\n"
+    "\n"
+    "Files are listed as they are; folders are scanned for BMP, GIF, PNG, JPEG and\n"
+    "TIFF files. Without --process the window opens with the files listed.\n"
+    "\n"
+    "  --process     convert the files at once with the saved settings\n"
+    "  --silent      with --process: no window and no questions, an existing output\n"
+    "                is never overwritten, the first problem ends the run (status 1)\n"
+    "  --LANG=CODE   the language (de, fr, ...) while the Language menu says Autodetect\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+// Answers --help or --version as the first argument; -1 for any other start.
+int AnswerInformationOption(int argc, char* argv[]) {
+  if (argc < 2) return -1;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+  } else if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s\n", kApplicationName, app_info::VersionText().toUtf8().constData());
+  } else {
+    return -1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 // Empty when the settings were read (or there is no file yet); otherwise why
 // the file could not be read. The program then runs on the defaults, and the
@@ -114,6 +145,7 @@ int RunWithWindow(int& argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
   TCommandLineParser parser = TCommandLineParser::FromArgv(argc, argv);
   const TStartupCommandLine command_line = ParseStartupCommandLine(parser);
   if (command_line.ProcessMode && command_line.SilentMode) return RunSilentBatch(argc, argv, command_line);

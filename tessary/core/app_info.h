@@ -5,11 +5,14 @@
 
 #include <QString>
 
+#include "tessary_version.h"
+
 namespace tessary {
 
-inline constexpr int kVersionMajor = 0;
-inline constexpr int kVersionMinor = 9;
-inline constexpr int kVersionRevision = 60;
+// From the program's CMake recipe.
+inline constexpr int kVersionMajor = TESSARY_VERSION_MAJOR;
+inline constexpr int kVersionMinor = TESSARY_VERSION_MINOR;
+inline constexpr int kVersionRevision = TESSARY_VERSION_BUILD;
 
 inline const QString kProgramTitle = QStringLiteral("Tessary");
 inline const QString kProductName = QStringLiteral("Hollowbrook Tessary");

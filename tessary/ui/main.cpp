@@ -1,15 +1,49 @@
 // Tessary's start: the program folder, the single-instance check, then the
-// editor window and its start-up sequence.
+// editor window and its start-up sequence. "--help" and "--version" as the
+// first argument are answered on stdout first, with no window and no display.
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
+#include <cstring>
 
+#include "app_info.h"
 #include "frm_main.h"
 #include "program_folder.h"
 #include "prompts.h"
 #include "single_instance.h"
 #include "tray.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: tessary [--help | --version]\n"
+    "Write forum posts in bracket mark-up ([b]bold[/b]) with tag buttons, preview,\n"
+    "a post wizard and a draft that is saved as you type.\n"
+    "\n"
+    "Tessary takes no files on its command line. Its settings, menus and templates\n"
+    "are the text files in Config/, the draft is Drafts/TessaryDefault.txt; see\n"
+    "Help > Read Me (F1) for where they are kept.\n"
+    "\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n";
+
+// The exit status after answering --help or --version; -1 for any other start.
+int AnswerInformationOption(int argc, char* argv[]) {
+  if (argc < 2) return -1;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+  } else if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("Tessary %s (build %d)\n", tessary::VersionText().toUtf8().constData(), tessary::kVersionRevision);
+  } else {
+    return -1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));
   QApplication::setDesktopFileName(QStringLiteral("tessary"));

@@ -1,12 +1,17 @@
 // The program's name, version, build label and the addresses its about box
-// links to: kept in this one place.
+// links to. The version and build come from the program's CMake recipe.
 #pragma once
+
+#include "trawlbeam_version.h"
+
+#define TRAWLBEAM_STRINGIFY_(x) #x
+#define TRAWLBEAM_STRINGIFY(x) TRAWLBEAM_STRINGIFY_(x)
 
 namespace app_info {
 
-inline constexpr const char* kName = "Trawlbeam";
-inline constexpr const char* kVersion = "1.7.3";
-inline constexpr const char* kBuild = "328";
+inline constexpr const char* kName = TRAWLBEAM_NAME;
+inline constexpr const char* kVersion = TRAWLBEAM_VERSION;
+inline constexpr const char* kBuild = TRAWLBEAM_STRINGIFY(TRAWLBEAM_VERSION_BUILD);
 inline constexpr const char* kVendor = "Marrowgate";
 
 // The about box's three links; each opens its own text.
