@@ -95,6 +95,8 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication app(argc, argv);
+  // The desktop entry's name, so the desktop matches the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.dimlatch.Dimlatch"));
   dimlatch::MessageBoxes messages;
   dimlatch::FrmMain window(actions, messages);
   messages.SetParent(&window);

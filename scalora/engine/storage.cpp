@@ -12,6 +12,7 @@ namespace {
 constexpr qint64 kMaxStorageFileBytes = 64 * 1024;
 
 QString g_program_folder;
+QString g_data_folder;
 QString g_settings_folder;
 
 QString WithSeparator(const QString& folder) {
@@ -101,7 +102,7 @@ QString SettingsFolderFromStorageText(QString storageText, const TStorageMacros&
   if (folder.isEmpty()) {
     // An installed program's folder is not the user's to write in.
     const QFileInfo program(macros.appDir);
-    if (program.isDir() && program.isWritable()) {
+    if (!macros.installed && program.isDir() && program.isWritable()) {
       folder = macros.appDir;
     } else {
       folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
@@ -120,11 +121,24 @@ void InitStorage(const QString& storageFileName, const QString& vendorName, cons
     const QByteArray data = storage.read(kMaxStorageFileBytes);
     if (storage.error() == QFileDevice::NoError) text = QString::fromUtf8(data);
   }
-  g_settings_folder =
-      SettingsFolderFromStorageText(text, TStorageMacros::FromSystem(g_program_folder, vendorName, applicationName));
+  g_data_folder = FindDataFolder(g_program_folder);
+  TStorageMacros macros = TStorageMacros::FromSystem(g_program_folder, vendorName, applicationName);
+  macros.installed = g_data_folder != g_program_folder;
+  g_settings_folder = SettingsFolderFromStorageText(text, macros);
+}
+
+QString FindDataFolder(const QString& programFolder) {
+  const QString beside = WithSeparator(programFolder);
+  if (QFileInfo(beside + QStringLiteral("Languages")).isDir() ||
+      QFileInfo(beside + QStringLiteral("History.txt")).isFile())
+    return beside;
+  const QString shared = QDir::cleanPath(beside + QStringLiteral("../share/scalora"));
+  return QFileInfo(shared).isDir() ? WithSeparator(shared) : beside;
 }
 
 QString GetProgramFolder() { return g_program_folder.isEmpty() ? ProgramFolderOfProcess() : g_program_folder; }
+
+QString GetDataFolder() { return g_data_folder.isEmpty() ? GetProgramFolder() : g_data_folder; }
 
 QString GetSettingsFolder() { return g_settings_folder; }
 

@@ -116,8 +116,7 @@ TFormMain::TFormMain(TBatchPrompter* prompter, TWindowServices* services, QWidge
   SettingsToWindow(AppSettings());
 
   TLanguages& languages = TLanguages::Instance();
-  languages.Load(GetProgramFolder() + QStringLiteral("Languages"),
-                 GetProgramFolder() + QStringLiteral("Languages/Flags"));
+  languages.Load(GetDataFolder() + QStringLiteral("Languages"), GetDataFolder() + QStringLiteral("Languages/Flags"));
   languages.OnLanguageSelected = [this](const QString& code) { LanguageSelected(code); };
   languages.OnHowToTranslate = [this] { OpenPath(QLatin1String(app_info::kHowToTranslatePage)); };
   languages.BuildMenu(Menu_Language, AppSettings().LanguageCode);
@@ -237,7 +236,7 @@ void TFormMain::CreateActions() {
   connect(ActionHelp, &QAction::triggered, this, [this] { OpenPath(QLatin1String(app_info::kHelpPage)); });
   connect(ActionForum, &QAction::triggered, this, [this] { OpenPath(QLatin1String(app_info::kForumPage)); });
   connect(ActionHistory, &QAction::triggered, this,
-          [this] { OpenPath(GetProgramFolder() + QStringLiteral("History.txt")); });
+          [this] { OpenPath(GetDataFolder() + QStringLiteral("History.txt")); });
   connect(ActionAbout, &QAction::triggered, this, [this] { form_about_->open(); });
 }
 

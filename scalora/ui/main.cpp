@@ -64,8 +64,8 @@ QString LoadSettings() {
 // Before any window exists and before any worker thread starts.
 void ApplyLanguage() {
   const TSettings& settings = AppSettings();
-  TLanguages::Instance().Apply(GetProgramFolder() + QStringLiteral("Languages"), settings.LanguageCode,
-                               settings.BiDiCode, QCoreApplication::arguments().mid(1));
+  TLanguages::Instance().Apply(GetDataFolder() + QStringLiteral("Languages"), settings.LanguageCode, settings.BiDiCode,
+                               QCoreApplication::arguments().mid(1));
 }
 
 int RunSilentBatch(int argc, char* argv[], const TStartupCommandLine& command_line) {
@@ -105,6 +105,8 @@ int RunSilentBatch(int argc, char* argv[], const TStartupCommandLine& command_li
 int RunWithWindow(int& argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(kApplicationName));
+  // The desktop entry's name, so the desktop matches the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoor.Scalora"));
   const QString settings_problem = LoadSettings();
   ApplyLanguage();
   // The toolkit has taken its own options out of argc and argv by now.

@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
   if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));
-  QApplication::setDesktopFileName(QStringLiteral("tessary"));
+  QApplication::setDesktopFileName(QStringLiteral("com.hollowbrook.Tessary"));
   // The design's face is Verdana; where it is missing, the nearest wide sans.
   QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
 

@@ -28,6 +28,8 @@ int main(int argc, char* argv[]) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Trawlbeam"));
   QApplication::setOrganizationName(QStringLiteral("Marrowgate"));
+  // The desktop entry's name, so the desktop matches the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.marrowgate.Trawlbeam"));
 
   CGuiMessageSink sink;
   const ScopedMessageSink installed(&sink);
