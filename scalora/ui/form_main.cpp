@@ -233,8 +233,10 @@ void TFormMain::CreateActions() {
   connect(ActionRemoveAll, &QAction::triggered, this, [this] {
     if (!controller_->Processing()) model_->Clear();
   });
-  connect(ActionHelp, &QAction::triggered, this, [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kHelpPage)); });
-  connect(ActionForum, &QAction::triggered, this, [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kForumPage)); });
+  connect(ActionHelp, &QAction::triggered, this,
+          [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kHelpPage)); });
+  connect(ActionForum, &QAction::triggered, this,
+          [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kForumPage)); });
   connect(ActionHistory, &QAction::triggered, this,
           [this] { OpenPath(GetDataFolder() + QStringLiteral("History.txt")); });
   connect(ActionAbout, &QAction::triggered, this, [this] { form_about_->open(); });

@@ -525,8 +525,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(services_->opened, QList<QUrl>{QUrl::fromLocalFile(forum)});
     QCOMPARE(prompter_->shown.size(), 1);
     QCOMPARE(prompter_->shown[0].kind, pkWarning);
-    QCOMPARE(prompter_->shown[0].text,
-             QStringLiteral("Could not open the following path:\n\n") + forum);
+    QCOMPARE(prompter_->shown[0].text, QStringLiteral("Could not open the following path:\n\n") + forum);
     window_->ActionHistory->trigger();
     QCOMPARE(services_->opened.last(), QUrl::fromLocalFile(GetProgramFolder() + "History.txt"));
   }
