@@ -1,7 +1,8 @@
 # suite_version_header(target NAME VERSION [BUILD]): generates
 # "<name>_version.h" with the program's display name, version text and
 # version numbers (major.minor.release from VERSION, the build number from
-# BUILD, 0 when not given), and adds it to the target's includes.
+# BUILD, 0 when not given), and "<name>_information_options.h", which
+# answers --help and --version, and adds both to the target's includes.
 function(suite_version_header target name version build)
   if(NOT version MATCHES "^[0-9]+\\.[0-9]+(\\.[0-9]+)?$")
     message(FATAL_ERROR "${name}: the version must be major.minor[.release], not '${version}'")
@@ -22,5 +23,7 @@ function(suite_version_header target name version build)
   string(TOLOWER "${name}" lower)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/generated")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/version.h.in" "${dir}/${lower}_version.h" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/information_options.h.in" "${dir}/${lower}_information_options.h"
+                 COPYONLY)
   target_include_directories(${target} PUBLIC "${dir}")
 endfunction()

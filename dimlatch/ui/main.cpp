@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "command_line.h"
 #include "command_line_runner.h"
+#include "dimlatch_information_options.h"
 #include "dimlatch_version.h"
 #include "frm_main.h"
 #include "linux_desktop_platform.h"
@@ -49,34 +49,26 @@ class CommandLineMessages : public dimlatch::UserMessages {
   char** argv_;
 };
 
-// The exit status after answering --help or --version; -1 for any other start.
-int AnswerInformationOption(int argc, char* argv[]) {
-  if (argc < 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::printf(
-        "Usage: dimlatch [OPTION...]\n"
-        "Lock the screen, start the screen saver or switch the monitor off.\n"
-        "Without options a panel of four buttons is shown; with options no window is\n"
-        "shown and the actions run in order (the exit status is 1 when a desktop\n"
-        "service refused one, 2 for an unknown option).\n"
-        "\n"
-        "%s\n"
-        "\n"
-        "\t--help     show this help and exit\n"
-        "\t--version  show the version and exit\n",
-        dimlatch::kHelpText.toUtf8().constData());
-  } else if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", DIMLATCH_NAME, DIMLATCH_VERSION);
-  } else {
-    return -1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
+constexpr char kUsageStart[] =
+    "Usage: dimlatch [OPTION...]\n"
+    "Lock the screen, start the screen saver or switch the monitor off.\n"
+    "Without options a panel of four buttons is shown; with options no window is\n"
+    "shown and the actions run in order (the exit status is 1 when a desktop\n"
+    "service refused one, 2 for an unknown option).\n"
+    "\n";
+constexpr char kUsageEnd[] =
+    "\n"
+    "\n"
+    "\t--help     show this help and exit\n"
+    "\t--version  show the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
+  const QByteArray usage = kUsageStart + dimlatch::kHelpText.toUtf8() + kUsageEnd;
+  if (const int status = AnswerInformationOption(argc, argv, usage.constData(), DIMLATCH_NAME " " DIMLATCH_VERSION);
+      status >= 0)
+    return status;
   // Taken before Qt sees argv: Qt would consume options such as -style.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -6,8 +6,6 @@
 // on stdout before anything else, with no window and no display.
 #include <QApplication>
 #include <QCoreApplication>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "app_info.h"
@@ -17,6 +15,7 @@
 #include "image_tool.h"
 #include "languages.h"
 #include "message_box_prompter.h"
+#include "scalora_information_options.h"
 #include "settings.h"
 #include "storage.h"
 
@@ -35,19 +34,6 @@ constexpr char kUsage[] =
     "  --LANG=CODE   the language (de, fr, ...) while the Language menu says Autodetect\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
-
-// Answers --help or --version as the first argument; -1 for any other start.
-int AnswerInformationOption(int argc, char* argv[]) {
-  if (argc < 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-  } else if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", kApplicationName, app_info::VersionText().toUtf8().constData());
-  } else {
-    return -1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
 
 // Empty when the settings were read (or there is no file yet); otherwise why
 // the file could not be read. The program then runs on the defaults, and the
@@ -147,7 +133,8 @@ int RunWithWindow(int& argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
+  const QByteArray version = (QLatin1String(kApplicationName) + QLatin1Char(' ') + app_info::VersionText()).toUtf8();
+  if (const int status = AnswerInformationOption(argc, argv, kUsage, version.constData()); status >= 0) return status;
   TCommandLineParser parser = TCommandLineParser::FromArgv(argc, argv);
   const TStartupCommandLine command_line = ParseStartupCommandLine(parser);
   if (command_line.ProcessMode && command_line.SilentMode) return RunSilentBatch(argc, argv, command_line);

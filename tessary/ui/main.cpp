@@ -3,14 +3,13 @@
 // first argument are answered on stdout first, with no window and no display.
 #include <QApplication>
 #include <QFont>
-#include <cstdio>
-#include <cstring>
 
 #include "app_info.h"
 #include "frm_main.h"
 #include "program_folder.h"
 #include "prompts.h"
 #include "single_instance.h"
+#include "tessary_information_options.h"
 #include "tray.h"
 
 namespace {
@@ -27,23 +26,13 @@ constexpr char kUsage[] =
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n";
 
-// The exit status after answering --help or --version; -1 for any other start.
-int AnswerInformationOption(int argc, char* argv[]) {
-  if (argc < 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-  } else if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("Tessary %s (build %d)\n", tessary::VersionText().toUtf8().constData(), tessary::kVersionRevision);
-  } else {
-    return -1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
+  const QByteArray version = (QStringLiteral("Tessary ") + tessary::VersionText() + QStringLiteral(" (build ") +
+                              QString::number(tessary::kVersionRevision) + u')')
+                                 .toUtf8();
+  if (const int status = AnswerInformationOption(argc, argv, kUsage, version.constData()); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));
   QApplication::setDesktopFileName(QStringLiteral("com.hollowbrook.Tessary"));

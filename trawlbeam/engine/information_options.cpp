@@ -1,8 +1,6 @@
 #include "information_options.h"
 
-#include <cstdio>
-#include <cstring>
-
+#include "trawlbeam_information_options.h"
 #include "trawlbeam_version.h"
 
 namespace {
@@ -33,16 +31,8 @@ constexpr char kUsage[] =
     "État de sortie de -o : 0 recherche terminée, 1 critères invalides, 2 FICHIER\n"
     "impossible à écrire.\n";
 
+constexpr char kVersion[] = TRAWLBEAM_NAME " " TRAWLBEAM_VERSION " (build " TRAWLBEAM_VERSION_BUILD_TEXT ")";
+
 }  // namespace
 
-int AnswerInformationOption(int argc, char* argv[]) {
-  if (argc < 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-  } else if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s (build %d)\n", TRAWLBEAM_NAME, TRAWLBEAM_VERSION, TRAWLBEAM_VERSION_BUILD);
-  } else {
-    return -1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
+int AnswerInformationOption(int argc, char* argv[]) { return AnswerInformationOption(argc, argv, kUsage, kVersion); }

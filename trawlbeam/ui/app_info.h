@@ -7,14 +7,11 @@
 
 #include "trawlbeam_version.h"
 
-#define TRAWLBEAM_STRINGIFY_(x) #x
-#define TRAWLBEAM_STRINGIFY(x) TRAWLBEAM_STRINGIFY_(x)
-
 namespace app_info {
 
 inline constexpr const char* kName = TRAWLBEAM_NAME;
 inline constexpr const char* kVersion = TRAWLBEAM_VERSION;
-inline constexpr const char* kBuild = TRAWLBEAM_STRINGIFY(TRAWLBEAM_VERSION_BUILD);
+inline constexpr const char* kBuild = TRAWLBEAM_VERSION_BUILD_TEXT;
 inline constexpr const char* kVendor = "Marrowgate";
 
 // The help page shipped with the program (in DataFolder()).
