@@ -21,6 +21,10 @@
 
 namespace {
 
+// How long the session bus may take to answer the toolkit's first questions
+// before the panel starts without it.
+constexpr int kToolkitBusCheckMs = 500;
+
 bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 void WriteError(const QString& text) {
@@ -86,6 +90,8 @@ int main(int argc, char* argv[]) {
     return dimlatch::RunCommandLine(raw_text, actions, messages, WriteError);
   }
 
+  // The panel appears at once however the session bus behaves.
+  dimlatch::KeepToolkitOffAnUnansweringSessionBus(kToolkitBusCheckMs);
   QApplication app(argc, argv);
   // The desktop entry's name, so the desktop matches the window to it.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.dimlatch.Dimlatch"));
