@@ -351,12 +351,15 @@ void frmMain::BuildMenus() {
 
   mnuHelp = bar->addMenu(QStringLiteral("&Help"));
   add(mnuHelp, QStringLiteral("Read Me"), &frmMain::mnuHelpReadMe_Click);
-  add(mnuHelp, QStringLiteral("Check for Update"), [this] { prompts_.OpenUrl(VersionCheckUrl()); });
+  add(mnuHelp, QStringLiteral("Check for Update"), [this] {
+    prompts_.OpenUrl(VersionCheckUrl());
+  })->setVisible(HasMakerSite());
   QMenu* web = mnuHelp->addMenu(QStringLiteral("Hollowbrook on the Web"));
+  web->menuAction()->setVisible(HasMakerSite());
   add(web, QStringLiteral("Hollowbrook Website"), [this] { prompts_.OpenUrl(kWebSite); });
   add(web, QStringLiteral("Hollowbrook Forums"), [this] { prompts_.OpenUrl(kForumPage); });
   add(web, QStringLiteral("Email Hollowbrook"), [this] { prompts_.OpenUrl(SupportMailUrl()); });
-  add(mnuHelp, QStringLiteral("Donate!"), &frmMain::mnuHelpDonate_Click);
+  add(mnuHelp, QStringLiteral("Donate!"), &frmMain::mnuHelpDonate_Click)->setVisible(HasMakerSite());
   add(mnuHelp, QStringLiteral("About..."), &frmMain::mnuHelpAbout_Click);
 }
 
