@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,7 +133,6 @@ bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     ResultItem* item = controller_.Results().FindByPath(path);
     if (!item) {
-      displayed_.clear();
       MessageBoxText(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
                      MessageKind::Warning);
       return false;
@@ -144,18 +142,16 @@ bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
     displayed_.push_back(item);
   }
   if (!jobs.empty()) {
-    // Called on the worker: the window's thread takes the finished copies
-    // soon after, in one go for all that finish meanwhile.
-    const QPointer<CQuorvelDoc> self(this);
-    rescanner_ = std::make_unique<Rescanner>(std::move(jobs), controller_.ContentsMatcher(), shown, [self] {
+    // Called on the worker, which the document outlives: the window's
+    // thread takes the finished copies soon after, in one go for all that
+    // finish meanwhile.
+    rescanner_ = std::make_unique<Rescanner>(std::move(jobs), controller_.ContentsMatcher(), shown, [this] {
       QMetaObject::invokeMethod(
-          self.data(),
-          [self] {
-            if (!self || self->applyQueued_) return;
-            self->applyQueued_ = true;
-            QTimer::singleShot(kRescanRefreshMs, self.data(), [self] {
-              if (self) self->ApplyRescans();
-            });
+          this,
+          [this] {
+            if (applyQueued_) return;
+            applyQueued_ = true;
+            QTimer::singleShot(kRescanRefreshMs, this, [this] { ApplyRescans(); });
           },
           Qt::QueuedConnection);
     });

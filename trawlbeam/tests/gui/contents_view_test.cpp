@@ -161,12 +161,13 @@ class ContentsViewTest : public QObject {
 
   // Showing a selection of files whose scan stopped at their first hit
   // shows them at once and rescans them off the window's thread: the
-  // window's timers go on firing meanwhile, and in the end every line of
+  // window's timers go on firing meanwhile, the line at the top of the pane
+  // stays there as the lines above it grow, and in the end every line of
   // every file is drawn, in order, with the match in the highlight colour.
   void showsTheSelectionWithItsRescannedLines() {
     CQuorvelDoc document;
     CFileContentsView view(document);
-    view.resize(500, 400);
+    view.resize(500, 120);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     std::vector<std::string> paths;
@@ -193,8 +194,15 @@ class ContentsViewTest : public QObject {
     QCOMPARE(document.DisplayedEntries().size(), paths.size());
     QVERIFY(document.RescanPending());
     QCOMPARE(ticks, 0);
+    view.viewport()->repaint();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    const QString topLine = view.AccessibleText().section(QLatin1Char('\n'), 0, 0);
+    QVERIFY(view.verticalScrollBar()->value() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!document.RescanPending(), 20'000);
     QVERIFY(ticks > 0);
+    view.viewport()->repaint();
+    QCOMPARE(view.AccessibleText().section(QLatin1Char('\n'), 0, 0), topLine);
+    view.verticalScrollBar()->setValue(0);
     for (std::size_t f = 0; f < paths.size(); ++f) QCOMPARE(document.DisplayedEntries()[f]->HitCount(), int(5 + f));
     QCOMPARE(view.AccessibleText(), expected);
     const QImage image = view.viewport()->grab().toImage();
