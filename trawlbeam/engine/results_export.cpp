@@ -1,5 +1,8 @@
 #include "results_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -119,12 +122,19 @@ bool ExportFileWriter::Open(const QString& path, bool replace, QString* errorTex
     } else {
       // Unbuffered: a failed write fails at once, with nothing left in a
       // buffer that would be written after the file was cut back.
+      // A pipe without a reader would block the open for ever: it is opened
+      // without waiting (and refused), then written to as usual.
       auto file = std::make_unique<QFile>(path);
-      if (file->open(QIODevice::WriteOnly | QIODevice::Unbuffered |
-                     (replace ? QIODevice::Truncate : QIODevice::Append))) {
-        oldSize_ = replace ? 0 : file->size();
-        file_ = std::move(file);
-        return true;
+      const int fd = ::open(QFile::encodeName(path).constData(),
+                            O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (replace ? O_TRUNC : O_APPEND), 0666);
+      if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+          oldSize_ = replace ? 0 : file->size();
+          file_ = std::move(file);
+          return true;
+        }
+        ::close(fd);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -273,6 +274,19 @@ TEST(ExportFileTest, SaysWhichFileCannotBeOpened) {
   QString error;
   EXPECT_FALSE(WriteExportFile(path, true, "x", &error));
   EXPECT_EQ(error, QStringLiteral("Unable to open file %1 for writing").arg(path));
+}
+
+// A pipe that nobody reads is refused at once instead of blocking the
+// export for ever, replacing or appending.
+TEST(ExportFileTest, APipeWithoutAReaderIsRefused) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/pipe");
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  for (const bool replace : {true, false}) {
+    QString error;
+    EXPECT_FALSE(WriteExportFile(path, replace, "x\n", &error));
+    EXPECT_EQ(error, QStringLiteral("Unable to open file %1 for writing").arg(path));
+  }
 }
 
 TEST(ExportFileTest, SaysWhenWritingFails) {
