@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "regex_matcher.h"
+#include "regex/regex_matcher.h"
 
 namespace {
 

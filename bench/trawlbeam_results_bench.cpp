@@ -56,14 +56,14 @@
 #include "contents_view.h"
 #include "file_list_view.h"
 #include "quorvel_doc.h"
-#include "remove_missing.h"
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "result_set.h"
-#include "results_export.h"
+#include "results/remove_missing.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
+#include "results/results_export.h"
 #include "results_model.h"
-#include "search_criteria.h"
-#include "utf8_case.h"
+#include "criteria/search_criteria.h"
+#include "regex/utf8_case.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #
 # A program is three targets made from globbed folders, so a new source file
 # needs no edit here:
-#   <name>_<core>  static library from <core>/*.cpp, no widgets (engine, core)
+#   <name>_<core>  static library from <core>/*.cpp and the .cpp files of its
+#                  subfolders, no widgets (engine, core)
 #   <name>_ui      static library from ui/*.cpp except ui/main.cpp, the window
 #                  code, linked by the program and by the widget tests
 #   <name>         the program, ui/main.cpp, in build/bin/
@@ -23,6 +24,9 @@
 #   CORE folder                  the widget-free library's folder and suffix
 #   CORE_LIBS libs...            linked PUBLIC by the core library
 #   CORE_PRIVATE_LIBS libs...    linked PRIVATE by the core library
+#   [CORE_OWN folders...]        subfolders of CORE left out of the core
+#                                library: libraries of their own, made by
+#                                the program (and named in CORE_LIBS)
 #   UI_LIBS libs...              linked PUBLIC by the window library
 #   [DATA folder]                copied beside the program in the build tree,
 #                                installed into <datadir>/<name>
@@ -38,7 +42,7 @@
 # tests are built; it holds one suite_add_tests() call.
 function(suite_add_program name)
   cmake_parse_arguments(ARG "" "TITLE;VERSION;BUILD;CORE;DATA;LAUNCHER"
-                        "CORE_LIBS;CORE_PRIVATE_LIBS;UI_LIBS" ${ARGN})
+                        "CORE_LIBS;CORE_PRIVATE_LIBS;CORE_OWN;UI_LIBS" ${ARGN})
   foreach(required TITLE VERSION CORE)
     if(NOT ARG_${required})
       message(FATAL_ERROR "suite_add_program(${name}): ${required} is missing")
@@ -47,7 +51,10 @@ function(suite_add_program name)
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   set(core ${name}_${ARG_CORE})
 
-  file(GLOB core_sources CONFIGURE_DEPENDS "${dir}/${ARG_CORE}/*.cpp" "${dir}/${ARG_CORE}/*.h")
+  file(GLOB_RECURSE core_sources CONFIGURE_DEPENDS "${dir}/${ARG_CORE}/*.cpp" "${dir}/${ARG_CORE}/*.h")
+  foreach(own ${ARG_CORE_OWN})
+    list(FILTER core_sources EXCLUDE REGEX "^${dir}/${ARG_CORE}/${own}/")
+  endforeach()
   add_library(${core} STATIC ${core_sources})
   target_include_directories(${core} PUBLIC "${dir}/${ARG_CORE}")
   target_link_libraries(${core} PUBLIC ${ARG_CORE_LIBS} PRIVATE ${ARG_CORE_PRIVATE_LIBS})

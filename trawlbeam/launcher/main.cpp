@@ -5,8 +5,8 @@
 // "--version" are answered first, here.
 #include <QCoreApplication>
 
-#include "information_options.h"
-#include "start_command_line.h"
+#include "cli/information_options.h"
+#include "cli/start_command_line.h"
 #include "window_program.h"
 
 int main(int argc, char* argv[]) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line_help.h"
-#include "command_line_info.h"
-#include "message_sink.h"
+#include "cli/command_line_help.h"
+#include "cli/command_line_info.h"
+#include "report/message_sink.h"
 #include "message_sinks.h"
 
 namespace {

@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "content_scanner.h"
-#include "message_sink.h"
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "search_criteria.h"
+#include "scan/content_scanner.h"
+#include "report/message_sink.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "criteria/search_criteria.h"
 #include "settings_sandbox.h"
 #include "test_files.h"
-#include "utf8_case.h"
+#include "regex/utf8_case.h"
 
 // Readable hits in failure messages.
 static void PrintTo(const HitLine& hit, std::ostream* out) {

@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "command_line_info.h"
-#include "criteria_file.h"
-#include "search_criteria.h"
+#include "cli/command_line_info.h"
+#include "criteria/criteria_file.h"
+#include "criteria/search_criteria.h"
 #include "settings_sandbox.h"
 #include "test_files.h"
 

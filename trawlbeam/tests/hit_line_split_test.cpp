@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "result_texts.h"
+#include "results/result_texts.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "message_sink.h"
+#include "report/message_sink.h"
 
 // Drops every message.
 class SilentSink : public MessageSink {

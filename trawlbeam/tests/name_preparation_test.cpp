@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "local_drives.h"
-#include "message_sink.h"
-#include "name_preparation.h"
-#include "regex_matcher.h"
-#include "search_criteria.h"
+#include "walk/local_drives.h"
+#include "report/message_sink.h"
+#include "criteria/name_preparation.h"
+#include "regex/regex_matcher.h"
+#include "criteria/search_criteria.h"
 #include "message_sinks.h"
 
 namespace {

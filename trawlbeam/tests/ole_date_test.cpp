@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "ole_date.h"
+#include "criteria/ole_date.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "local_drives.h"
-#include "message_sink.h"
-#include "recent_list.h"
+#include "walk/local_drives.h"
+#include "report/message_sink.h"
+#include "store/recent_list.h"
 #include "settings_sandbox.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 #include "message_sinks.h"
 
 namespace {

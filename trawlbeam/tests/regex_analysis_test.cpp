@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "message_sink.h"
-#include "regex_matcher.h"
+#include "report/message_sink.h"
+#include "regex/regex_matcher.h"
 #include "message_sinks.h"
 
 namespace {

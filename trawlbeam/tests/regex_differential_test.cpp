@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "message_sink.h"
-#include "regex_matcher.h"
+#include "report/message_sink.h"
+#include "regex/regex_matcher.h"
 #include "message_sinks.h"
 
 namespace {

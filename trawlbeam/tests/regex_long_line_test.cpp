@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "regex_compiler.h"
-#include "regex_executor.h"
-#include "regex_matcher.h"
-#include "regex_program.h"
+#include "regex/regex_compiler.h"
+#include "regex/regex_executor.h"
+#include "regex/regex_matcher.h"
+#include "regex/regex_program.h"
 
 namespace {
 

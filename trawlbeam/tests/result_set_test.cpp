@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "content_scanner.h"
-#include "path_index.h"
-#include "regex_matcher.h"
-#include "remove_missing.h"
-#include "result_item.h"
-#include "result_set.h"
-#include "result_texts.h"
-#include "results_export.h"
-#include "search_criteria.h"
+#include "scan/content_scanner.h"
+#include "results/path_index.h"
+#include "regex/regex_matcher.h"
+#include "results/remove_missing.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
+#include "results/result_texts.h"
+#include "results/results_export.h"
+#include "criteria/search_criteria.h"
 #include "test_files.h"
-#include "type_name_cache.h"
+#include "results/type_name_cache.h"
 
 namespace {
 

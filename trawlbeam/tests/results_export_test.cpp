@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "content_scanner.h"
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "results_export.h"
-#include "search_criteria.h"
+#include "scan/content_scanner.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "results/results_export.h"
+#include "criteria/search_criteria.h"
 #include "test_files.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <thread>
 
-#include "command_line_info.h"
-#include "local_drives.h"
-#include "message_sink.h"
-#include "search_criteria.h"
+#include "cli/command_line_info.h"
+#include "walk/local_drives.h"
+#include "report/message_sink.h"
+#include "criteria/search_criteria.h"
 #include "settings_sandbox.h"
 
 namespace {

@@ -28,16 +28,16 @@
 #include <thread>
 #include <vector>
 
-#include "folder_reader.h"
-#include "message_sink.h"
-#include "ole_date.h"
-#include "recent_list.h"
-#include "result_item.h"
-#include "result_set.h"
-#include "search_controller.h"
-#include "search_criteria.h"
-#include "search_engine.h"
-#include "search_notifier.h"
+#include "walk/folder_reader.h"
+#include "report/message_sink.h"
+#include "criteria/ole_date.h"
+#include "store/recent_list.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
+#include "search/search_controller.h"
+#include "criteria/search_criteria.h"
+#include "search/search_engine.h"
+#include "search/search_notifier.h"
 #include "settings_sandbox.h"
 #include "test_files.h"
 

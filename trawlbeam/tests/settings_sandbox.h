@@ -8,8 +8,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "search_criteria.h"
-#include "settings_store.h"
+#include "criteria/search_criteria.h"
+#include "store/settings_store.h"
 
 // The folder the whole test program keeps its settings in between sandboxed
 // tests (set by the global environment in settings_store_test.cpp).

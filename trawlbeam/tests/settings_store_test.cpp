@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "settings_sandbox.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 #include "test_files.h"
 
 namespace {

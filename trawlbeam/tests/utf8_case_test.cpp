@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "utf8_case.h"
+#include "regex/utf8_case.h"
 
 namespace {
 

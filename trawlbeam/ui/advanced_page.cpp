@@ -18,10 +18,10 @@
 #include "criteria_messages.h"
 #include "criteria_page_tools.h"
 #include "multiple_folders_dlg.h"
-#include "ole_date.h"
+#include "criteria/ole_date.h"
 #include "options_page.h"
-#include "recent_list.h"
-#include "search_criteria.h"
+#include "store/recent_list.h"
+#include "criteria/search_criteria.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "criteria_combo.h"
 #include "criteria_page_tools.h"
 #include "options_page.h"
-#include "recent_list.h"
-#include "search_criteria.h"
+#include "store/recent_list.h"
+#include "criteria/search_criteria.h"
 
 CBasicSearch::CBasicSearch() : CSearchPropertyPage(QStringLiteral("Basic"), 207, 81) {
   // Created in template order, which is the keyboard order.

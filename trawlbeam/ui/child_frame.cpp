@@ -14,7 +14,7 @@
 #include "prompter.h"
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 namespace {
 

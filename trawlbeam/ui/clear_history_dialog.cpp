@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "prompter.h"
-#include "recent_list.h"
-#include "settings_store.h"
+#include "store/recent_list.h"
+#include "store/settings_store.h"
 
 CClearHistoryDialog::CClearHistoryDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Effacer l'historique"));

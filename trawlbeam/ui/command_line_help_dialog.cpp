@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "command_line_help.h"
+#include "cli/command_line_help.h"
 
 CCommandLineHelpDialog::CCommandLineHelpDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(command_line_help::kCaption));

@@ -8,7 +8,7 @@
 
 #include "prompter.h"
 #include "quorvel_doc.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 CConfigurationDialog::CConfigurationDialog(SearchCriteria& criteria, QWidget* parent)
     : QDialog(parent), criteria_(criteria) {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 class CQuorvelDoc;
 class QCheckBox;

@@ -8,8 +8,8 @@
 #include <array>
 #include <cmath>
 
-#include "result_item.h"
-#include "result_texts.h"
+#include "results/result_item.h"
+#include "results/result_texts.h"
 
 namespace {
 

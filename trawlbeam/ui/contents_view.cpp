@@ -18,10 +18,10 @@
 #include "command_ids.h"
 #include "contents_dialogs.h"
 #include "quorvel_doc.h"
-#include "result_item.h"
-#include "result_set.h"
-#include "search_controller.h"
-#include "settings_store.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
+#include "search/search_controller.h"
+#include "store/settings_store.h"
 #include "small_widgets.h"
 
 namespace {

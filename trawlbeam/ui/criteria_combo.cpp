@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-#include "local_drives.h"
-#include "recent_list.h"
+#include "walk/local_drives.h"
+#include "store/recent_list.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "message_sink.h"
+#include "report/message_sink.h"
 
 class QWidget;
 

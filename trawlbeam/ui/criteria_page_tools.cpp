@@ -10,7 +10,7 @@
 #include "criteria_combo.h"
 #include "criteria_sheet.h"
 #include "folder_browser.h"
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 void ConnectContainingSwitch(CRecentCombo* containing, QCheckBox* containingSwitch) {
   // Only the user's edits count: loading the page must not tick the box.

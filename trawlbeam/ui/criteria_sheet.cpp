@@ -9,7 +9,7 @@
 #include "layout_fit.h"
 #include "layout_geometry.h"
 #include "options_page.h"
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 CSearchPropertyPage::CSearchPropertyPage(const QString& tabTitle, int templateWidth, int templateHeight)
     : tabTitle_(tabTitle), units_(font()) {

@@ -1,8 +1,8 @@
 #include "expr_builder.h"
 
-#include "message_sink.h"
-#include "name_preparation.h"
-#include "regex_matcher.h"
+#include "report/message_sink.h"
+#include "criteria/name_preparation.h"
+#include "regex/regex_matcher.h"
 
 namespace {
 

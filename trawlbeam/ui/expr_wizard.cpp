@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "settings_store.h"
+#include "store/settings_store.h"
 #include "small_widgets.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <unordered_set>
 
 #include "command_ids.h"
-#include "message_sink.h"
+#include "report/message_sink.h"
 #include "quorvel_doc.h"
-#include "result_item.h"
-#include "result_set.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
 #include "results_model.h"
-#include "search_controller.h"
-#include "settings_store.h"
-#include "remove_missing.h"
+#include "search/search_controller.h"
+#include "store/settings_store.h"
+#include "results/remove_missing.h"
 #include "shell_operations.h"
 #include "small_widgets.h"
 

@@ -9,7 +9,7 @@
 
 #include <QRect>
 
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 struct FrameGeometry {
   // settings::kNoFrameValue: let the window system choose.

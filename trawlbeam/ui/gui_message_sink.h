@@ -17,7 +17,7 @@
 #include <memory>
 #include <mutex>
 
-#include "message_sink.h"
+#include "report/message_sink.h"
 
 class CGuiMessageSink : public QObject, public MessageSink {
   Q_OBJECT

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 
 #include "gui_message_sink.h"
-#include "information_options.h"
+#include "cli/information_options.h"
 #include "search_app.h"
-#include "start_command_line.h"
+#include "cli/start_command_line.h"
 
 int main(int argc, char* argv[]) {
   if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;

@@ -33,7 +33,7 @@
 #include "prompter.h"
 #include "quorvel_doc.h"
 #include "regexp_test_dialog.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 namespace {
 

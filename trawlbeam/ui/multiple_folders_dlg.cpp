@@ -11,9 +11,9 @@
 #include "folder_browser.h"
 #include "layout_fit.h"
 #include "layout_geometry.h"
-#include "local_drives.h"
-#include "recent_list.h"
-#include "search_criteria.h"
+#include "walk/local_drives.h"
+#include "store/recent_list.h"
+#include "criteria/search_criteria.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 COptionsTab::COptionsTab() : CSearchPropertyPage(QStringLiteral("Options"), 207, 81) {
   auto* fileGroup = Place(new QGroupBox(QStringLiteral(" Fichier ")), 0, 3, 0, 197, 35);

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "message_sink.h"
+#include "report/message_sink.h"
 
 class QDialog;
 class QWidget;

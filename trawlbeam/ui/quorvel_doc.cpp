@@ -15,9 +15,9 @@
 
 #include "prompter.h"
 #include "quorvel_view.h"
-#include "result_item.h"
+#include "results/result_item.h"
 #include "save_results_dialog.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 namespace {
 

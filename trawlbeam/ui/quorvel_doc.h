@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "results_export.h"
-#include "search_controller.h"
-#include "search_criteria.h"
-#include "search_notifier.h"
+#include "results/results_export.h"
+#include "search/search_controller.h"
+#include "criteria/search_criteria.h"
+#include "search/search_notifier.h"
 
 class CQuorvelView;
 class QWidget;

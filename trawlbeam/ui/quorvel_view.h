@@ -5,7 +5,7 @@
 // those it does not handle.
 #pragma once
 
-#include "search_notifier.h"
+#include "search/search_notifier.h"
 
 class QWidget;
 

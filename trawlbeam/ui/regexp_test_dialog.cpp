@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "prompter.h"
-#include "regex_matcher.h"
-#include "settings_store.h"
+#include "regex/regex_matcher.h"
+#include "store/settings_store.h"
 
 CRegExpTestDialog::CRegExpTestDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Testern une expression régulière"));

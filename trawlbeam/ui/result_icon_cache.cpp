@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "result_item.h"
+#include "results/result_item.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "result_icon_cache.h"
-#include "result_item.h"
-#include "result_set.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
 
 ResultsModel::ResultsModel(ResultSet& results, QObject* parent) : QAbstractTableModel(parent), results_(results) {}
 

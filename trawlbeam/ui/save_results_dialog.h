@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "results_export.h"
+#include "results/results_export.h"
 
 class CQuorvelDoc;
 class QButtonGroup;

@@ -10,9 +10,9 @@
 #include "command_line_help_dialog.h"
 #include "main_frame.h"
 #include "prompter.h"
-#include "recent_list.h"
-#include "search_criteria.h"
-#include "settings_store.h"
+#include "store/recent_list.h"
+#include "criteria/search_criteria.h"
+#include "store/settings_store.h"
 
 bool LoadToolkitTranslations() {
   // Debian's catalogue is about 200 KB; anything far larger is not one.

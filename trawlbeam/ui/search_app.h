@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "command_line_info.h"
-#include "start_command_line.h"
+#include "cli/command_line_info.h"
+#include "cli/start_command_line.h"
 
 class CMainFrame;
 

@@ -14,7 +14,7 @@
 #include "layout_geometry.h"
 #include "quorvel_doc.h"
 #include "search_animation.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 namespace {
 

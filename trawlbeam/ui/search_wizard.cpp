@@ -17,8 +17,8 @@
 #include "criteria_page_tools.h"
 #include "expr_wizard.h"
 #include "folder_browser.h"
-#include "local_drives.h"
-#include "recent_list.h"
+#include "walk/local_drives.h"
+#include "store/recent_list.h"
 #include "small_widgets.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 class QCheckBox;
 class QPushButton;

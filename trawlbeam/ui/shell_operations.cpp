@@ -18,7 +18,7 @@
 
 #include <cerrno>
 
-#include "message_sink.h"
+#include "report/message_sink.h"
 #include "shell_operations_platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "batch_search.h"
+#include "cli/batch_search.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "content_scanner.h"
-#include "folder_reader.h"
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "search_criteria.h"
-#include "search_engine.h"
+#include "scan/content_scanner.h"
+#include "walk/folder_reader.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "criteria/search_criteria.h"
+#include "search/search_engine.h"
 
 namespace {
 

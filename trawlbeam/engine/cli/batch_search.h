@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
-#include "content_scanner.h"
-#include "result_item.h"
-#include "result_set.h"
+#include "scan/content_scanner.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
 
 class RegexMatcher;
 class SearchCriteria;

@@ -1,4 +1,4 @@
-#include "command_line_help.h"
+#include "cli/command_line_help.h"
 
 namespace command_line_help {
 

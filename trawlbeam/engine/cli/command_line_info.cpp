@@ -1,8 +1,8 @@
-#include "command_line_info.h"
+#include "cli/command_line_info.h"
 
 #include <array>
 
-#include "message_sink.h"
+#include "report/message_sink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "information_options.h"
+#include "cli/information_options.h"
 
 #include "trawlbeam_information_options.h"
 #include "trawlbeam_version.h"

@@ -1,10 +1,10 @@
-#include "start_command_line.h"
+#include "cli/start_command_line.h"
 
 #include <cstdio>
 
-#include "batch_search.h"
-#include "command_line_help.h"
-#include "search_criteria.h"
+#include "cli/batch_search.h"
+#include "cli/command_line_help.h"
+#include "criteria/search_criteria.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include <utility>
 
-#include "command_line_info.h"
-#include "message_sink.h"
+#include "cli/command_line_info.h"
+#include "report/message_sink.h"
 
 class StartCommandLine {
  public:

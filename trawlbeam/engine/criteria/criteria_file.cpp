@@ -1,5 +1,5 @@
-#include "criteria_file.h"
-#include "cp1252.h"
+#include "criteria/criteria_file.h"
+#include "criteria/cp1252.h"
 
 #include <QStringDecoder>
 

@@ -1,10 +1,10 @@
-#include "name_preparation.h"
+#include "criteria/name_preparation.h"
 
 #include <QFileInfo>
 
-#include "local_drives.h"
-#include "regex_matcher.h"
-#include "search_criteria.h"
+#include "walk/local_drives.h"
+#include "regex/regex_matcher.h"
+#include "criteria/search_criteria.h"
 
 namespace {
 

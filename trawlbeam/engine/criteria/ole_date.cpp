@@ -1,4 +1,4 @@
-#include "ole_date.h"
+#include "criteria/ole_date.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <atomic>
 
-#include "command_line_info.h"
-#include "criteria_file.h"
-#include "settings_store.h"
-#include "small_file.h"
+#include "cli/command_line_info.h"
+#include "criteria/criteria_file.h"
+#include "store/settings_store.h"
+#include "store/small_file.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "local_drives.h"
-#include "ole_date.h"
+#include "walk/local_drives.h"
+#include "criteria/ole_date.h"
 
 class CSearchCommandLineInfo;
 class ResultSink;

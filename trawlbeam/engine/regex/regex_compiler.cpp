@@ -1,4 +1,4 @@
-#include "regex_compiler.h"
+#include "regex/regex_compiler.h"
 
 #include <QString>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "regex_program.h"
+#include "regex/regex_program.h"
 
 const char* const RegexCompiler::kTooManyParensFormat = "Too many parens (). Max number allowed in expression is %d\n";
 

@@ -1,4 +1,4 @@
-#include "regex_executor.h"
+#include "regex/regex_executor.h"
 
 #include <cstring>
 

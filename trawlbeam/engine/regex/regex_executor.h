@@ -28,7 +28,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "regex_program.h"
+#include "regex/regex_program.h"
 
 class RegexExecutor {
  public:

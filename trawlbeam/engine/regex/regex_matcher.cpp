@@ -1,10 +1,10 @@
-#include "regex_matcher.h"
+#include "regex/regex_matcher.h"
 
-#include "message_sink.h"
-#include "regex_compiler.h"
-#include "regex_executor.h"
-#include "regex_program.h"
-#include "utf8_case.h"
+#include "report/message_sink.h"
+#include "regex/regex_compiler.h"
+#include "regex/regex_executor.h"
+#include "regex/regex_program.h"
+#include "regex/utf8_case.h"
 
 RegexMatcher::RegexMatcher()
     : program_(std::make_unique<RegexProgram>()), executor_(std::make_unique<RegexExecutor>()) {}

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "regex_program.h"
+#include "regex/regex_program.h"
 
 class RegexExecutor;
 

@@ -1,4 +1,4 @@
-#include "regex_program.h"
+#include "regex/regex_program.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "utf8_case.h"
+#include "regex/utf8_case.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "message_sink.h"
+#include "report/message_sink.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "path_index.h"
+#include "results/path_index.h"
 
 std::uint32_t PathIndex::Hash(std::string_view folder, std::string_view name) {
   // FNV-1a over the bytes of both parts in turn, folded to 32 bits.

@@ -1,4 +1,4 @@
-#include "remove_missing.h"
+#include "results/remove_missing.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "result_set.h"
+#include "results/result_set.h"
 
 namespace {
 

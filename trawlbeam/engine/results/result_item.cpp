@@ -1,4 +1,4 @@
-#include "result_item.h"
+#include "results/result_item.h"
 
 #include <QFile>
 
@@ -6,12 +6,12 @@
 #include <optional>
 #include <utility>
 
-#include "content_scanner.h"
-#include "folder_reader.h"
-#include "result_set.h"
-#include "result_texts.h"
-#include "search_criteria.h"
-#include "type_name_cache.h"
+#include "scan/content_scanner.h"
+#include "walk/folder_reader.h"
+#include "results/result_set.h"
+#include "results/result_texts.h"
+#include "criteria/search_criteria.h"
+#include "results/type_name_cache.h"
 
 namespace {
 

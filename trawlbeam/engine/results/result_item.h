@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hit_line.h"
+#include "scan/hit_line.h"
 
 class RegexMatcher;
 class SearchCriteria;

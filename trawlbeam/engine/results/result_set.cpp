@@ -1,4 +1,4 @@
-#include "result_set.h"
+#include "results/result_set.h"
 
 #include <sys/mman.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "utf8_case.h"
+#include "regex/utf8_case.h"
 
 namespace {
 

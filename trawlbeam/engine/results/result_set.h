@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "path_index.h"
-#include "result_item.h"
+#include "results/path_index.h"
+#include "results/result_item.h"
 
 class ResultSink {
  public:

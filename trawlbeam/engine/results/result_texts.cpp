@@ -1,4 +1,4 @@
-#include "result_texts.h"
+#include "results/result_texts.h"
 
 #include <QTime>
 
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "ole_date.h"
-#include "cp1252.h"
+#include "criteria/ole_date.h"
+#include "criteria/cp1252.h"
 
 namespace {
 

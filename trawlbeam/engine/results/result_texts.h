@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "result_item.h"
+#include "results/result_item.h"
 
 // "%d Ko": the size in kilobytes, a started kilobyte counting as a whole one
 // (0 bytes: 0 Ko, 1 byte: 1 Ko, 1,025 bytes: 2 Ko).

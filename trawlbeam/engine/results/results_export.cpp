@@ -1,4 +1,4 @@
-#include "results_export.h"
+#include "results/results_export.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "search_criteria.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "criteria/search_criteria.h"
 
 class QFileDevice;
 

@@ -1,4 +1,4 @@
-#include "type_name_cache.h"
+#include "results/type_name_cache.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>

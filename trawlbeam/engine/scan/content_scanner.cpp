@@ -1,4 +1,4 @@
-#include "content_scanner.h"
+#include "scan/content_scanner.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -26,8 +26,8 @@
 #endif
 #endif
 
-#include "message_sink.h"
-#include "regex_matcher.h"
+#include "report/message_sink.h"
+#include "regex/regex_matcher.h"
 
 // The per-byte helpers of the normaliser run once per control byte, which in
 // binary files is every few bytes; a call there costs more than the work.

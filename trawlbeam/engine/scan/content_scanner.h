@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hit_line.h"
+#include "scan/hit_line.h"
 
 class RegexMatcher;
 

@@ -1,10 +1,10 @@
-#include "scan_pool.h"
+#include "scan/scan_pool.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "content_scanner.h"
-#include "result_item.h"
+#include "scan/content_scanner.h"
+#include "results/result_item.h"
 
 ScanPool::ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, SearchCriteria* criteria,
                    bool stopAtFirstHit)

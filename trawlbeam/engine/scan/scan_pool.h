@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "regex_matcher.h"
+#include "regex/regex_matcher.h"
 
 class FileResult;
 class SearchCriteria;

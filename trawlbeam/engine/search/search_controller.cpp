@@ -1,11 +1,11 @@
-#include "search_controller.h"
+#include "search/search_controller.h"
 
 #include <new>
 
-#include "message_sink.h"
-#include "recent_list.h"
-#include "search_engine.h"
-#include "search_notifier.h"
+#include "report/message_sink.h"
+#include "store/recent_list.h"
+#include "search/search_engine.h"
+#include "search/search_notifier.h"
 
 SearchController::SearchController(SearchNotifier* notifier) : notifier_(notifier) {}
 

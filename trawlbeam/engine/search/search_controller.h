@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "regex_matcher.h"
-#include "result_set.h"
-#include "search_criteria.h"
+#include "regex/regex_matcher.h"
+#include "results/result_set.h"
+#include "criteria/search_criteria.h"
 
 class SearchEngine;
 class SearchNotifier;

@@ -1,4 +1,4 @@
-#include "search_engine.h"
+#include "search/search_engine.h"
 
 #include <sys/stat.h>
 
@@ -9,18 +9,18 @@
 #include <new>
 #include <system_error>
 
-#include "content_scanner.h"
-#include "folder_reader.h"
-#include "local_drives.h"
-#include "message_sink.h"
-#include "name_preparation.h"
-#include "ole_date.h"
-#include "result_item.h"
-#include "result_set.h"
-#include "scan_pool.h"
-#include "search_criteria.h"
-#include "search_notifier.h"
-#include "walk_ahead.h"
+#include "scan/content_scanner.h"
+#include "walk/folder_reader.h"
+#include "walk/local_drives.h"
+#include "report/message_sink.h"
+#include "criteria/name_preparation.h"
+#include "criteria/ole_date.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
+#include "scan/scan_pool.h"
+#include "criteria/search_criteria.h"
+#include "search/search_notifier.h"
+#include "walk/walk_ahead.h"
 
 namespace {
 

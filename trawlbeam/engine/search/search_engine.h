@@ -36,8 +36,8 @@
 #include <thread>
 #include <vector>
 
-#include "regex_matcher.h"
-#include "walk_lister.h"
+#include "regex/regex_matcher.h"
+#include "walk/walk_lister.h"
 
 class FileResult;
 class FolderHandle;

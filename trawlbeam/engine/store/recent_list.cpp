@@ -1,8 +1,8 @@
-#include "recent_list.h"
+#include "store/recent_list.h"
 
-#include "local_drives.h"
-#include "message_sink.h"
-#include "settings_store.h"
+#include "walk/local_drives.h"
+#include "report/message_sink.h"
+#include "store/settings_store.h"
 
 namespace {
 

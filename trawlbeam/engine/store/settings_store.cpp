@@ -1,4 +1,4 @@
-#include "settings_store.h"
+#include "store/settings_store.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "small_file.h"
+#include "store/small_file.h"
 
 namespace settings {
 namespace {

@@ -1,4 +1,4 @@
-#include "small_file.h"
+#include "store/small_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

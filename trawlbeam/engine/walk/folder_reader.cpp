@@ -1,4 +1,4 @@
-#include "folder_reader.h"
+#include "walk/folder_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result_item.h"
+#include "results/result_item.h"
 
 struct FolderEntry {
   std::string_view name;  // valid until the next call to Next()

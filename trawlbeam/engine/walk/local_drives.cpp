@@ -1,4 +1,4 @@
-#include "local_drives.h"
+#include "walk/local_drives.h"
 
 #include <QDir>
 #include <QFile>

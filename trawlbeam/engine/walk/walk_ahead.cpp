@@ -1,10 +1,10 @@
-#include "walk_ahead.h"
+#include "walk/walk_ahead.h"
 
 #include <algorithm>
 #include <climits>
 #include <system_error>
 
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 namespace {
 

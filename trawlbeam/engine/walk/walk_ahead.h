@@ -38,9 +38,9 @@
 #include <thread>
 #include <vector>
 
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "walk_lister.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "walk/walk_lister.h"
 
 class SearchCriteria;
 

@@ -1,9 +1,9 @@
-#include "walk_lister.h"
+#include "walk/walk_lister.h"
 
 #include <algorithm>
 
-#include "name_preparation.h"
-#include "ole_date.h"
+#include "criteria/name_preparation.h"
+#include "criteria/ole_date.h"
 
 bool WalkRules::PassesSize(std::uint64_t size) const {
   if (sizeRange.minEnabled && size < sizeRange.minBytes) return false;

@@ -15,9 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "folder_reader.h"
-#include "result_item.h"
-#include "search_criteria.h"
+#include "walk/folder_reader.h"
+#include "results/result_item.h"
+#include "criteria/search_criteria.h"
 
 class RegexMatcher;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "search_criteria.h"
+#include "criteria/search_criteria.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));

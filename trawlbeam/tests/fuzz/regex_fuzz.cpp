@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "regex_matcher.h"
-#include "utf8_case.h"
+#include "regex/regex_matcher.h"
+#include "regex/utf8_case.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

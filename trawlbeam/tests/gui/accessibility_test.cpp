@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "child_frame.h"
-#include "command_line_info.h"
+#include "cli/command_line_info.h"
 #include "criteria_sheet.h"
 #include "gui_sandbox.h"
 #include "main_frame.h"

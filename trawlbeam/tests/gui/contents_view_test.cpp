@@ -11,12 +11,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "content_scanner.h"
+#include "scan/content_scanner.h"
 #include "contents_painter.h"
 #include "contents_dialogs.h"
 #include "contents_view.h"
 #include "quorvel_doc.h"
-#include "result_set.h"
+#include "results/result_set.h"
 #include "results_test_support.h"
 #include "window_test_main.h"
 

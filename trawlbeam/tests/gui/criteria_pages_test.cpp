@@ -24,13 +24,13 @@
 #include "gui_sandbox.h"
 #include "layout_fit.h"
 #include "layout_geometry.h"
-#include "local_drives.h"
-#include "message_sink.h"
+#include "walk/local_drives.h"
+#include "report/message_sink.h"
 #include "multiple_folders_dlg.h"
-#include "ole_date.h"
+#include "criteria/ole_date.h"
 #include "options_page.h"
-#include "search_criteria.h"
-#include "settings_store.h"
+#include "criteria/search_criteria.h"
+#include "store/settings_store.h"
 #include "window_test_main.h"
 
 namespace {

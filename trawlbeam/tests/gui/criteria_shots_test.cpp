@@ -21,7 +21,7 @@
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
 #include "search_for_view.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 #include "window_test_main.h"
 
 class CriteriaShotsTest : public QObject {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "expr_wizard.h"
-#include "message_sink.h"
-#include "regex_matcher.h"
-#include "settings_store.h"
+#include "report/message_sink.h"
+#include "regex/regex_matcher.h"
+#include "store/settings_store.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 

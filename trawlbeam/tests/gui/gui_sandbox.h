@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "prompter.h"
-#include "search_criteria.h"
-#include "settings_store.h"
+#include "criteria/search_criteria.h"
+#include "store/settings_store.h"
 
 // Points the settings store at dir (the native format, as the program).
 inline void PointSettingsAt(const QString& dir) {

@@ -13,10 +13,10 @@
 
 #include "file_list_view.h"
 #include "quorvel_doc.h"
-#include "result_set.h"
+#include "results/result_set.h"
 #include "results_model.h"
 #include "results_test_support.h"
-#include "search_controller.h"
+#include "search/search_controller.h"
 #include "shell_operations.h"
 #include "window_test_main.h"
 

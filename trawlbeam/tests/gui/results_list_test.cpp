@@ -8,13 +8,13 @@
 #include <QTest>
 
 #include "file_list_view.h"
-#include "message_sink.h"
+#include "report/message_sink.h"
 #include "quorvel_doc.h"
-#include "remove_missing.h"
-#include "result_set.h"
+#include "results/remove_missing.h"
+#include "results/result_set.h"
 #include "results_model.h"
 #include "results_test_support.h"
-#include "utf8_case.h"
+#include "regex/utf8_case.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 

@@ -21,7 +21,7 @@
 #include "gui_sandbox.h"
 #include "main_frame.h"
 #include "quorvel_doc.h"
-#include "result_set.h"
+#include "results/result_set.h"
 #include "results_model.h"
 #include "search_for_view.h"
 #include "window_test_main.h"

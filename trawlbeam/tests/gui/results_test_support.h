@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "regex_matcher.h"
-#include "result_item.h"
-#include "search_criteria.h"
-#include "settings_store.h"
+#include "regex/regex_matcher.h"
+#include "results/result_item.h"
+#include "criteria/search_criteria.h"
+#include "store/settings_store.h"
 
 // Points the settings store at a temporary folder for the test program's
 // life.

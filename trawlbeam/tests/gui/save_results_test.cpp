@@ -17,8 +17,8 @@
 
 #include "gui_sandbox.h"
 #include "quorvel_doc.h"
-#include "result_set.h"
-#include "results_export.h"
+#include "results/result_set.h"
+#include "results/results_export.h"
 #include "save_results_dialog.h"
 #include "window_test_main.h"
 

@@ -20,12 +20,12 @@
 #include "gui_sandbox.h"
 #include "layout_dialog_units.h"
 #include "layout_geometry.h"
-#include "message_sink.h"
+#include "report/message_sink.h"
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
 #include "search_animation.h"
 #include "search_for_view.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 #include "window_test_main.h"
 
 // Another view of the document, recording what reaches it.

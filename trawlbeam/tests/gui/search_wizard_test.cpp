@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include "folder_browser.h"
-#include "local_drives.h"
+#include "walk/local_drives.h"
 #include "search_wizard.h"
-#include "settings_store.h"
+#include "store/settings_store.h"
 #include "window_test_main.h"
 
 namespace {

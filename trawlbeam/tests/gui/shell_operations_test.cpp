@@ -19,10 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "message_sink.h"
-#include "remove_missing.h"
-#include "result_item.h"
-#include "result_set.h"
+#include "report/message_sink.h"
+#include "results/remove_missing.h"
+#include "results/result_item.h"
+#include "results/result_set.h"
 #include "shell_operations.h"
 #include "message_sinks.h"
 #include "window_test_main.h"

@@ -32,7 +32,7 @@
 #include "main_frame.h"
 #include "quorvel_doc.h"
 #include "quorvel_view.h"
-#include "recent_list.h"
+#include "store/recent_list.h"
 #include "regexp_test_dialog.h"
 #include "save_results_dialog.h"
 #include "search_app.h"
