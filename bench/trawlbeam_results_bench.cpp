@@ -51,17 +51,17 @@
 #include <string>
 #include <vector>
 
-#include "contents_painter.h"
-#include "contents_printer.h"
-#include "contents_view.h"
-#include "file_list_view.h"
-#include "quorvel_doc.h"
+#include "contents/contents_painter.h"
+#include "contents/contents_printer.h"
+#include "contents/contents_view.h"
+#include "results/file_list_view.h"
+#include "document/quorvel_doc.h"
 #include "results/remove_missing.h"
 #include "regex/regex_matcher.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
 #include "results/results_export.h"
-#include "results_model.h"
+#include "results/results_model.h"
 #include "criteria/search_criteria.h"
 #include "regex/utf8_case.h"
 

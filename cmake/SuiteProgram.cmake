@@ -4,8 +4,9 @@
 # needs no edit here:
 #   <name>_<core>  static library from <core>/*.cpp and the .cpp files of its
 #                  subfolders, no widgets (engine, core)
-#   <name>_ui      static library from ui/*.cpp except ui/main.cpp, the window
-#                  code, linked by the program and by the widget tests
+#   <name>_ui      static library from ui/*.cpp and its subfolders' except
+#                  ui/main.cpp, the window code, linked by the program and by
+#                  the widget tests
 #   <name>         the program, ui/main.cpp, in build/bin/
 #
 # With LAUNCHER, the program users start is a small one that needs no
@@ -63,8 +64,8 @@ function(suite_add_program name)
   suite_moc_follows_globs(${core} ${core_sources})
   suite_library_pch(${core} core ${core_sources})
 
-  file(GLOB ui_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp" "${dir}/ui/*.h")
-  list(FILTER ui_sources EXCLUDE REGEX "/main\\.cpp$")
+  file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp" "${dir}/ui/*.h")
+  list(FILTER ui_sources EXCLUDE REGEX "^${dir}/ui/main\\.cpp$")
   add_library(${name}_ui STATIC ${ui_sources})
   target_include_directories(${name}_ui PUBLIC "${dir}/ui")
   target_link_libraries(${name}_ui PUBLIC ${core} ${ARG_UI_LIBS})

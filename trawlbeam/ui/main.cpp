@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-#include "gui_message_sink.h"
+#include "app/gui_message_sink.h"
 #include "cli/information_options.h"
-#include "search_app.h"
+#include "app/search_app.h"
 #include "cli/start_command_line.h"
 
 int main(int argc, char* argv[]) {

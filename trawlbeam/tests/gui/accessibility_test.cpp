@@ -13,16 +13,16 @@
 
 #include <functional>
 
-#include "child_frame.h"
+#include "app/child_frame.h"
 #include "cli/command_line_info.h"
-#include "criteria_sheet.h"
+#include "criteria/criteria_sheet.h"
 #include "gui_sandbox.h"
-#include "main_frame.h"
-#include "multiple_folders_dlg.h"
-#include "quorvel_doc.h"
-#include "quorvel_view.h"
-#include "search_for_view.h"
-#include "search_wizard.h"
+#include "app/main_frame.h"
+#include "dialogs/multiple_folders_dlg.h"
+#include "document/quorvel_doc.h"
+#include "document/quorvel_view.h"
+#include "criteria/search_for_view.h"
+#include "wizards/search_wizard.h"
 #include "window_test_main.h"
 
 namespace {

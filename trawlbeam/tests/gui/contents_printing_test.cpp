@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "contents_painter.h"
-#include "contents_printer.h"
+#include "contents/contents_painter.h"
+#include "contents/contents_printer.h"
 #include "gui_sandbox.h"
 #include "results_test_support.h"
 #include "window_test_main.h"

@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include "scan/content_scanner.h"
-#include "contents_painter.h"
-#include "contents_dialogs.h"
-#include "contents_view.h"
-#include "quorvel_doc.h"
+#include "contents/contents_painter.h"
+#include "contents/contents_dialogs.h"
+#include "contents/contents_view.h"
+#include "document/quorvel_doc.h"
 #include "results/result_set.h"
 #include "results_test_support.h"
 #include "window_test_main.h"

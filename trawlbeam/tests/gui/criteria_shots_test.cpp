@@ -12,15 +12,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "child_frame.h"
-#include "criteria_sheet.h"
+#include "app/child_frame.h"
+#include "criteria/criteria_sheet.h"
 #include "gui_sandbox.h"
-#include "layout_dialog_units.h"
-#include "layout_fit.h"
-#include "multiple_folders_dlg.h"
-#include "quorvel_doc.h"
-#include "quorvel_view.h"
-#include "search_for_view.h"
+#include "layout/layout_dialog_units.h"
+#include "layout/layout_fit.h"
+#include "dialogs/multiple_folders_dlg.h"
+#include "document/quorvel_doc.h"
+#include "document/quorvel_view.h"
+#include "criteria/search_for_view.h"
 #include "store/settings_store.h"
 #include "window_test_main.h"
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "gui_message_sink.h"
+#include "app/gui_message_sink.h"
 #include "gui_sandbox.h"
-#include "quorvel_doc.h"
-#include "quorvel_view.h"
+#include "document/quorvel_doc.h"
+#include "document/quorvel_view.h"
 #include "window_test_main.h"
 
 namespace {

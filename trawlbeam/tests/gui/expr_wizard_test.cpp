@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "expr_wizard.h"
+#include "wizards/expr_wizard.h"
 #include "report/message_sink.h"
 #include "regex/regex_matcher.h"
 #include "store/settings_store.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-#include "prompter.h"
+#include "app/prompter.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "layout_dialog_units.h"
-#include "layout_geometry.h"
-#include "layout_spec.h"
+#include "layout/layout_dialog_units.h"
+#include "layout/layout_geometry.h"
+#include "layout/layout_spec.h"
 #include "window_test_main.h"
 
 Q_DECLARE_METATYPE(LayoutRect)

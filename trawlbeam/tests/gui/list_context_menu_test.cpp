@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "file_list_view.h"
-#include "quorvel_doc.h"
+#include "results/file_list_view.h"
+#include "document/quorvel_doc.h"
 #include "results/result_set.h"
-#include "results_model.h"
+#include "results/results_model.h"
 #include "results_test_support.h"
 #include "search/search_controller.h"
-#include "shell_operations.h"
+#include "results/shell_operations.h"
 #include "window_test_main.h"
 
 namespace {

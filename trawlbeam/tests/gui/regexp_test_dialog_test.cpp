@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "gui_sandbox.h"
-#include "regexp_test_dialog.h"
+#include "wizards/regexp_test_dialog.h"
 #include "window_test_main.h"
 
 class RegExpTestDialogTest : public QObject {

@@ -7,12 +7,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "file_list_view.h"
+#include "results/file_list_view.h"
 #include "report/message_sink.h"
-#include "quorvel_doc.h"
+#include "document/quorvel_doc.h"
 #include "results/remove_missing.h"
 #include "results/result_set.h"
-#include "results_model.h"
+#include "results/results_model.h"
 #include "results_test_support.h"
 #include "regex/utf8_case.h"
 #include "message_sinks.h"

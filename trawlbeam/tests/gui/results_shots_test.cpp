@@ -14,16 +14,16 @@
 
 #include <cstdlib>
 
-#include "child_frame.h"
-#include "contents_printer.h"
-#include "criteria_sheet.h"
-#include "file_list_view.h"
+#include "app/child_frame.h"
+#include "contents/contents_printer.h"
+#include "criteria/criteria_sheet.h"
+#include "results/file_list_view.h"
 #include "gui_sandbox.h"
-#include "main_frame.h"
-#include "quorvel_doc.h"
+#include "app/main_frame.h"
+#include "document/quorvel_doc.h"
 #include "results/result_set.h"
-#include "results_model.h"
-#include "search_for_view.h"
+#include "results/results_model.h"
+#include "criteria/search_for_view.h"
 #include "window_test_main.h"
 
 class ResultsShotsTest : public QObject {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "gui_sandbox.h"
-#include "quorvel_doc.h"
+#include "document/quorvel_doc.h"
 #include "results/result_set.h"
 #include "results/results_export.h"
-#include "save_results_dialog.h"
+#include "results/save_results_dialog.h"
 #include "window_test_main.h"
 
 namespace {

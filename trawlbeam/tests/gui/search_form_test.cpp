@@ -13,18 +13,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "advanced_page.h"
-#include "criteria_combo.h"
-#include "criteria_messages.h"
-#include "criteria_sheet.h"
+#include "criteria/advanced_page.h"
+#include "criteria/criteria_combo.h"
+#include "criteria/criteria_messages.h"
+#include "criteria/criteria_sheet.h"
 #include "gui_sandbox.h"
-#include "layout_dialog_units.h"
-#include "layout_geometry.h"
+#include "layout/layout_dialog_units.h"
+#include "layout/layout_geometry.h"
 #include "report/message_sink.h"
-#include "quorvel_doc.h"
-#include "quorvel_view.h"
-#include "search_animation.h"
-#include "search_for_view.h"
+#include "document/quorvel_doc.h"
+#include "document/quorvel_view.h"
+#include "app/search_animation.h"
+#include "criteria/search_for_view.h"
 #include "store/settings_store.h"
 #include "window_test_main.h"
 

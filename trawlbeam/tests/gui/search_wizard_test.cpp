@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "folder_browser.h"
+#include "dialogs/folder_browser.h"
 #include "walk/local_drives.h"
-#include "search_wizard.h"
+#include "wizards/search_wizard.h"
 #include "store/settings_store.h"
 #include "window_test_main.h"
 

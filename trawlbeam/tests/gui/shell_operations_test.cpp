@@ -23,7 +23,7 @@
 #include "results/remove_missing.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
-#include "shell_operations.h"
+#include "results/shell_operations.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 

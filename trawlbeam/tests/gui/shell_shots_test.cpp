@@ -6,16 +6,16 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "about_dialog.h"
-#include "child_frame.h"
-#include "clear_history_dialog.h"
-#include "command_line_help_dialog.h"
-#include "configuration_dialog.h"
+#include "dialogs/about_dialog.h"
+#include "app/child_frame.h"
+#include "dialogs/clear_history_dialog.h"
+#include "dialogs/command_line_help_dialog.h"
+#include "dialogs/configuration_dialog.h"
 #include "gui_sandbox.h"
-#include "main_frame.h"
-#include "quorvel_doc.h"
-#include "regexp_test_dialog.h"
-#include "save_results_dialog.h"
+#include "app/main_frame.h"
+#include "document/quorvel_doc.h"
+#include "wizards/regexp_test_dialog.h"
+#include "results/save_results_dialog.h"
 #include "window_test_main.h"
 
 class ShellShotsTest : public QObject {

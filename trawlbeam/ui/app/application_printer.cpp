@@ -1,4 +1,4 @@
-#include "application_printer.h"
+#include "app/application_printer.h"
 
 #include <QPrinter>
 

@@ -1,4 +1,4 @@
-#include "child_frame.h"
+#include "app/child_frame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,12 +8,12 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "command_ids.h"
-#include "configuration_dialog.h"
-#include "pane_factory.h"
-#include "prompter.h"
-#include "quorvel_doc.h"
-#include "quorvel_view.h"
+#include "app/command_ids.h"
+#include "dialogs/configuration_dialog.h"
+#include "app/pane_factory.h"
+#include "app/prompter.h"
+#include "document/quorvel_doc.h"
+#include "document/quorvel_view.h"
 #include "store/settings_store.h"
 
 namespace {

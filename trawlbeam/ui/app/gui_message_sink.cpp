@@ -1,10 +1,10 @@
-#include "gui_message_sink.h"
+#include "app/gui_message_sink.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
 
-#include "prompter.h"
+#include "app/prompter.h"
 
 namespace {
 

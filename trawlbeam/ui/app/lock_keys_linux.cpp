@@ -1,4 +1,4 @@
-#include "lock_keys.h"
+#include "app/lock_keys.h"
 
 #include <QDir>
 #include <QFile>

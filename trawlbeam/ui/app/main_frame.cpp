@@ -1,4 +1,4 @@
-#include "main_frame.h"
+#include "app/main_frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,17 +22,17 @@
 #include <QTranslator>
 #include <QUrl>
 
-#include "about_dialog.h"
-#include "app_info.h"
-#include "application_printer.h"
-#include "child_frame.h"
-#include "clear_history_dialog.h"
-#include "command_ids.h"
-#include "frame_geometry.h"
-#include "lock_keys.h"
-#include "prompter.h"
-#include "quorvel_doc.h"
-#include "regexp_test_dialog.h"
+#include "dialogs/about_dialog.h"
+#include "app/app_info.h"
+#include "app/application_printer.h"
+#include "app/child_frame.h"
+#include "dialogs/clear_history_dialog.h"
+#include "app/command_ids.h"
+#include "app/frame_geometry.h"
+#include "app/lock_keys.h"
+#include "app/prompter.h"
+#include "document/quorvel_doc.h"
+#include "wizards/regexp_test_dialog.h"
 #include "store/settings_store.h"
 
 namespace {

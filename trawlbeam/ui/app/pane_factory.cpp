@@ -1,8 +1,8 @@
-#include "pane_factory.h"
+#include "app/pane_factory.h"
 
-#include "contents_view.h"
-#include "file_list_view.h"
-#include "search_for_view.h"
+#include "contents/contents_view.h"
+#include "results/file_list_view.h"
+#include "criteria/search_for_view.h"
 
 CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) { return new CSearchForView(doc, parent); }
 

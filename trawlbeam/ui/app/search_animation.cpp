@@ -1,4 +1,4 @@
-#include "search_animation.h"
+#include "app/search_animation.h"
 
 #include <QImage>
 

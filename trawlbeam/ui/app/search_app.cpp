@@ -1,4 +1,4 @@
-#include "search_app.h"
+#include "app/search_app.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QTranslator>
 
-#include "command_line_help_dialog.h"
-#include "main_frame.h"
-#include "prompter.h"
+#include "dialogs/command_line_help_dialog.h"
+#include "app/main_frame.h"
+#include "app/prompter.h"
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"

@@ -1,4 +1,4 @@
-#include "contents_dialogs.h"
+#include "contents/contents_dialogs.h"
 
 #include <QColorDialog>
 #include <QFontDialog>

@@ -1,4 +1,4 @@
-#include "contents_painter.h"
+#include "contents/contents_painter.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

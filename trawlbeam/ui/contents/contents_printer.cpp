@@ -1,4 +1,4 @@
-#include "contents_printer.h"
+#include "contents/contents_printer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "prompter.h"
+#include "app/prompter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "contents_painter.h"
+#include "contents/contents_painter.h"
 
 class QPainter;
 class QPrinter;

@@ -1,4 +1,4 @@
-#include "contents_view.h"
+#include "contents/contents_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,15 +14,15 @@
 #include <climits>
 #include <memory>
 
-#include "application_printer.h"
-#include "command_ids.h"
-#include "contents_dialogs.h"
-#include "quorvel_doc.h"
+#include "app/application_printer.h"
+#include "app/command_ids.h"
+#include "contents/contents_dialogs.h"
+#include "document/quorvel_doc.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
 #include "search/search_controller.h"
 #include "store/settings_store.h"
-#include "small_widgets.h"
+#include "dialogs/small_widgets.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "contents_painter.h"
-#include "contents_printer.h"
-#include "quorvel_view.h"
+#include "contents/contents_painter.h"
+#include "contents/contents_printer.h"
+#include "document/quorvel_view.h"
 
 class CQuorvelDoc;
 class ResultItem;

@@ -1,4 +1,4 @@
-#include "advanced_page.h"
+#include "criteria/advanced_page.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -14,12 +14,12 @@
 
 #include <climits>
 
-#include "criteria_combo.h"
-#include "criteria_messages.h"
-#include "criteria_page_tools.h"
-#include "multiple_folders_dlg.h"
+#include "criteria/criteria_combo.h"
+#include "criteria/criteria_messages.h"
+#include "criteria/criteria_page_tools.h"
+#include "dialogs/multiple_folders_dlg.h"
 #include "criteria/ole_date.h"
-#include "options_page.h"
+#include "criteria/options_page.h"
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"
 

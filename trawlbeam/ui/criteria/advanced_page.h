@@ -3,8 +3,8 @@
 // range in kilobytes and the modification dates.
 #pragma once
 
-#include "criteria_sheet.h"
-#include "expr_wizard.h"
+#include "criteria/criteria_sheet.h"
+#include "wizards/expr_wizard.h"
 
 class CRecentCombo;
 class QCheckBox;

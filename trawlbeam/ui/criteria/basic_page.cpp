@@ -1,12 +1,12 @@
-#include "basic_page.h"
+#include "criteria/basic_page.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "criteria_combo.h"
-#include "criteria_page_tools.h"
-#include "options_page.h"
+#include "criteria/criteria_combo.h"
+#include "criteria/criteria_page_tools.h"
+#include "criteria/options_page.h"
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"
 

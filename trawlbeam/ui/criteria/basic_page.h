@@ -2,8 +2,8 @@
 // and the subfolders switch, with the search wizard.
 #pragma once
 
-#include "criteria_sheet.h"
-#include "search_wizard.h"
+#include "criteria/criteria_sheet.h"
+#include "wizards/search_wizard.h"
 
 class CRecentCombo;
 class QCheckBox;

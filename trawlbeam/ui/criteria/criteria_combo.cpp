@@ -1,4 +1,4 @@
-#include "criteria_combo.h"
+#include "criteria/criteria_combo.h"
 
 #include <QFileIconProvider>
 #include <QGuiApplication>

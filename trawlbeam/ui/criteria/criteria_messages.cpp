@@ -1,5 +1,5 @@
-#include "criteria_messages.h"
+#include "criteria/criteria_messages.h"
 
-#include "prompter.h"
+#include "app/prompter.h"
 
 void CriteriaMessage(QWidget* parent, const QString& text, MessageKind kind) { MessageBoxText(parent, text, kind); }

@@ -1,4 +1,4 @@
-#include "criteria_page_tools.h"
+#include "criteria/criteria_page_tools.h"
 
 #include <QComboBox>
 
@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-#include "criteria_combo.h"
-#include "criteria_sheet.h"
-#include "folder_browser.h"
+#include "criteria/criteria_combo.h"
+#include "criteria/criteria_sheet.h"
+#include "dialogs/folder_browser.h"
 #include "criteria/search_criteria.h"
 
 void ConnectContainingSwitch(CRecentCombo* containing, QCheckBox* containingSwitch) {

@@ -1,14 +1,14 @@
-#include "criteria_sheet.h"
+#include "criteria/criteria_sheet.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "advanced_page.h"
-#include "basic_page.h"
-#include "criteria_messages.h"
-#include "layout_fit.h"
-#include "layout_geometry.h"
-#include "options_page.h"
+#include "criteria/advanced_page.h"
+#include "criteria/basic_page.h"
+#include "criteria/criteria_messages.h"
+#include "layout/layout_fit.h"
+#include "layout/layout_geometry.h"
+#include "criteria/options_page.h"
 #include "criteria/search_criteria.h"
 
 CSearchPropertyPage::CSearchPropertyPage(const QString& tabTitle, int templateWidth, int templateHeight)

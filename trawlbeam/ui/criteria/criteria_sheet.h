@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "layout_dialog_units.h"
+#include "layout/layout_dialog_units.h"
 
 class CSearchOptions;
 class COptionsTab;

@@ -1,4 +1,4 @@
-#include "options_page.h"
+#include "criteria/options_page.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // searches when "RememberOptions" is on.
 #pragma once
 
-#include "criteria_sheet.h"
+#include "criteria/criteria_sheet.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "search_for_view.h"
+#include "criteria/search_for_view.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "criteria_messages.h"
-#include "criteria_sheet.h"
-#include "layout_geometry.h"
-#include "quorvel_doc.h"
-#include "search_animation.h"
+#include "criteria/criteria_messages.h"
+#include "criteria/criteria_sheet.h"
+#include "layout/layout_geometry.h"
+#include "document/quorvel_doc.h"
+#include "app/search_animation.h"
 #include "store/settings_store.h"
 
 namespace {

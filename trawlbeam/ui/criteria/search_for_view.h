@@ -10,8 +10,8 @@
 
 #include <QWidget>
 
-#include "layout_dialog_units.h"
-#include "quorvel_view.h"
+#include "layout/layout_dialog_units.h"
+#include "document/quorvel_view.h"
 
 class CQuorvelDoc;
 class CSearchAnimation;

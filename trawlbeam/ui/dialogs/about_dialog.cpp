@@ -1,4 +1,4 @@
-#include "about_dialog.h"
+#include "dialogs/about_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app_info.h"
-#include "prompter.h"
+#include "app/app_info.h"
+#include "app/prompter.h"
 
 CLinkLabel::CLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   QFont underlined = font();

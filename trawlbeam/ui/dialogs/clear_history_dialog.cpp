@@ -1,4 +1,4 @@
-#include "clear_history_dialog.h"
+#include "dialogs/clear_history_dialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "prompter.h"
+#include "app/prompter.h"
 #include "store/recent_list.h"
 #include "store/settings_store.h"
 

@@ -1,4 +1,4 @@
-#include "command_line_help_dialog.h"
+#include "dialogs/command_line_help_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

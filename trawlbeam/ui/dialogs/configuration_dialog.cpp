@@ -1,4 +1,4 @@
-#include "configuration_dialog.h"
+#include "dialogs/configuration_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "prompter.h"
-#include "quorvel_doc.h"
+#include "app/prompter.h"
+#include "document/quorvel_doc.h"
 #include "store/settings_store.h"
 
 CConfigurationDialog::CConfigurationDialog(SearchCriteria& criteria, QWidget* parent)

@@ -1,6 +1,6 @@
-#include "folder_browser.h"
+#include "dialogs/folder_browser.h"
 
-#include "prompter.h"
+#include "app/prompter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "multiple_folders_dlg.h"
+#include "dialogs/multiple_folders_dlg.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -6,11 +6,11 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
-#include "criteria_combo.h"
-#include "criteria_page_tools.h"
-#include "folder_browser.h"
-#include "layout_fit.h"
-#include "layout_geometry.h"
+#include "criteria/criteria_combo.h"
+#include "criteria/criteria_page_tools.h"
+#include "dialogs/folder_browser.h"
+#include "layout/layout_fit.h"
+#include "layout/layout_geometry.h"
 #include "walk/local_drives.h"
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "layout_dialog_units.h"
+#include "layout/layout_dialog_units.h"
 
 class CRecentCombo;
 class GeometryLayout;

@@ -1,4 +1,4 @@
-#include "quorvel_doc.h"
+#include "document/quorvel_doc.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,10 +13,10 @@
 #include <thread>
 #include <utility>
 
-#include "prompter.h"
-#include "quorvel_view.h"
+#include "app/prompter.h"
+#include "document/quorvel_view.h"
 #include "results/result_item.h"
-#include "save_results_dialog.h"
+#include "results/save_results_dialog.h"
 #include "store/settings_store.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "layout_dialog_units.h"
+#include "layout/layout_dialog_units.h"
 
 #include <QFontMetrics>
 #include <QString>

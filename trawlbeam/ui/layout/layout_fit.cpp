@@ -1,4 +1,4 @@
-#include "layout_fit.h"
+#include "layout/layout_fit.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

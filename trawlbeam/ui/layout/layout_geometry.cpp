@@ -1,4 +1,4 @@
-#include "layout_geometry.h"
+#include "layout/layout_geometry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "layout_spec.h"
+#include "layout/layout_spec.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "layout_spec.h"
+#include "layout/layout_spec.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "file_list_view.h"
+#include "results/file_list_view.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "command_ids.h"
+#include "app/command_ids.h"
 #include "report/message_sink.h"
-#include "quorvel_doc.h"
+#include "document/quorvel_doc.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
-#include "results_model.h"
+#include "results/results_model.h"
 #include "search/search_controller.h"
 #include "store/settings_store.h"
 #include "results/remove_missing.h"
-#include "shell_operations.h"
-#include "small_widgets.h"
+#include "results/shell_operations.h"
+#include "dialogs/small_widgets.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quorvel_view.h"
+#include "document/quorvel_view.h"
 
 class CQuorvelDoc;
 class ResultsModel;

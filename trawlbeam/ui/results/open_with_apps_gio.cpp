@@ -11,8 +11,8 @@
 #include <QIcon>
 #include <QUrl>
 
-#include "shell_operations.h"
-#include "shell_operations_platform.h"
+#include "results/shell_operations.h"
+#include "results/shell_operations_platform.h"
 
 #ifdef __linux__
 

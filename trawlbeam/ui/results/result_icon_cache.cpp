@@ -1,4 +1,4 @@
-#include "result_icon_cache.h"
+#include "results/result_icon_cache.h"
 
 #include <QApplication>
 #include <QFileIconProvider>

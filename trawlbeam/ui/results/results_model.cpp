@@ -1,9 +1,9 @@
-#include "results_model.h"
+#include "results/results_model.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "result_icon_cache.h"
+#include "results/result_icon_cache.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
 

@@ -1,4 +1,4 @@
-#include "save_results_dialog.h"
+#include "results/save_results_dialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "prompter.h"
-#include "quorvel_doc.h"
+#include "app/prompter.h"
+#include "document/quorvel_doc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell_operations.h"
+#include "results/shell_operations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,7 @@
 #include <cerrno>
 
 #include "report/message_sink.h"
-#include "shell_operations_platform.h"
+#include "results/shell_operations_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "expr_builder.h"
+#include "wizards/expr_builder.h"
 
 #include "report/message_sink.h"
 #include "criteria/name_preparation.h"

@@ -1,4 +1,4 @@
-#include "expr_wizard.h"
+#include "wizards/expr_wizard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "store/settings_store.h"
-#include "small_widgets.h"
+#include "dialogs/small_widgets.h"
 
 namespace {
 

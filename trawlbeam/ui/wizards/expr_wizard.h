@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "expr_builder.h"
+#include "wizards/expr_builder.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "regexp_test_dialog.h"
+#include "wizards/regexp_test_dialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "prompter.h"
+#include "app/prompter.h"
 #include "regex/regex_matcher.h"
 #include "store/settings_store.h"
 

@@ -1,4 +1,4 @@
-#include "search_wizard.h"
+#include "wizards/search_wizard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,12 +14,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "criteria_page_tools.h"
-#include "expr_wizard.h"
-#include "folder_browser.h"
+#include "criteria/criteria_page_tools.h"
+#include "wizards/expr_wizard.h"
+#include "dialogs/folder_browser.h"
 #include "walk/local_drives.h"
 #include "store/recent_list.h"
-#include "small_widgets.h"
+#include "dialogs/small_widgets.h"
 
 namespace {
 
