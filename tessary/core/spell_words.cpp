@@ -17,8 +17,9 @@ bool IsChunkEnd(QChar c) { return c.isSpace() || c == u'[' || c == u']'; }
 // brackets is still read in linear time.
 class LineScanner {
  public:
-  LineScanner(QStringView line, SpellRegion& region)
-      : line_(line), n_(static_cast<int>(line.size())), region_(region) {}
+  // Words are listed when they start in [from, to).
+  LineScanner(QStringView line, SpellRegion& region, int from, int to)
+      : line_(line), n_(static_cast<int>(line.size())), region_(region), from_(from), to_(to) {}
 
   QList<SpellWord> Run() {
     QList<SpellWord> words;
@@ -44,7 +45,7 @@ class LineScanner {
       int end = i;
       while (end < n_ && !IsChunkEnd(line_.at(end))) ++end;
       const QStringView chunk = line_.mid(i, end - i);
-      if (!IsAddress(chunk)) AddWords(i, end, words);
+      if (end > from_ && i < to_ && !IsAddress(chunk)) AddWords(i, end, words);
       i = end;
     }
     return words;
@@ -125,20 +126,30 @@ class LineScanner {
         }
       }
       const int length = k - start;
-      if (!digit && length <= kMaxSpellWordLength) words.append({start, length});
+      if (!digit && length <= kMaxSpellWordLength && start >= from_ && start < to_) words.append({start, length});
     }
   }
 
   QStringView line_;
   int n_;
   SpellRegion& region_;
+  int from_;
+  int to_;
   int next_close_ = -1;
   int next_equals_ = -1;
 };
 
 }  // namespace
 
-QList<SpellWord> FindSpellWords(QStringView line, SpellRegion& region) { return LineScanner(line, region).Run(); }
+QList<SpellWord> FindSpellWords(QStringView line, SpellRegion& region, int from, int to) {
+  return LineScanner(line, region, from, to).Run();
+}
+
+SpellRegion LineEndRegion(QStringView line, SpellRegion region) {
+  if (region == SpellRegion::kText && !line.contains(u'[')) return region;
+  LineScanner(line, region, 0, 0).Run();
+  return region;
+}
 
 QList<SpellWord> MisspeltParts(QStringView line, const SpellWord& word,
                                const std::function<bool(QStringView)>& is_correct) {

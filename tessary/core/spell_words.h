@@ -16,6 +16,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 
 namespace tessary {
 
@@ -35,8 +36,14 @@ struct SpellWord {
 inline constexpr int kMaxSpellWordLength = 100;
 
 // The words of a line to check. `region` is where the line starts; on
-// return it is where the line ends.
-QList<SpellWord> FindSpellWords(QStringView line, SpellRegion& region);
+// return it is where the line ends. With `from` and `to` only the words that
+// start in that stretch are listed (the whole line is still read for its
+// mark-up), so a very long line can be checked where it is seen.
+QList<SpellWord> FindSpellWords(QStringView line, SpellRegion& region, int from = 0,
+                                int to = std::numeric_limits<int>::max());
+
+// Only the region the line ends in, for lines that are not checked now.
+SpellRegion LineEndRegion(QStringView line, SpellRegion region);
 
 // The misspelt parts of one word found above: none when `is_correct`
 // accepts it whole; otherwise, for a hyphenated word, each part it rejects
