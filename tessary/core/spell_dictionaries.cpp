@@ -47,7 +47,11 @@ QString LanguageOf(const QString& code) { return SplitCode(code).language; }
 
 }  // namespace
 
-QStringList SystemDictionaryFolders() { return {QStringLiteral("/usr/share/hunspell")}; }
+QStringList SystemDictionaryFolders() {
+  if (qEnvironmentVariableIsSet("TESSARY_DICTIONARIES"))
+    return qEnvironmentVariable("TESSARY_DICTIONARIES").split(u':', Qt::SkipEmptyParts);
+  return {QStringLiteral("/usr/share/hunspell")};
+}
 
 QString DictionaryName(const QString& code) {
   const CodeParts parts = SplitCode(code);

@@ -11,6 +11,9 @@
 
 namespace tessary {
 
+// The user's own dictionaries: this folder in the user's data folder.
+inline const QString kUserDictionaryFolder = QStringLiteral("Dictionaries");
+
 // Hunspell reads these files itself; a larger one is not offered.
 inline constexpr qint64 kMaxDictionaryFileBytes = 256LL * 1024 * 1024;
 // Entries looked at per folder.
@@ -23,7 +26,9 @@ struct SpellDictionary {
   QString name;  // "English (United States)", for menus
 };
 
-// Where dictionaries are looked for: the system folders.
+// Where the system's dictionaries are looked for: /usr/share/hunspell, or
+// the folders listed in TESSARY_DICTIONARIES (separated by ":"; set and
+// empty means none), for tests and unusual set-ups.
 QStringList SystemDictionaryFolders();
 
 // The dictionaries in the folders, sorted by name. A code found in an
