@@ -1,6 +1,7 @@
 #include "spell_highlighter.h"
 
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -21,6 +22,8 @@ constexpr int kSliceMs = 15;
 // An edit touching more lines than this (a paste, a loaded file) leaves
 // them all to the check of the lines on screen.
 constexpr int kEditedLinesCheckedAtOnce = 8;
+// An edit of at most this many characters is typing (a key, a backspace).
+constexpr int kTypedCharacters = 2;
 // A line longer than this is checked only around the part that is seen or
 // edited: the part that must be current is widened by the first margin,
 // and when it is not current, the part checked by the second, so that
@@ -60,10 +63,30 @@ SpellHighlighter::SpellHighlighter(QPlainTextEdit* edit, SpellChecker& checker)
   connect(edit_->document(), &QTextDocument::contentsChange, this, &SpellHighlighter::OnContentsChange);
   // Scrolling, resizing and repainting all come through here.
   connect(edit_, &QPlainTextEdit::updateRequest, this, &SpellHighlighter::ScheduleVisible);
+  // An edit moves the caret after telling of the change, so a caret that is
+  // not where the typing left it has been moved away.
+  connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (held_at_ >= 0 && edit_->textCursor().position() != held_at_) ReleaseHeldWord();
+  });
+  edit_->installEventFilter(this);
   ScheduleVisible();
 }
 
 void SpellHighlighter::Rehighlight() { ScheduleVisible(); }
+
+bool SpellHighlighter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::FocusOut) ReleaseHeldWord();
+  return QObject::eventFilter(watched, event);
+}
+
+void SpellHighlighter::ReleaseHeldWord() {
+  if (held_at_ < 0) return;
+  const QTextBlock block = edit_->document()->findBlock(held_at_);
+  held_at_ = -1;
+  if (!block.isValid()) return;
+  LineData(block)->generation = 0;
+  ScheduleVisible();
+}
 
 void SpellHighlighter::ScheduleVisible() {
   if (!timer_->isActive()) timer_->start();
@@ -90,8 +113,11 @@ SpellRegion SpellHighlighter::RegionAtStart(const QTextBlock& block) {
   return region;
 }
 
-void SpellHighlighter::OnContentsChange(int position, int /*removed*/, int added) {
+void SpellHighlighter::OnContentsChange(int position, int removed, int added) {
   QTextDocument* doc = edit_->document();
+  const bool typing = removed + added > 0 && removed + added <= kTypedCharacters;
+  if (!typing) ReleaseHeldWord();
+  held_at_ = typing ? position + added : -1;
   const QTextBlock first = doc->findBlock(position);
   const QTextBlock last = doc->findBlock(std::min(position + added, doc->characterCount() - 1));
   if (!first.isValid() || !last.isValid()) return;
@@ -162,12 +188,15 @@ bool SpellHighlighter::CheckLine(const QTextBlock& block, const QDeadlineTimer& 
   const QList<SpellWord> words = FindSpellWords(text, region, from, to);
   const auto is_correct = [this](QStringView word) { return checker_.IsCorrect(word); };
   QList<QTextLayout::FormatRange> ranges;
+  const int held =
+      held_at_ >= block.position() && held_at_ <= block.position() + length ? held_at_ - block.position() : -1;
   int since_look = 0;
   for (const SpellWord& word : words) {
     if (++since_look == kWordsBetweenDeadlineLooks) {
       since_look = 0;
       if (deadline.hasExpired()) return false;
     }
+    if (word.end() == held) continue;
     for (const SpellWord& part : MisspeltParts(text, word, is_correct))
       ranges.append({part.start, part.length, format_});
   }
@@ -203,6 +232,7 @@ void SpellHighlighter::CheckVisibleNow() {
 }
 
 std::optional<SpellWord> SpellHighlighter::MisspeltAt(int position) {
+  ReleaseHeldWord();  // asked about, so it counts as finished
   const QTextBlock block = edit_->document()->findBlock(position);
   if (!block.isValid()) return std::nullopt;
   const int offset = position - block.position();

@@ -5,6 +5,10 @@
 // milliseconds each. Every other line keeps what it had and is checked when
 // it scrolls into view.
 //
+// The word being typed is not marked while the caret stays at its end: a
+// word is not wrong before it is finished. It is checked like any other as
+// soon as the caret leaves it or the editor loses the focus.
+//
 // The marks live in each line's layout as extra formats, beside the text:
 // setting them is no edit, so the post's history and its changed flag never
 // see them. Each line remembers which checker answers its marks came from
@@ -49,7 +53,10 @@ class SpellHighlighter : public QObject {
   void CheckVisibleNow();
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void OnContentsChange(int position, int removed, int added);
+  // Lets the word being typed be marked.
+  void ReleaseHeldWord();
   void ScheduleVisible();
   // Checks a line unless its marks are current. On a very long line only
   // the part around `focus` counts (start and length in the line). Returns
@@ -74,6 +81,7 @@ class SpellHighlighter : public QObject {
   QTimer* timer_;
   QTextCharFormat format_;
   qint64 lines_checked_ = 0;
+  int held_at_ = -1;  // where the word being typed ends (the caret), or -1
 };
 
 }  // namespace tessary

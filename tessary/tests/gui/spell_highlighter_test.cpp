@@ -84,6 +84,25 @@ class TessarySpellHighlighter : public QObject {
     QCOMPARE(Marked(0), QStringList{QStringLiteral("misstake")});
   }
 
+  void theWordBeingTypedIsMarkedOnceItIsLeft() {
+    QTest::keyClicks(edit_.get(), QStringLiteral("misstake"));
+    Settle();
+    QVERIFY(Marked(0).isEmpty());
+    QTest::keyClicks(edit_.get(), QStringLiteral(" anothr"));
+    Settle();
+    QCOMPARE(Marked(0), QStringList{QStringLiteral("misstake")});
+    QTest::keyClick(edit_.get(), Qt::Key_Left);
+    Settle();
+    QCOMPARE(Marked(0), (QStringList{QStringLiteral("misstake"), QStringLiteral("anothr")}));
+    QTest::keyClick(edit_.get(), Qt::Key_End);
+    QTest::keyClicks(edit_.get(), QStringLiteral(" wrld"));
+    Settle();
+    QCOMPARE(Marked(0).size(), 2);
+    edit_->clearFocus();
+    Settle();
+    QCOMPARE(Marked(0).last(), QStringLiteral("wrld"));
+  }
+
   void aCodeBlockAboveTheScreenChangesTheLinesOnIt() {
     QTest::keyClicks(edit_.get(), QStringLiteral("Frist"));
     QTest::keyClick(edit_.get(), Qt::Key_Return);
@@ -97,7 +116,7 @@ class TessarySpellHighlighter : public QObject {
     QVERIFY(Marked(0).isEmpty());
     QVERIFY(Marked(1).isEmpty());
     QTest::keyClick(edit_.get(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(edit_.get(), QStringLiteral("[/code] Thirdd"));
+    QTest::keyClicks(edit_.get(), QStringLiteral("[/code] Thirdd "));
     Settle();
     QCOMPARE(Marked(2), QStringList{QStringLiteral("Thirdd")});
     // Taking the opening tag away brings the marks back.
