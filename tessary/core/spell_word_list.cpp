@@ -36,9 +36,15 @@ QStringList ReadWordList(const QString& path) {
 void AddToWordList(const QString& path, const QString& word) {
   const QString w = word.trimmed();
   if (w.isEmpty()) return;
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) throw TessaryError(kErrPathFileAccess);
+  // The list is written whole: one that was read only in part would lose
+  // its end.
+  if (info.exists() && info.size() > kMaxWordListBytes)
+    throw TessaryError(kErrPathFileAccess, QStringLiteral("The personal word list is larger than %1 MiB")
+                                               .arg(kMaxWordListBytes / (1024 * 1024)));
   QStringList words = ReadWordList(path);
   if (words.contains(w)) return;
-  if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) throw TessaryError(kErrPathFileAccess);
   words.append(w);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {

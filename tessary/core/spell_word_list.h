@@ -23,8 +23,9 @@ inline constexpr qint64 kMaxWordListBytes = 4LL * 1024 * 1024;
 QStringList ReadWordList(const QString& path);
 
 // Adds a word to the list on disk unless it is there already. Throws
-// TessaryError 75 when the list cannot be written and 70 when access is
-// denied; the list on disk is then unchanged.
+// TessaryError 75 when the list cannot be written, is no regular file or is
+// longer than kMaxWordListBytes (it was not read whole), and 70 when access
+// is denied; the list on disk is then unchanged.
 void AddToWordList(const QString& path, const QString& word);
 
 }  // namespace tessary

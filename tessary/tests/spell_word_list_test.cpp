@@ -41,6 +41,9 @@ TEST(TessaryPersonalWords, ReadsOnlyRegularFilesUpToTheLimit) {
   const QStringList words = ReadWordList(path);
   EXPECT_EQ(words.size(), kMaxWordListBytes / 11);
   EXPECT_EQ(words.last(), QStringLiteral("word") + QString::number(100000 + words.size() - 1));
+  // Such a list is not written back: its end would be lost.
+  EXPECT_THROW(AddToWordList(path, QStringLiteral("new")), TessaryError);
+  EXPECT_EQ(ReadBytes(path), big);
 }
 
 TEST(TessaryPersonalWords, AddingWritesTheWholeListOnce) {
