@@ -1,6 +1,7 @@
 #include "spell_controller.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -48,7 +49,10 @@ void SpellController::Apply(const QString& stored_choice) {
 
 void SpellController::Choose(int index) {
   if (index >= 0 && index < dictionaries_.size()) {
+    // Large dictionaries take a moment to read.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (!checker_.Load(dictionaries_[index])) checker_.Unload();
+    QGuiApplication::restoreOverrideCursor();
   } else {
     checker_.Unload();
   }
