@@ -48,17 +48,21 @@ void SpellController::Apply(const QString& stored_choice) {
 }
 
 void SpellController::Choose(int index) {
+  bool chosen = true;
   if (index >= 0 && index < dictionaries_.size()) {
+    const int previous = DictionaryIndex(dictionaries_, checker_.Code());
     // Large dictionaries take a moment to read.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!checker_.Load(dictionaries_[index])) checker_.Unload();
+    chosen = checker_.Load(dictionaries_[index]);
+    // One that cannot be read leaves the one before in use.
+    if (!chosen && (previous < 0 || !checker_.Load(dictionaries_[previous]))) checker_.Unload();
     QGuiApplication::restoreOverrideCursor();
   } else {
     checker_.Unload();
   }
   highlighter_->Rehighlight();
   FillMenu();
-  if (on_choice) on_choice(Current());
+  if (chosen && on_choice) on_choice(Current());
 }
 
 void SpellController::SetMenu(QMenu* menu) {
