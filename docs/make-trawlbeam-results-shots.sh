@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saves offscreen pictures of a Trawlbeam search window after a contents
-# search (results, highlighted matching lines, word wrap off and on) and of
+# search (results, highlighted matching lines, word wrap off and on, the
+# contents pane with a dark palette) and of
 # a printed page into docs/ (trawlbeam-results-*.png). Run after building
 # the tests; needs pdftoppm (poppler-utils).
 set -euo pipefail

@@ -1,4 +1,4 @@
-// The five codecs through real files: round trips through the tool, the
+// The codecs through real files: round trips through the tool, the
 // fixture files in layouts the encoders never write, orientation, ICC
 // profiles, atomic saving, and damaged or hostile input.
 #include <gmock/gmock.h>
@@ -134,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"jpg_rgb8", imgJPG, {8, false, false}, {8, false, false}, 8},
                       RoundTripCase{"jpg_rgba8", imgJPG, {8, false, true}, {8, false, false}, 8},
                       RoundTripCase{"jpg_rgb16", imgJPG, {16, false, false}, {8, false, false}, 8},
-                      RoundTripCase{"jpg_grey_alpha16", imgJPG, {16, true, true}, {8, true, false}, 8}),
+                      RoundTripCase{"jpg_grey_alpha16", imgJPG, {16, true, true}, {8, true, false}, 8},
+                      // Level 10 writes lossless WebP and AVIF.
+                      RoundTripCase{"webp_rgba8", imgWEBP, {8, false, true}, {8, false, true}, 0},
+                      RoundTripCase{"webp_rgb16", imgWEBP, {16, false, false}, {8, false, false}, 0},
+                      RoundTripCase{"webp_grey8", imgWEBP, {8, true, false}, {8, false, false}, 0},
+                      RoundTripCase{"avif_rgba8", imgAVIF, {8, false, true}, {8, false, true}, 0},
+                      RoundTripCase{"avif_rgb8", imgAVIF, {8, false, false}, {8, false, false}, 0}),
     [](const ::testing::TestParamInfo<RoundTripCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(GifCodecTest, ImageWithFewColoursIsExact) {
@@ -527,7 +533,8 @@ TEST(IccProfileTest, CarriedBetweenFormatsThatHoldOne) {
   const struct {
     int first;
     int second;
-  } cases[] = {{imgJPG, imgPNG}, {imgPNG, imgTIF}, {imgTIF, imgJPG}, {imgJPG, imgJPG}};
+  } cases[] = {{imgJPG, imgPNG},  {imgPNG, imgTIF},   {imgTIF, imgJPG},   {imgJPG, imgJPG},
+               {imgPNG, imgWEBP}, {imgWEBP, imgAVIF}, {imgAVIF, imgWEBP}, {imgAVIF, imgJPG}};
   QTemporaryDir dir;
   for (const auto& c : cases) {
     const auto& formats = TKnownImageFormats::Instance();
@@ -609,13 +616,21 @@ QByteArray DamageHeader(int tag, QByteArray bytes) {
     case imgTIF:
       bytes[4] = bytes[5] = bytes[6] = static_cast<char>(0xF0);  // first directory far beyond the end
       break;
+    case imgWEBP:
+      bytes.replace(12, 4, "VP9 ");  // an unknown bitstream chunk
+      break;
+    case imgAVIF: {
+      const qsizetype ispe = bytes.indexOf("ispe");
+      bytes.replace(ispe + 8, 4, QByteArray(4, '\0'));  // width 0
+      break;
+    }
   }
   return bytes;
 }
 
 TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
   QTemporaryDir dir;
-  for (int tag = imgBMP; tag <= imgTIF; ++tag) {
+  for (int tag = imgBMP; tag <= imgAVIF; ++tag) {
     const QByteArray good = Encoded(tag);
     const QString ext = TKnownImageFormats::Instance().GetDefaultExtension(tag);
     const QString path = dir.filePath(QStringLiteral("damaged") + ext);
@@ -651,8 +666,11 @@ TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
 
 TEST(DamagedFileTest, TruncatedFixturesFail) {
   QTemporaryDir dir;
-  for (const char* name : {"interlaced_rgb16.png", "tiled_rgba16.tif", "planar_rgb8.tif", "rle8.bmp", "rle4.bmp",
-                           "interlaced_transparent.gif", "progressive_grey.jpg", "cmyk_adobe.jpg"}) {
+  for (const char* name :
+       {"interlaced_rgb16.png", "tiled_rgba16.tif", "planar_rgb8.tif", "rle8.bmp", "rle4.bmp",
+        "interlaced_transparent.gif", "progressive_grey.jpg", "cmyk_adobe.jpg", "webp_lossless_rgba.webp",
+        "webp_lossy_rgb.webp", "webp_animated.webp", "avif_lossless_rgba.avif", "avif_rgb10.avif",
+        "heic_lossless_rgb.heic", "heic_lossless_rgba.heic", "heic_rgb10.heic"}) {
     const QByteArray bytes = ReadFile(Fixture(name));
     ASSERT_FALSE(bytes.isEmpty()) << name;
     const QString path = dir.filePath(QLatin1String(name));
@@ -725,7 +743,7 @@ TEST(HostileFileTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
 }
 
 TEST(HostileFileTest, EveryDecoderChecksItsPixelLimit) {
-  for (int tag = imgBMP; tag <= imgTIF; ++tag) {
+  for (int tag = imgBMP; tag <= imgAVIF; ++tag) {
     TImageBuffer image(20, 20, TPixelFormat{});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

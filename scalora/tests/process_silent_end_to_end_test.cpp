@@ -30,6 +30,9 @@ std::string FormatOf(const QString& path) {
   if (head.startsWith("BM")) return "BMP";
   if (head.startsWith("GIF8")) return "GIF";
   if (head.startsWith("II*") || head.startsWith("MM")) return "TIF";
+  const QByteArray box = ReadFile(path).left(12);
+  if (box.startsWith("RIFF") && box.mid(8, 4) == "WEBP") return "WEBP";
+  if (box.mid(4, 8) == "ftypavif") return "AVIF";
   return "none";
 }
 
@@ -144,6 +147,39 @@ TEST_F(ProcessSilentTest, RecursiveScanAndOriginalFormatWithAWindowsStylePattern
   EXPECT_EQ(FormatOf(In("small/sub-photo.JPEG")), "JPG");
   EXPECT_EQ(FormatOf(In("sub/small/deeper-d.gif")), "GIF");
   EXPECT_EQ(LoadImage(In("sub/small/deeper-d.gif")).width, 20);
+}
+
+// A folder of WebP, AVIF and HEIC pictures (made by cwebp, avifenc and
+// heif-enc) converts to every output format; "Original" writes HEIC as JPEG.
+TEST_F(ProcessSilentTest, WebpAvifAndHeicConvertToEveryFormat) {
+  for (const char* name : {"webp_lossless_rgba.webp", "avif_lossless_rgba.avif", "heic_lossless_rgb.heic"}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SCALORA_FIXTURES "/codecs/") + QLatin1String(name), In(name)));
+  }
+  const struct {
+    int output;
+    const char* extension[3];
+    const char* format[3];
+  } cases[] = {
+      {0, {"webp", "avif", "jpg"}, {"WEBP", "AVIF", "JPG"}},   {1, {"bmp", "bmp", "bmp"}, {"BMP", "BMP", "BMP"}},
+      {2, {"gif", "gif", "gif"}, {"GIF", "GIF", "GIF"}},       {3, {"png", "png", "png"}, {"PNG", "PNG", "PNG"}},
+      {4, {"jpg", "jpg", "jpg"}, {"JPG", "JPG", "JPG"}},       {5, {"tif", "tif", "tif"}, {"TIF", "TIF", "TIF"}},
+      {6, {"webp", "webp", "webp"}, {"WEBP", "WEBP", "WEBP"}}, {7, {"avif", "avif", "avif"}, {"AVIF", "AVIF", "AVIF"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    WriteSettings("TargetWidth=8\nTargetHeight=8\nResizeFit=4\nJpegQuality=8\nOutputFormat=" +
+                  QByteArray::number(c.output) + "\nTargetPattern=out" + QByteArray::number(c.output) + "/%FILE%\n");
+    EXPECT_EQ(Run({"--process", "--silent", In("")}), 0) << output_.toStdString();
+    int i = 0;
+    for (const char* base : {"webp_lossless_rgba", "avif_lossless_rgba", "heic_lossless_rgb"}) {
+      const QString out = In(QStringLiteral("out%1/%2.%3").arg(c.output).arg(QLatin1String(base), c.extension[i]));
+      EXPECT_EQ(FormatOf(out), c.format[i]) << out.toStdString();
+      const batch_test::LoadedImage loaded = LoadImage(out);
+      EXPECT_EQ(loaded.width, 8) << out.toStdString();
+      EXPECT_EQ(loaded.height, 6) << out.toStdString();
+      ++i;
+    }
+  }
 }
 
 TEST_F(ProcessSilentTest, ExistingTargetIsKeptAndTheRunFails) {

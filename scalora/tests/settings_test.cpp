@@ -125,7 +125,7 @@ TEST(SettingsTest, ReadingRules) {
 TEST(SettingsTest, ControlRangesMapWhatNoListEntryHas) {
   TSettings settings;
   settings.ResizeFit = 9;
-  settings.OutputFormat = 6;
+  settings.OutputFormat = imgHEIC;  // read only: no list entry
   settings.JpegQuality = 11;
   settings.TargetWidth = 0;
   settings.TargetHeight = 20000;
@@ -143,6 +143,12 @@ TEST(SettingsTest, ControlRangesMapWhatNoListEntryHas) {
   TSettings unchanged = valid;
   unchanged.ApplyControlRanges();
   EXPECT_EQ(unchanged, valid);
+  for (const int tag : {imgWEBP, imgAVIF}) {
+    valid.OutputFormat = tag;
+    unchanged = valid;
+    unchanged.ApplyControlRanges();
+    EXPECT_EQ(unchanged.OutputFormat, tag);
+  }
 }
 
 // A file that is there but cannot be read is reported with its reason, and

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
 #include <climits>
@@ -29,9 +30,51 @@ constexpr std::uint64_t kBytesPerKilobyte = 1024;
 // The locale's short date format, with the year widened to four digits: a
 // two-digit year would be read back in the wrong century.
 QString ShortDateFormat() {
-  QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+  QString format = QLocale().dateFormat(QLocale::ShortFormat);
   if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   return format;
+}
+
+// The ways a date may be typed: the locale's short and long formats, each
+// also with one-digit days and months, with a two- or four-digit year, and
+// (the long one) without its weekday.
+QStringList TypedDateFormats(const QLocale& locale) {
+  static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*"));
+  static const QRegularExpression twoDigitDay(QStringLiteral("(?<!d)dd(?!d)"));
+  static const QRegularExpression twoDigitMonth(QStringLiteral("(?<!M)MM(?!M)"));
+  QStringList formats;
+  const auto add = [&formats](const QString& format) {
+    if (!format.isEmpty() && !formats.contains(format)) formats.append(format);
+  };
+  for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+    const QString base = locale.dateFormat(type);
+    for (QString format : {base, QString(base).remove(weekday).trimmed()}) {
+      QString fourDigits = format;
+      if (!fourDigits.contains(QLatin1String("yyyy"))) fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+      QString twoDigits = fourDigits;
+      twoDigits.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+      for (const QString& year : {fourDigits, twoDigits}) {
+        add(year);
+        add(QString(year).replace(twoDigitDay, QStringLiteral("d")).replace(twoDigitMonth, QStringLiteral("M")));
+      }
+    }
+  }
+  return formats;
+}
+
+// The times that may follow a date: the locale's formats and the usual
+// hours and minutes with or without seconds.
+QStringList TypedTimeFormats(const QLocale& locale) {
+  QStringList formats = {locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat),
+                         QStringLiteral("H:mm"), QStringLiteral("H:mm:ss")};
+  formats.removeDuplicates();
+  return formats;
+}
+
+// Two-digit years read as 1930 to 2029.
+QDateTime WithCentury(QDateTime dateTime, const QString& format) {
+  if (!format.contains(QLatin1String("yyyy")) && dateTime.date().year() < 1930) dateTime = dateTime.addYears(100);
+  return dateTime;
 }
 
 // The two browse buttons show pictures: one folder, or several.
@@ -51,33 +94,30 @@ QIcon SeveralFoldersIcon() {
 
 QString FormatCriteriaDate(double oleDate) {
   const QDateTime dateTime = DateTimeFromOleDate(oleDate);
-  return QLocale::system().toString(dateTime.date(), ShortDateFormat());
+  return QLocale().toString(dateTime.date(), ShortDateFormat());
 }
 
 double ParseCriteriaDate(const QString& typed) {
-  const QString text = typed.trimmed();
+  const QString text = typed.simplified();
   if (text.isEmpty()) return kInvalidOleDate;
-  const QLocale locale = QLocale::system();
-  const QDate date = [&] {
-    for (const QString& format :
-         {ShortDateFormat(), locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat)}) {
-      QDate parsed = locale.toDate(text, format);
-      if (parsed.isValid()) {
-        // Two-digit years read as 1930 to 2029.
-        if (!format.contains(QLatin1String("yyyy")) && parsed.year() < 1930) parsed = parsed.addYears(100);
-        return parsed;
-      }
-    }
-    return QDate::fromString(text, Qt::ISODate);
-  }();
-  if (date.isValid()) return OleDateFromDateTime(QDateTime(date, QTime(0, 0)));
-
-  for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-    const QDateTime dateTime = locale.toDateTime(text, type);
-    if (dateTime.isValid()) return OleDateFromDateTime(dateTime);
+  const QLocale locale;
+  const QStringList dates = TypedDateFormats(locale);
+  for (const QString& format : dates) {
+    const QDate date = locale.toDate(text, format);
+    if (date.isValid()) return OleDateFromDateTime(WithCentury(QDateTime(date, QTime(0, 0)), format));
   }
-  for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-    const QTime time = locale.toTime(text, type);
+  const QStringList times = TypedTimeFormats(locale);
+  for (const QString& date : dates) {
+    for (const QString& time : times) {
+      const QString format = date + QLatin1Char(' ') + time;
+      const QDateTime dateTime = locale.toDateTime(text, format);
+      if (dateTime.isValid()) return OleDateFromDateTime(WithCentury(dateTime, format));
+    }
+  }
+  const QDate iso = QDate::fromString(text, Qt::ISODate);
+  if (iso.isValid()) return OleDateFromDateTime(QDateTime(iso, QTime(0, 0)));
+  for (const QString& format : times) {
+    const QTime time = locale.toTime(text, format);
     // A time alone is a time on the day the date scale starts from.
     if (time.isValid()) return time.msecsSinceStartOfDay() / 86400000.0;
   }
@@ -128,8 +168,11 @@ CAdvancedSearch::CAdvancedSearch()
 
   browse_->setIcon(OneFolderIcon());
   multiple_->setIcon(SeveralFoldersIcon());
-  browse_->setAccessibleName(QStringLiteral("Parcourir..."));
-  multiple_->setAccessibleName(QStringLiteral("Parcourir..."));
+  // Buttons that look alike are told apart by their names.
+  fileNameWizard_->setAccessibleName(QStringLiteral("Assistant d'expression du fichier"));
+  containingWizard_->setAccessibleName(QStringLiteral("Assistant d'expression du contenu"));
+  browse_->setAccessibleName(criteria_text::kBrowseOne);
+  multiple_->setAccessibleName(criteria_text::kBrowseMany);
   browse_->setToolTip(criteria_text::kBrowseOne);
   multiple_->setToolTip(criteria_text::kBrowseMany);
   for (QPushButton* button : {fileNameWizard_, containingWizard_, browse_, multiple_}) button->setAutoDefault(true);

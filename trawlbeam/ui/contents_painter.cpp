@@ -1,10 +1,12 @@
 #include "contents_painter.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "result_item.h"
 #include "result_texts.h"
@@ -13,18 +15,19 @@ namespace {
 
 constexpr int kMinimumRowCharacters = 10;
 
-// The width of every character of one font on one device. Latin-1 widths
-// come from a table made once per pass, because a pass measures every
-// character of every line and most of them are ASCII.
+// The width of every character of one font on one device, for deciding
+// where rows break. Latin-1 widths come from a table made once per setter,
+// because a pass measures every character of every line and most of them
+// are ASCII. Where a run is drawn is measured on the run as a whole.
 class FontAdvances {
  public:
   FontAdvances(const QFont& font, QPaintDevice* device) : metrics_(font, device) {
     for (int c = 0; c < 256; ++c) latin_[static_cast<std::size_t>(c)] = metrics_.horizontalAdvance(QChar(c));
   }
 
-  const QFontMetrics& Metrics() const { return metrics_; }
+  const QFontMetricsF& Metrics() const { return metrics_; }
 
-  void Measure(QStringView text, std::vector<int>& advances) const {
+  void Measure(QStringView text, std::vector<qreal>& advances) const {
     advances.assign(static_cast<std::size_t>(text.size()), 0);
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QChar c = text[i];
@@ -40,157 +43,29 @@ class FontAdvances {
   }
 
  private:
-  QFontMetrics metrics_;
-  std::array<int, 256> latin_{};
+  QFontMetricsF metrics_;
+  std::array<qreal, 256> latin_{};
 };
 
-// One segment of a line: its text (tabs already turned into spaces), the
-// font it is drawn with and whether it is the match.
-struct Segment {
-  QString text;
-  const QFont* font = nullptr;
-  const FontAdvances* advances = nullptr;
-  bool highlight = false;
-};
-
-struct PlacedRun {
-  int segment;
-  int start;
-  int length;
-  int x;
-  int row;
-};
-
-struct LineLayout {
-  std::vector<PlacedRun> runs;
-  int rows = 1;
-  int right = 0;
-};
-
-// How one kind of line is set: font, indent, wrapping and the gap below.
-struct LineStyle {
-  const QFont* font;
-  const FontAdvances* advances;
-  int indent;
-  bool wrap;
-  int gap;
-};
-
-LineLayout LayOutLine(const Segment* segments, int count, int left, int indent, int layoutWidth, bool wrap,
-                      std::vector<int>& advances) {
-  LineLayout layout;
-  const int lineStart = left + indent;
-  const int rowWidth = layoutWidth - indent;
-  const bool wrapping = wrap && layoutWidth > 0;
-  int x = lineStart;
-  int row = 0;
-  layout.right = x;
-  for (int s = 0; s < count; ++s) {
-    const Segment& segment = segments[s];
-    if (segment.text.isEmpty()) continue;
-    segment.advances->Measure(segment.text, advances);
-    const std::vector<TextRow> rows =
-        BreakIntoRows(segment.text, advances, rowWidth - (x - lineStart), rowWidth, wrapping);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      if (k > 0) {
-        ++row;
-        x = lineStart;
-      }
-      if (rows[k].length == 0) continue;
-      layout.runs.push_back({s, rows[k].start, rows[k].length, x, row});
-      x += rows[k].width;
-      layout.right = std::max(layout.right, x);
-    }
-  }
-  layout.rows = row + 1;
-  return layout;
-}
-
-// Carries the position through one pass and places lines on pages.
-class PassRunner {
- public:
-  PassRunner(QPainter& painter, ContentsPass& pass) : painter_(painter), pass_(pass) { y_ = pass.marginTop; }
-
-  // Places one line; false when the page limit was reached (nothing placed).
-  // rowTop receives the top of the line's first row.
-  bool Place(const Segment* segments, int count, const LineStyle& style, int& rowTop, bool& drawn) {
-    const QFontMetrics& metrics = style.advances->Metrics();
-    const int rowHeight = metrics.height();
-    const LineLayout layout =
-        LayOutLine(segments, count, pass_.marginLeft, style.indent, pass_.width, style.wrap, advances_);
-    const int lineHeight = layout.rows * rowHeight;
-    if (pass_.height > 0 && y_ > pass_.marginTop && y_ + lineHeight > pass_.marginTop + pass_.height) {
-      ++page_;
-      y_ = pass_.marginTop;
-    }
-    if (pass_.pageLimit >= 0 && page_ >= pass_.pageLimit) {
-      reachedLimit_ = true;
-      return false;
-    }
-    rowTop = y_;
-    drawn = pass_.drawing && page_ >= pass_.firstPage;
-    if (drawn && y_ < pass_.clipBottom && y_ + lineHeight > pass_.clipTop) {
-      const QColor highlight = ColorFromColorRef(pass_.highlightColor);
-      for (const PlacedRun& run : layout.runs) {
-        const int top = y_ + run.row * rowHeight;
-        if (top >= pass_.clipBottom || top + rowHeight <= pass_.clipTop) continue;
-        const Segment& segment = segments[run.segment];
-        painter_.setFont(*segment.font);
-        painter_.setPen(segment.highlight ? highlight : QColor(Qt::black));
-        painter_.drawText(run.x, top + metrics.ascent(),
-                          QStringView(segment.text).mid(run.start, run.length).toString());
-      }
-    }
-    pass_.maxX = std::max(pass_.maxX, layout.right);
-    y_ += lineHeight + style.gap;
-    pass_.maxY = std::max(pass_.maxY, y_);
-    return true;
-  }
-
-  int Page() const { return page_; }
-  bool ReachedLimit() const { return reachedLimit_; }
-
- private:
-  QPainter& painter_;
-  ContentsPass& pass_;
-  std::vector<int> advances_;
-  int y_;
-  int page_ = 0;
-  bool reachedLimit_ = false;
-};
-
-// a * b / c rounded half away from zero, as the font height rule wants.
-int MulDivRounded(int a, int b, int c) {
-  if (c == 0) return -1;
-  const double exact = static_cast<double>(a) * b / c;
-  return static_cast<int>(exact < 0 ? exact - 0.5 : exact + 0.5);
-}
-
-}  // namespace
-
-QString SegmentText(QString text) {
-  text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-  return text;
-}
-
-std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth, int fullWidth,
-                                   bool wrap) {
+template <typename Advance>
+std::vector<TextRow> BreakRows(QStringView text, const std::vector<Advance>& advances, Advance firstWidth,
+                               Advance fullWidth, bool wrap) {
   std::vector<TextRow> rows;
   const int n = static_cast<int>(text.size());
   auto widthOf = [&](int start, int end) {
-    int width = 0;
+    Advance width = 0;
     for (int i = start; i < end; ++i) width += advances[static_cast<std::size_t>(i)];
-    return width;
+    return static_cast<int>(std::lround(width));
   };
   if (!wrap) {
     rows.push_back({0, n, widthOf(0, n)});
     return rows;
   }
   int pos = 0;
-  int available = firstWidth;
+  Advance available = firstWidth;
   while (pos < n) {
     int fit = 0;
-    int used = 0;
+    Advance used = 0;
     while (pos + fit < n && used + advances[static_cast<std::size_t>(pos + fit)] <= available) {
       used += advances[static_cast<std::size_t>(pos + fit)];
       ++fit;
@@ -215,6 +90,175 @@ std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& adv
   }
   if (rows.empty()) rows.push_back({0, 0, 0});
   return rows;
+}
+
+// One segment of a line: its text (tabs already turned into spaces) and
+// whether it is the match (bold, highlighted).
+struct Segment {
+  QString text;
+  bool bold = false;
+  bool match = false;
+};
+
+// a * b / c rounded half away from zero, as the font height rule wants.
+int MulDivRounded(int a, int b, int c) {
+  if (c == 0) return -1;
+  const double exact = static_cast<double>(a) * b / c;
+  return static_cast<int>(exact < 0 ? exact - 0.5 : exact + 0.5);
+}
+
+}  // namespace
+
+// How one pass sets its lines: fonts and metrics of the device, indents,
+// wrapping and colours.
+struct ContentsLineSetter::State {
+  State(QPaintDevice* device, const ContentsFonts& fonts)
+      : fonts(fonts), regular(fonts.regular, device), bold(fonts.bold, device) {}
+
+  const ContentsFonts& fonts;
+  FontAdvances regular;
+  FontAdvances bold;
+  int rowHeightRegular = 0;
+  int rowHeightBold = 0;
+  int ascentRegular = 0;
+  int ascentBold = 0;
+  int indent = 0;
+  int gap = 0;
+  int left = 0;
+  int width = 0;
+  bool titleBold = false;
+  bool titleWrap = false;
+  bool hitWrap = false;
+  QColor text;
+  QColor highlight;
+  mutable std::vector<qreal> advances;
+
+  const FontAdvances& AdvancesOf(bool isBold) const { return isBold ? bold : regular; }
+};
+
+ContentsLineSetter::ContentsLineSetter(QPaintDevice* device, const ContentsFonts& fonts, const ContentsPass& pass)
+    : state_(std::make_unique<State>(device, fonts)) {
+  State& s = *state_;
+  const QFontMetrics regularInt(fonts.regular, device);
+  const QFontMetrics boldInt(fonts.bold, device);
+  s.rowHeightRegular = regularInt.height();
+  s.rowHeightBold = boldInt.height();
+  s.ascentRegular = regularInt.ascent();
+  s.ascentBold = boldInt.ascent();
+  s.indent = regularInt.horizontalAdvance(QStringLiteral("888888."));
+  s.gap = pass.dpiX / 20;
+  s.left = pass.marginLeft;
+  s.width = pass.width;
+  // Titles: bold and never wrapped in a contents search, else like a line.
+  s.titleBold = pass.contentsSearch;
+  s.titleWrap = !pass.contentsSearch && pass.wordWrap;
+  s.hitWrap = pass.printing || pass.wordWrap;
+  s.text = pass.textColor;
+  s.highlight = ColorFromColorRef(pass.highlightColor);
+}
+
+ContentsLineSetter::~ContentsLineSetter() = default;
+
+int ContentsLineSetter::RowHeight(int hit) const {
+  return hit < 0 && state_->titleBold ? state_->rowHeightBold : state_->rowHeightRegular;
+}
+
+bool ContentsLineSetter::Wraps(int hit) const {
+  return state_->width > 0 && (hit < 0 ? state_->titleWrap : state_->hitWrap);
+}
+
+int ContentsLineSetter::Gap() const { return state_->gap; }
+
+ContentsLineLayout ContentsLineSetter::LayOut(const ResultItem& item, int hit) const {
+  const State& s = *state_;
+  Segment segments[3];
+  int count = 1;
+  int indent = 0;
+  bool wrap = Wraps(hit);
+  ContentsLineLayout layout;
+  layout.title = hit < 0;
+  if (hit < 0) {
+    segments[0] = {SegmentText(PathText(item.DescribeItem())), s.titleBold, false};
+  } else {
+    const HitLineRef line = item.Hits()[static_cast<std::size_t>(hit)];
+    const HitLineParts parts = SplitLineBytes(line.text, line.offset, line.length);
+    layout.lineNumber = line.lineNumber;
+    segments[0] = {SegmentText(parts.before), false, false};
+    segments[1] = {SegmentText(parts.match), true, true};
+    segments[2] = {SegmentText(parts.after), false, false};
+    count = 3;
+    indent = s.indent;
+  }
+  const qreal lineStart = s.left + indent;
+  const qreal rowWidth = s.width - indent;
+  qreal x = lineStart;
+  qreal right = x;
+  int row = 0;
+  for (int k = 0; k < count; ++k) {
+    const Segment& segment = segments[k];
+    if (segment.text.isEmpty()) continue;
+    const FontAdvances& advances = s.AdvancesOf(segment.bold);
+    advances.Measure(segment.text, s.advances);
+    const std::vector<TextRow> rows =
+        BreakRows<qreal>(segment.text, s.advances, rowWidth - (x - lineStart), rowWidth, wrap);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r > 0) {
+        ++row;
+        x = lineStart;
+      }
+      if (rows[r].length == 0) continue;
+      ContentsRun run{segment.text.mid(rows[r].start, rows[r].length), segment.match, segment.bold, x, row};
+      x += advances.Metrics().horizontalAdvance(run.text);
+      right = std::max(right, x);
+      layout.runs.push_back(std::move(run));
+    }
+  }
+  layout.rows = row + 1;
+  layout.height = layout.rows * RowHeight(hit);
+  layout.right = static_cast<int>(std::ceil(right));
+  return layout;
+}
+
+void ContentsLineSetter::Draw(QPainter& painter, const ContentsLineLayout& line, int top, int clipTop,
+                              int clipBottom) const {
+  const State& s = *state_;
+  const int rowHeight = RowHeight(line.title ? -1 : 0);
+  const int ascent = line.title && s.titleBold ? s.ascentBold : s.ascentRegular;
+  if (top >= clipBottom || top + line.height <= clipTop) return;
+  for (const ContentsRun& run : line.runs) {
+    const int rowTop = top + run.row * rowHeight;
+    if (rowTop >= clipBottom || rowTop + rowHeight <= clipTop) continue;
+    painter.setFont(run.bold ? s.fonts.bold : s.fonts.regular);
+    painter.setPen(run.match ? s.highlight : s.text);
+    painter.drawText(QPointF(run.x, rowTop + ascent), run.text);
+  }
+  // The number stands left of the line's first row.
+  if (!line.title && top < clipBottom && top + s.rowHeightRegular > clipTop) {
+    painter.setFont(s.fonts.regular);
+    painter.setPen(s.text);
+    painter.drawText(s.left, top + s.ascentRegular, QStringLiteral("%1.").arg(line.lineNumber));
+  }
+}
+
+QString ContentsLineText(const ResultItem& item, int hit) {
+  if (hit < 0) return SegmentText(PathText(item.DescribeItem()));
+  const HitLineRef line = item.Hits()[static_cast<std::size_t>(hit)];
+  return QStringLiteral("%1. ").arg(line.lineNumber) + SegmentText(DecodeLineBytes(line.text));
+}
+
+QString SegmentText(QString text) {
+  text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  return text;
+}
+
+std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth, int fullWidth,
+                                   bool wrap) {
+  return BreakRows<int>(text, advances, firstWidth, fullWidth, wrap);
+}
+
+std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<qreal>& advances, qreal firstWidth,
+                                   qreal fullWidth, bool wrap) {
+  return BreakRows<qreal>(text, advances, firstWidth, fullWidth, wrap);
 }
 
 ContentsFonts MakeContentsFonts(const QFont& base, int pointTenths, int dpiY) {
@@ -247,73 +291,57 @@ QString PageFooterText(int page, int pageCount) { return QStringLiteral("Page %1
 
 void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass& pass) {
   painter.save();
-  QPaintDevice* device = painter.device();
-  const FontAdvances regular(fonts.regular, device);
-  const FontAdvances bold(fonts.bold, device);
-  const int indent = regular.Metrics().horizontalAdvance(QStringLiteral("888888."));
-  const int gap = pass.dpiX / 20;
+  const ContentsLineSetter setter(painter.device(), fonts, pass);
+  int y = pass.marginTop;
+  int page = 0;
+  // Places one line; false when the page limit was reached (nothing placed).
+  const auto place = [&](const ResultItem& item, int hit) {
+    const ContentsLineLayout line = setter.LayOut(item, hit);
+    if (pass.height > 0 && y > pass.marginTop && y + line.height > pass.marginTop + pass.height) {
+      ++page;
+      y = pass.marginTop;
+    }
+    if (pass.pageLimit >= 0 && page >= pass.pageLimit) return false;
+    if (pass.drawing && page >= pass.firstPage) setter.Draw(painter, line, y, pass.clipTop, pass.clipBottom);
+    pass.maxX = std::max(pass.maxX, line.right);
+    y += line.height + setter.Gap();
+    pass.maxY = std::max(pass.maxY, y);
+    return true;
+  };
 
-  // Titles: bold and never wrapped in a contents search, else like a line.
-  const bool titleWrap = pass.wordWrap;
-  const LineStyle titleStyle = pass.contentsSearch ? LineStyle{&fonts.bold, &bold, 0, false, gap}
-                                                   : LineStyle{&fonts.regular, &regular, 0, titleWrap, gap};
-  const LineStyle hitStyle{&fonts.regular, &regular, indent, pass.printing || pass.wordWrap, gap};
-
-  PassRunner runner(painter, pass);
   pass.stopEntry = 0;
   pass.stopHit = 0;
   const std::vector<ResultItem*> none;
   const std::vector<ResultItem*>& entries = pass.entries ? *pass.entries : none;
   bool stopped = false;
   for (std::size_t e = static_cast<std::size_t>(std::max(0, pass.firstEntry)); e < entries.size() && !stopped; ++e) {
-    const ResultItem* item = entries[e];
+    const ResultItem& item = *entries[e];
     pass.stopEntry = static_cast<int>(e);
     pass.stopHit = 0;
     const std::size_t firstHit =
         e == static_cast<std::size_t>(pass.firstEntry) ? static_cast<std::size_t>(std::max(0, pass.firstHit)) : 0;
-    if (firstHit == 0) {
-      Segment title{SegmentText(PathText(item->DescribeItem())), titleStyle.font, titleStyle.advances, false};
-      int top = 0;
-      bool drawn = false;
-      if (!runner.Place(&title, 1, titleStyle, top, drawn)) break;
-    }
-    const HitLines& hits = item->Hits();
-    for (std::size_t h = firstHit; h < hits.size(); ++h) {
+    if (firstHit == 0 && !place(item, -1)) break;
+    const std::size_t hits = item.Hits().size();
+    for (std::size_t h = firstHit; h < hits; ++h) {
       pass.stopHit = static_cast<int>(h);
-      const HitLineRef hit = hits[h];
-      const HitLineParts parts = SplitLineBytes(hit.text, hit.offset, hit.length);
-      const Segment segments[3] = {
-          {SegmentText(parts.before), &fonts.regular, &regular, false},
-          {SegmentText(parts.match), &fonts.bold, &bold, true},
-          {SegmentText(parts.after), &fonts.regular, &regular, false},
-      };
-      int top = 0;
-      bool drawn = false;
-      if (!runner.Place(segments, 3, hitStyle, top, drawn)) {
+      if (!place(item, static_cast<int>(h))) {
         stopped = true;
         break;
       }
-      // The number stands left of the line's first row, on the page the
-      // line went to.
-      if (drawn && top < pass.clipBottom && top + regular.Metrics().height() > pass.clipTop) {
-        painter.setFont(fonts.regular);
-        painter.setPen(Qt::black);
-        painter.drawText(pass.marginLeft, top + regular.Metrics().ascent(),
-                         QStringLiteral("%1.").arg(hits[h].lineNumber));
-      }
     }
-    if (!stopped) pass.stopHit = static_cast<int>(hits.size());
+    if (!stopped) pass.stopHit = static_cast<int>(hits);
   }
 
-  pass.pages = runner.Page() + 1;
+  pass.pages = page + 1;
   if (pass.pageLimit >= 0) pass.pages = std::min(pass.pages, pass.pageLimit);
 
   if (pass.printing && pass.drawing) {
+    const QFontMetrics regular(fonts.regular, painter.device());
     const int pageNumber = pass.firstPage + 1;
     painter.setFont(fonts.regular);
-    painter.setPen(Qt::black);
+    painter.setPen(pass.textColor);
     const int middle = pass.marginTop + pass.height + pass.marginBottom / 2;
-    painter.drawText(pass.width / 2, middle - regular.Metrics().height() / 2 + regular.Metrics().ascent(),
+    painter.drawText(pass.width / 2, middle - regular.height() / 2 + regular.ascent(),
                      PageFooterText(pageNumber, pass.pageCount));
   }
   painter.restore();

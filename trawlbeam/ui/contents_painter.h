@@ -8,6 +8,12 @@
 // match, after it), each broken into rows after spaces. Lines are never split
 // across pages: a line that does not fit in the rest of a page moves whole to
 // the next one, its number with it.
+//
+// Where a run of text starts is the measured advance of the text before it
+// on its row (fractional, as the text is drawn), never a sum of rounded
+// character widths, so a match starts exactly where the text before it ends.
+// ContentsLineSetter lays out and draws one line at a time, which lets the
+// screen lay out only the lines it shows.
 #pragma once
 
 #include <QColor>
@@ -15,6 +21,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -44,6 +52,9 @@ QString SegmentText(QString text);
 // next row.
 std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<int>& advances, int firstWidth, int fullWidth,
                                    bool wrap);
+// The same with fractional widths, as fonts measure them.
+std::vector<TextRow> BreakIntoRows(QStringView text, const std::vector<qreal>& advances, qreal firstWidth,
+                                   qreal fullWidth, bool wrap);
 
 // The three fonts of one device, made from the base description: regular
 // (normal weight), found (normal, underlined; only its metrics are read) and
@@ -76,7 +87,8 @@ struct ContentsPass {
   bool printing = false;
   bool wordWrap = false;  // the user's setting
   unsigned highlightColor = 0xFF0000;
-  int pageCount = 0;  // from the counting pass, for the footer
+  QColor textColor = Qt::black;  // the screen's palette text; black on paper
+  int pageCount = 0;             // from the counting pass, for the footer
   int dpiX = 96;
   // Only rows that meet [clipTop, clipBottom) are drawn; the layout runs
   // over everything so that the sizes stay right.
@@ -90,6 +102,51 @@ struct ContentsPass {
   int stopEntry = 0;
   int stopHit = 0;
 };
+
+// One line laid out: its runs of text, each with its place, and its size.
+struct ContentsRun {
+  QString text;
+  bool match = false;  // the matched text: bold, in the highlight colour
+  bool bold = false;
+  qreal x = 0;
+  int row = 0;
+};
+struct ContentsLineLayout {
+  std::vector<ContentsRun> runs;
+  int rows = 1;
+  int height = 0;  // rows times the row height, without the gap after the line
+  int right = 0;   // the largest x reached
+  bool title = false;
+  std::int64_t lineNumber = 0;  // a matching line's number, drawn left of its first row
+};
+
+// Lays out and draws the lines of one pass on one device: the title of an
+// entry (hit < 0) or its matching line number hit.
+class ContentsLineSetter {
+ public:
+  ContentsLineSetter(QPaintDevice* device, const ContentsFonts& fonts, const ContentsPass& pass);
+  ~ContentsLineSetter();
+  ContentsLineSetter(const ContentsLineSetter&) = delete;
+  ContentsLineSetter& operator=(const ContentsLineSetter&) = delete;
+
+  ContentsLineLayout LayOut(const ResultItem& item, int hit) const;
+  // Draws the rows of line that meet [clipTop, clipBottom), its top at top.
+  void Draw(QPainter& painter, const ContentsLineLayout& line, int top, int clipTop, int clipBottom) const;
+  // The height of a line of one row, and whether a line of that kind may
+  // take more.
+  int RowHeight(int hit) const;
+  bool Wraps(int hit) const;
+  // The space below every line.
+  int Gap() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A line as plain text, for assistive technology: the title, or the line's
+// number followed by the line.
+QString ContentsLineText(const ResultItem& item, int hit);
 
 // Runs one pass on painter (its device gives the metrics). The painter's
 // font and pen are left as they were.

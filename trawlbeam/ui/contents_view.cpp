@@ -1,12 +1,17 @@
 #include "contents_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "application_printer.h"
@@ -20,6 +25,53 @@
 #include "small_widgets.h"
 
 namespace {
+
+// Up to this many lines are laid out at once; more are laid out in slices.
+constexpr std::size_t kLinesLaidOutAtOnce = 2000;
+// A slice of the layout lasts about this long.
+constexpr int kSliceMilliseconds = 8;
+
+// The pane as assistive technology sees it: a read-only, multi-line text.
+class ContentsAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit ContentsAccessible(CFileContentsView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.multiLine = true;
+    return state;
+  }
+
+  QString text(int start, int end) const override { return Text().mid(start, end - start); }
+  int characterCount() const override { return int(Text().size()); }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  int selectionCount() const override { return 0; }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return QString();
+  }
+
+ private:
+  QString Text() const { return static_cast<CFileContentsView*>(widget())->AccessibleText(); }
+};
+
+QAccessibleInterface* ContentsAccessibleFactory(const QString&, QObject* object) {
+  if (auto* view = qobject_cast<CFileContentsView*>(object)) return new ContentsAccessible(view);
+  return nullptr;
+}
 
 QFont DefaultBaseFont() {
   QFont font(QStringLiteral("Arial"));
@@ -47,6 +99,13 @@ CFileContentsView::CFileContentsView(CQuorvelDoc& document, QWidget* parent)
   ReadFontSettings(baseFont_, pointTenths_);
   horizontalScrollBar()->setRange(0, 0);
   verticalScrollBar()->setRange(0, 0);
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(&ContentsAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
+  measureTimer_.setInterval(0);
+  connect(&measureTimer_, &QTimer::timeout, this, &CFileContentsView::MeasureSlice);
   document_.AddView(this);
 }
 
@@ -85,7 +144,15 @@ unsigned CFileContentsView::ReadHighlightColor() {
   return static_cast<unsigned>(colour);
 }
 
-void CFileContentsView::RepaintNow() { viewport()->repaint(); }
+void CFileContentsView::RepaintNow() {
+  Invalidate();
+  viewport()->repaint();
+}
+
+void CFileContentsView::Invalidate() {
+  dirty_ = true;
+  measureTimer_.stop();
+}
 
 void CFileContentsView::OnViewMessage(ViewMessage message, StatusMessage*) {
   switch (message) {
@@ -110,6 +177,7 @@ void CFileContentsView::ChooseFont() {
     pointTenths_ = std::max(1, static_cast<int>(points * 10.0 + 0.5));
     baseFont_ = font;
     screenFonts_.reset();
+    Invalidate();
     settings::Write(settings::kContentsFont, font.toString());
     settings::Write(settings::kContentsFontPointSize, pointTenths_);
   }
@@ -150,58 +218,226 @@ void CFileContentsView::Preview() {
   CurrentContentsDialogs().Preview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
 }
 
+ContentsPass CFileContentsView::ScreenPass() const {
+  ContentsPass pass;
+  pass.width = document_.WordWrap() ? viewport()->width() : 0;
+  pass.entries = &document_.DisplayedEntries();
+  pass.contentsSearch = document_.Controller().Shown().containingEnabled;
+  pass.wordWrap = document_.WordWrap();
+  pass.highlightColor = static_cast<unsigned>(document_.HighlightColor());
+  pass.textColor = palette().color(QPalette::Text);
+  pass.dpiX = viewport()->logicalDpiX();
+  return pass;
+}
+
+void CFileContentsView::Rebuild() {
+  dirty_ = false;
+  ++generation_;
+  measureTimer_.stop();
+  if (!screenFonts_) screenFonts_ = MakeContentsFonts(baseFont_, pointTenths_, viewport()->logicalDpiY());
+  const ContentsPass pass = ScreenPass();
+  setter_ = std::make_unique<ContentsLineSetter>(viewport(), *screenFonts_, pass);
+  const std::vector<ResultItem*>& entries = *pass.entries;
+  builtFrom_ = &entries;
+  builtCount_ = entries.size();
+  builtData_ = entries.data();
+  builtWrap_ = pass.wordWrap;
+  lines_.clear();
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    lines_.push_back({int(e), -1});
+    const int hits = int(entries[e]->Hits().size());
+    for (int h = 0; h < hits; ++h) lines_.push_back({int(e), h});
+  }
+  // Without wrapping every line is one row: its height is known before it
+  // is laid out; only its width waits.
+  heights_.resize(lines_.size());
+  for (std::size_t i = 0; i < lines_.size(); ++i) heights_[i] = setter_->RowHeight(lines_[i].hit) + setter_->Gap();
+  measured_.assign(lines_.size(), false);
+  laidOut_ = 0;
+  nextToMeasure_ = 0;
+  maxRight_ = 0;
+  if (lines_.size() <= kLinesLaidOutAtOnce) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) Measure(i);
+    nextToMeasure_ = lines_.size();
+  }
+  UpdateTops(0);
+  if (laidOut_ < lines_.size()) measureTimer_.start();
+  AnnounceChange();
+}
+
+bool CFileContentsView::Measure(std::size_t i) {
+  if (measured_[i]) return false;
+  const LineRef line = lines_[i];
+  const ContentsLineLayout layout = setter_->LayOut(*(*builtFrom_)[std::size_t(line.entry)], line.hit);
+  measured_[i] = true;
+  ++laidOut_;
+  maxRight_ = std::max(maxRight_, layout.right);
+  const int height = layout.height + setter_->Gap();
+  if (height == heights_[i]) return false;
+  heights_[i] = height;
+  return true;
+}
+
+void CFileContentsView::MeasureSlice() {
+  if (dirty_ || !setter_) {
+    measureTimer_.stop();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  std::size_t firstChanged = lines_.size();
+  while (nextToMeasure_ < lines_.size()) {
+    if (Measure(nextToMeasure_)) firstChanged = std::min(firstChanged, nextToMeasure_);
+    ++nextToMeasure_;
+    if ((nextToMeasure_ & 255) == 0 && clock.elapsed() >= kSliceMilliseconds) break;
+  }
+  if (firstChanged < lines_.size()) {
+    // Lines above the view that grow must not move what is on screen.
+    const std::size_t anchor = LineAt(verticalScrollBar()->value());
+    const qint64 offset = verticalScrollBar()->value() - tops_[anchor];
+    UpdateTops(firstChanged);
+    if (anchor > firstChanged) verticalScrollBar()->setValue(int(std::min<qint64>(tops_[anchor] + offset, INT_MAX)));
+    viewport()->update();
+  } else {
+    UpdateScrollRanges();
+  }
+  if (nextToMeasure_ >= lines_.size()) measureTimer_.stop();
+}
+
+void CFileContentsView::UpdateTops(std::size_t from) {
+  tops_.resize(lines_.size() + 1);
+  if (from == 0) tops_[0] = 0;
+  for (std::size_t i = from; i < lines_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
+  UpdateScrollRanges();
+}
+
+void CFileContentsView::UpdateScrollRanges() {
+  const QRect client = viewport()->rect();
+  const qint64 totalHeight = lines_.empty() ? lastPass_.maxY : tops_.back();
+  const int totalWidth = lines_.empty() ? 0 : maxRight_;
+  if (!lines_.empty()) {
+    lastPass_ = ScreenPass();
+    lastPass_.maxX = totalWidth;
+    lastPass_.maxY = int(std::min<qint64>(totalHeight, INT_MAX));
+  }
+  horizontalScrollBar()->setRange(0, std::max(0, totalWidth - client.width()));
+  verticalScrollBar()->setRange(0, int(std::clamp<qint64>(totalHeight - client.height(), 0, INT_MAX)));
+  horizontalScrollBar()->setPageStep(client.width());
+  verticalScrollBar()->setPageStep(client.height());
+  if (screenFonts_) {
+    const QFontMetrics metrics(screenFonts_->regular, viewport());
+    horizontalScrollBar()->setSingleStep(std::max(1, metrics.averageCharWidth()));
+    verticalScrollBar()->setSingleStep(std::max(1, metrics.height()));
+  }
+}
+
+std::size_t CFileContentsView::LineAt(int y) const {
+  if (lines_.empty()) return 0;
+  const auto after = std::upper_bound(tops_.begin(), tops_.end(), qint64(y));
+  const std::size_t index = after == tops_.begin() ? 0 : std::size_t(after - tops_.begin()) - 1;
+  return std::min(index, lines_.size() - 1);
+}
+
+void CFileContentsView::AnnounceChange() {
+  QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+void CFileContentsView::EnsureBuilt() {
+  // The entries or the wrapping changed behind the pane's back.
+  const std::vector<ResultItem*>& entries = document_.DisplayedEntries();
+  if (&entries != builtFrom_ || entries.size() != builtCount_ || entries.data() != builtData_ ||
+      document_.WordWrap() != builtWrap_)
+    dirty_ = true;
+  if (dirty_) Rebuild();
+}
+
+QString CFileContentsView::AccessibleText() {
+  EnsureBuilt();
+  if (lines_.empty()) return ContentsHelpText();
+  const std::size_t first = LineAt(verticalScrollBar()->value());
+  if (accessibleGeneration_ == generation_ && accessibleFirst_ == first) return accessibleText_;
+  QString text;
+  for (std::size_t i = first; i < lines_.size(); ++i) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += ContentsLineText(*(*builtFrom_)[std::size_t(lines_[i].entry)], lines_[i].hit);
+    if (text.size() >= kAccessibleTextCap) {
+      text.truncate(kAccessibleTextCap);
+      break;
+    }
+  }
+  accessibleGeneration_ = generation_;
+  accessibleFirst_ = first;
+  accessibleText_ = text;
+  return text;
+}
+
 void CFileContentsView::paintEvent(QPaintEvent* event) {
+  const std::vector<ResultItem*>& entries = document_.DisplayedEntries();
+  ReadHighlightColor();
+  EnsureBuilt();
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
-  if (!screenFonts_) screenFonts_ = MakeContentsFonts(baseFont_, pointTenths_, viewport()->logicalDpiY());
   const ContentsFonts& fonts = *screenFonts_;
-  const std::vector<ResultItem*>& entries = document_.DisplayedEntries();
-  const unsigned highlight = ReadHighlightColor();
 
-  int totalWidth = 0;
-  int totalHeight = 0;
-  if (entries.empty()) {
+  if (lines_.empty()) {
     painter.setFont(fonts.regular);
     painter.setPen(palette().color(QPalette::Text));
     QRect used;
     const QRect area = client.translated(0, -verticalScrollBar()->value());
     painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ContentsHelpText(), &used);
-    totalHeight = used.height();
+    painter.end();
     lastPass_ = ContentsPass{};
-  } else {
-    ContentsPass pass;
-    pass.width = document_.WordWrap() ? client.width() : 0;
-    pass.entries = &entries;
-    pass.contentsSearch = document_.Controller().Shown().containingEnabled;
-    pass.wordWrap = document_.WordWrap();
-    pass.highlightColor = highlight;
-    pass.dpiX = viewport()->logicalDpiX();
-    const int dx = horizontalScrollBar()->value();
-    const int dy = verticalScrollBar()->value();
-    pass.clipTop = event->rect().top() + dy;
-    pass.clipBottom = event->rect().bottom() + 1 + dy;
-    painter.translate(-dx, -dy);
-    RunContentsPass(painter, fonts, pass);
-    totalWidth = pass.maxX;
-    totalHeight = pass.maxY;
-    lastPass_ = pass;
+    lastPass_.maxY = used.height();
+    UpdateScrollRanges();
+    return;
+  }
+
+  const int dx = horizontalScrollBar()->value();
+  const int dy = verticalScrollBar()->value();
+  const int clipTop = event->rect().top() + dy;
+  const int clipBottom = event->rect().bottom() + 1 + dy;
+  // The lines in view are laid out before they are drawn; their heights may
+  // move the lines below, so the range is looked up again until it holds.
+  std::size_t first = 0;
+  std::size_t last = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    first = LineAt(clipTop);
+    last = first;
+    std::size_t changed = lines_.size();
+    for (std::size_t i = first; i < lines_.size() && tops_[i] < clipBottom; ++i) {
+      if (Measure(i)) changed = std::min(changed, i);
+      last = i;
+    }
+    if (changed == lines_.size()) break;
+    UpdateTops(changed);
+  }
+  // The colour may have changed in another window since the layout.
+  ContentsPass pass = ScreenPass();
+  pass.highlightColor = static_cast<unsigned>(document_.HighlightColor());
+  const ContentsLineSetter setter(viewport(), fonts, pass);
+  painter.translate(-dx, -dy);
+  for (std::size_t i = first; i <= last; ++i) {
+    const LineRef line = lines_[i];
+    const ContentsLineLayout layout = setter.LayOut(*entries[std::size_t(line.entry)], line.hit);
+    setter.Draw(painter, layout, int(tops_[i]), clipTop, clipBottom);
   }
   painter.end();
+  UpdateScrollRanges();
+}
 
-  // Scroll sizes: the whole drawing, a page of the client, a line of one
-  // character.
-  const QFontMetrics metrics(fonts.regular, viewport());
-  horizontalScrollBar()->setRange(0, std::max(0, totalWidth - client.width()));
-  verticalScrollBar()->setRange(0, std::max(0, totalHeight - client.height()));
-  horizontalScrollBar()->setPageStep(client.width());
-  verticalScrollBar()->setPageStep(client.height());
-  horizontalScrollBar()->setSingleStep(std::max(1, metrics.averageCharWidth()));
-  verticalScrollBar()->setSingleStep(std::max(1, metrics.height()));
+void CFileContentsView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) Invalidate();
 }
 
 void CFileContentsView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  if (document_.WordWrap() && event->size().width() != event->oldSize().width()) Invalidate();
   viewport()->update();
 }
 
-void CFileContentsView::scrollContentsBy(int, int) { viewport()->update(); }
+void CFileContentsView::scrollContentsBy(int, int) {
+  viewport()->update();
+  AnnounceChange();
+}

@@ -8,12 +8,20 @@
 // The pane keeps no copy of what it shows: it draws the document's displayed
 // entries (items of the result set) at every paint, re-reading the highlight
 // colour each time, so another window's colour choice shows at the next
-// repaint.
+// repaint. It lays out only what it needs: the lines on screen at once, the
+// others in slices from the event loop (their heights are estimated as one
+// row until then), so a selection of a million entries shows at once. Text
+// and background come from the palette, the matches keep the user's colour.
+//
+// For assistive technology the pane is a read-only text: the lines from the
+// first one on screen on, one per line (see AccessibleText).
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +62,14 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   ContentsPrintJob PrintJob();
   // The last screen pass, for tests: sizes reached.
   const ContentsPass& LastPass() const { return lastPass_; }
+  // The lines laid out so far and in all (a title or a matching line each).
+  std::size_t LaidOutLines() const { return laidOut_; }
+  std::size_t LineCount() const { return lines_.size(); }
+  // What assistive technology reads: the lines from the first one on screen
+  // on, separated by line feeds, at most kAccessibleTextCap characters; the
+  // help text while nothing is shown.
+  static constexpr int kAccessibleTextCap = 64 * 1024;
+  QString AccessibleText();
 
   // The stored font when the window layout is remembered and both values
   // are stored, else the default (Arial, 8 points).
@@ -61,16 +77,62 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
   unsigned ReadHighlightColor();
   void RepaintNow();
+  // Lays out anew at the next paint (entries, font, wrapping or width
+  // changed).
+  void Invalidate();
+  ContentsPass ScreenPass() const;
+  // Starts the layout of the displayed entries: every line gets its place,
+  // measured when there are few, else estimated.
+  void Rebuild();
+  // Rebuilds when the layout is stale.
+  void EnsureBuilt();
+  // Lays out line i; true when its height changed.
+  bool Measure(std::size_t i);
+  // The lines from the first unmeasured one on, for a few milliseconds.
+  void MeasureSlice();
+  // Recomputes the tops of the lines from line `from` on.
+  void UpdateTops(std::size_t from);
+  void UpdateScrollRanges();
+  // The line at y (the last one when y is below them all).
+  std::size_t LineAt(int y) const;
+  void AnnounceChange();
+
+  struct LineRef {
+    int entry;
+    int hit;  // -1: the entry's title
+  };
 
   CQuorvelDoc& document_;
   QFont baseFont_;
   int pointTenths_ = kDefaultPointTenths;
   std::optional<ContentsFonts> screenFonts_;
   ContentsPass lastPass_;
+
+  bool dirty_ = true;
+  std::unique_ptr<ContentsLineSetter> setter_;
+  const std::vector<ResultItem*>* builtFrom_ = nullptr;
+  std::size_t builtCount_ = 0;
+  ResultItem* const* builtData_ = nullptr;
+  bool builtWrap_ = false;
+  std::vector<LineRef> lines_;
+  std::vector<int> heights_;  // with the gap below
+  std::vector<qint64> tops_;  // lines_.size() + 1 entries; the last is the total height
+  std::vector<bool> measured_;
+  std::size_t laidOut_ = 0;
+  std::size_t nextToMeasure_ = 0;
+  int maxRight_ = 0;
+  QTimer measureTimer_;
+  // AccessibleText is asked many times in a row; it is built once per
+  // layout and first line on screen.
+  std::uint64_t generation_ = 0;
+  QString accessibleText_;
+  std::uint64_t accessibleGeneration_ = ~std::uint64_t(0);
+  std::size_t accessibleFirst_ = 0;
 };

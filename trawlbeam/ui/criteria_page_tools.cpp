@@ -1,5 +1,7 @@
 #include "criteria_page_tools.h"
 
+#include <QComboBox>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,9 +43,17 @@ void FitComboHeight(QWidget* combo) {
   combo->setGeometry(rect);
 }
 
+void NameField(QWidget* field, const QString& name) {
+  field->setAccessibleName(name);
+  // An editable combo box is two objects for assistive technology: the box
+  // and the text field inside it, which reads nothing unless named too.
+  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+    combo->lineEdit()->setAccessibleName(name);
+}
+
 void SetBuddy(QLabel* label, QWidget* field) {
   label->setBuddy(field);
   QString name = label->text();
   name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-  field->setAccessibleName(name);
+  NameField(field, name);
 }

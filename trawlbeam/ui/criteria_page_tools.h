@@ -27,6 +27,9 @@ QString BrowseStartFolder(const QString& lookInText);
 // its mnemonic) as its accessible name; a combo box otherwise announces its
 // current text instead.
 void SetBuddy(class QLabel* label, QWidget* field);
+// Gives field its accessible name; an editable combo box's text field gets
+// the same name.
+void NameField(QWidget* field, const QString& name);
 
 // A combo box keeps the top of its template rectangle and its own height.
 void FitComboHeight(QWidget* combo);

@@ -1,6 +1,7 @@
 #include "file_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "command_ids.h"
 #include "message_sink.h"
@@ -193,6 +195,8 @@ std::vector<std::string> CFileListView::SelectedPaths(int count, std::vector<std
 }
 
 void CFileListView::RemovePath(const QString& path) {
+  // Removals of a delete or a context menu of this list come in a batch.
+  if (batchingRemovals_) return;
   // The path must split into a folder and a name, as results have both.
   if (!path.contains(QLatin1Char('/'))) return;
   const std::string bytes = path.toStdString();
@@ -248,29 +252,45 @@ void CFileListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CFileListView::contextMenuEvent(QContextMenuEvent* event) {
-  QPoint position = event->pos();
-  QPoint global = event->globalPos();
+  QModelIndex hit;
+  QPoint global;
   if (event->reason() == QContextMenuEvent::Keyboard) {
-    // The menu key acts on the current row, at the row.
-    const QRect rect = visualRect(currentIndex());
-    if (!currentIndex().isValid()) return;
-    position = rect.center();
-    global = viewport()->mapToGlobal(position);
-  } else {
-    position = viewport()->mapFrom(this, position);
-  }
-  std::vector<std::string> paths;
-  if (SelectedRows().size() > 1) {
-    paths = SelectedPaths();
-  } else {
-    const QModelIndex hit = indexAt(position);
+    // The menu key acts on the current row and opens the menu at it.
+    lastKeyboardMenu_.start();
+    hit = currentIndex();
     if (!hit.isValid()) return;
-    SelectOnly(hit.row());
-    paths = SelectedPaths();
+    scrollTo(hit);
+    global = viewport()->mapToGlobal(visualRect(hit).center());
+  } else {
+    // The list's context menu events come through its viewport, so the
+    // position is already the viewport's.
+    hit = indexAt(event->pos());
+    global = event->globalPos();
   }
+  // Below the last row (or anywhere off the rows) no file is meant.
+  if (!hit.isValid()) return;
+  event->accept();
+  if (!selectionModel()->isRowSelected(hit.row(), QModelIndex()) || SelectedRows().size() <= 1) SelectOnly(hit.row());
+  const std::vector<std::string> paths = SelectedPaths();
   if (paths.empty()) return;
   ShowFilesContextMenu(this, global, ToFilePaths(paths));
   DropVanished(paths);
+}
+
+void CFileListView::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 asks for the context menu as the menu key does. The X11
+  // platform turns the menu key into a context menu event of its own; other
+  // platforms deliver only the key.
+  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  const bool menuKey =
+      event->key() == Qt::Key_Menu && !(lastKeyboardMenu_.isValid() && lastKeyboardMenu_.elapsed() < kMenuKeyEchoMs);
+  if (shiftF10 || menuKey) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
+    contextMenuEvent(&menu);
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CFileListView::startDrag(Qt::DropActions) {
@@ -301,10 +321,51 @@ bool CFileListView::OnCommand(int command) {
 }
 
 void CFileListView::DropVanished(const std::vector<std::string>& paths) {
-  RemoveMissing(document_.Controller().Results(), paths, [this](std::string_view path) {
+  // The removals are collected and applied at once: row by row, each would
+  // renumber every row handed on after it, which a selection of a million
+  // rows cannot afford.
+  std::vector<std::string> removed;
+  batchingRemovals_ = true;
+  RemoveMissing(document_.Controller().Results(), paths, [this, &removed](std::string_view path) {
+    removed.emplace_back(path);
     StatusMessage message(0, PathText(path));
     document_.BroadcastToViews(WM_LIST_ITEM_REMOVED, &message);
   });
+  batchingRemovals_ = false;
+  RemoveHandedRows(removed);
   selectionChanged_ = true;
   ShowSelectionContents();
+}
+
+void CFileListView::RemoveHandedRows(const std::vector<std::string>& removed) {
+  if (removed.empty()) return;
+  const std::unordered_set<std::string_view> gone(removed.begin(), removed.end());
+  std::vector<int> rows;           // the rows to remove, ascending (handed_ is in row order)
+  std::vector<HandedRow> staying;  // renumbered as the rows above them go
+  for (HandedRow& handed : handed_) {
+    if (gone.contains(handed.path)) {
+      rows.push_back(handed.row);
+    } else {
+      staying.push_back({handed.row - int(rows.size()), std::move(handed.path)});
+    }
+  }
+  if (rows.size() != removed.size() || rows.size() > kRowsRemovedOneByOne) {
+    // Rows that were never handed on cannot be told, and many rows go
+    // faster at once: the list is rebuilt from the set and the rows that
+    // stay are selected again.
+    model_->Refill();
+    QItemSelection selection;
+    for (std::size_t i = 0; i < staying.size();) {
+      std::size_t j = i;
+      while (j + 1 < staying.size() && staying[j + 1].row == staying[j].row + 1) ++j;
+      if (staying[i].row < model_->rowCount())
+        selection.select(model_->index(staying[i].row, 0),
+                         model_->index(std::min(staying[j].row, model_->rowCount() - 1), 0));
+      i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_->RemoveRowAt(*row);
+  }
+  handed_ = std::move(staying);
 }

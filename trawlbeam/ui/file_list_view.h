@@ -10,6 +10,7 @@
 // were last shown, so a click on the row already shown costs nothing.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTableView>
 
 #include <string>
@@ -66,6 +67,7 @@ class CFileListView : public QTableView, public CQuorvelView {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -79,11 +81,22 @@ class CFileListView : public QTableView, public CQuorvelView {
   // Drops the rows of the files among paths that no longer exist, then
   // shows the contents of the selection again.
   void DropVanished(const std::vector<std::string>& paths);
+  // Removes the rows handed on whose paths are among removed (just gone
+  // from the set), keeping the other rows selected.
+  void RemoveHandedRows(const std::vector<std::string>& removed);
+  // More removed rows than this rebuild the list instead.
+  static constexpr std::size_t kRowsRemovedOneByOne = 64;
+  bool batchingRemovals_ = false;
 
   CQuorvelDoc& document_;
   ResultsModel* model_;
   bool selectionChanged_ = false;
   bool appendPending_ = false;
+  // When the last keyboard context menu event came: the X11 platform sends
+  // one for the menu key and then the key itself, which must not open a
+  // second menu.
+  static constexpr int kMenuKeyEchoMs = 500;
+  QElapsedTimer lastKeyboardMenu_;
   // The rows whose paths were last handed on, so that a removal reported by
   // path finds the row it was, even when the same name exists in several
   // folders and after the set has closed the gap (rows stand for positions

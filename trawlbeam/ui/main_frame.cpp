@@ -15,9 +15,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QUrl>
 
 #include "about_dialog.h"
@@ -82,9 +84,35 @@ QString AccessibleCaption(QString caption) {
   return caption;
 }
 
+// A maximised search window hands its title to the main window as
+// "frame title - [search title]"; the caption is "Trawlbeam - search title"
+// whether the search window is maximised or not, so the frame sets it
+// itself and Qt's addition is told to leave out the brackets (then it finds
+// the title already there and adds nothing).
+class CaptionTranslator : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QMdiSubWindow") != 0) return QString();
+    if (qstrcmp(source, "%1 - [%2]") == 0) return QStringLiteral("%1 - %2");
+    if (qstrcmp(source, "- [%1]") == 0) return QStringLiteral("- %1");
+    return QString();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+// Installed last, so that it is asked before any catalogue.
+void InstallCaptionTranslator() {
+  static QPointer<CaptionTranslator> translator;
+  if (!translator) translator = new CaptionTranslator(QCoreApplication::instance());
+  QCoreApplication::removeTranslator(translator);
+  QCoreApplication::installTranslator(translator);
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+  InstallCaptionTranslator();
   setWindowTitle(QString::fromUtf8(app_info::kName));
   mdi_ = new QMdiArea(this);
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -340,8 +368,12 @@ void CMainFrame::CreateToolBar() {
 }
 
 void CMainFrame::CreateStatusBar() {
-  messageLabel_ = new QLabel(QString::fromUtf8(kIdleText), this);
-  messageLabel_->setAccessibleName(QStringLiteral("Message"));
+  // The message is a label without a name of its own: assistive technology
+  // reads its text as its name and hears each change.
+  message_ = QString::fromUtf8(kIdleText);
+  messageLabel_ = new QLabel(message_, this);
+  messageLabel_->setObjectName(QStringLiteral("StatusMessage"));
+  messageLabel_->setAccessibleDescription(QStringLiteral("Barre d'état"));
   statusBar()->addWidget(messageLabel_, 1);
   const char* names[3] = {"CAP", "NUM", "SCRL"};
   for (int i = 0; i < 3; ++i) {
@@ -368,9 +400,24 @@ void CMainFrame::UpdateLockIndicators() {
   }
 }
 
-QString CMainFrame::MessageText() const { return messageLabel_->text(); }
+QString CMainFrame::MessageText() const { return message_; }
 
-void CMainFrame::SetMessageText(const QString& text) { messageLabel_->setText(text); }
+void CMainFrame::SetMessageText(const QString& text) {
+  message_ = text;
+  messageLabel_->setText(text);
+}
+
+bool CMainFrame::event(QEvent* event) {
+  // A command's prompt (a menu entry or a toolbar button under the mouse)
+  // shows in the message label rather than painted over the status bar, so
+  // it is read like the message; the message returns when the prompt ends.
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    messageLabel_->setText(tip.isEmpty() ? message_ : tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
 
 QList<QMenu*> CMainFrame::CurrentMenus() const { return showingSearchMenus_ ? searchMenus_ : noSearchMenus_; }
 
@@ -404,10 +451,31 @@ void CMainFrame::UpdateActions() {
   UpdateRecentActions();
 }
 
-void CMainFrame::UpdateCaption() {
+QString CMainFrame::Caption() const {
   CChildFrame* search = ActiveSearch();
   const QString name = QString::fromUtf8(app_info::kName);
-  setWindowTitle(search ? QStringLiteral("%1 - %2").arg(name, search->Doc().Title()) : name);
+  return search ? QStringLiteral("%1 - %2").arg(name, search->Doc().Title()) : name;
+}
+
+void CMainFrame::UpdateCaption() {
+  const QString caption = Caption();
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A search window that is maximised or restored puts back the title it
+  // found; the caption follows once Qt is done.
+  if (event->type() == QEvent::WindowTitleChange && mdi_ && !captionPending_ && windowTitle() != Caption()) {
+    captionPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          captionPending_ = false;
+          UpdateCaption();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
@@ -505,14 +573,22 @@ bool CMainFrame::SaveSearch(CChildFrame* search, bool saveAs) {
 
 bool CMainFrame::CloseSearch(CChildFrame* search) {
   if (!search) return true;
-  CQuorvelDoc& doc = search->Doc();
-  if (doc.IsModified()) {
+  // A request that comes while the question of an earlier one is open (the
+  // question's event loop runs menus, shortcuts and queued closes) joins
+  // that one: its answer decides.
+  if (closing_.contains(search)) return false;
+  const QPointer<CChildFrame> guarded(search);
+  if (search->Doc().IsModified()) {
+    closing_.insert(search);
     const auto answer = Prompter().Ask(
-        this, QStringLiteral("Enregistrer les modifications apportées à %1 ?").arg(doc.Title()),
+        this, QStringLiteral("Enregistrer les modifications apportées à %1 ?").arg(search->Doc().Title()),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, MessageKind::Warning);
+    closing_.remove(search);
+    if (!guarded) return true;
     if (answer == QMessageBox::Cancel) return false;
     if (answer == QMessageBox::Yes && !SaveSearch(search, false)) return false;
   }
+  CQuorvelDoc& doc = search->Doc();
   auto* window = static_cast<CSearchSubWindow*>(qobject_cast<QMdiSubWindow*>(search->parentWidget()));
   if (!window) return true;
   if (lastActive_ == search) lastActive_ = nullptr;

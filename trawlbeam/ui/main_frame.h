@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -71,6 +72,8 @@ class CMainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QAction* MakeAction(int command, const QString& caption, const QString& prompt, const QKeySequence& key = {});
@@ -80,6 +83,8 @@ class CMainFrame : public QMainWindow {
   void CreateStatusBar();
   void ShowMenus(bool searchMenus);
   void OnSubWindowActivated(QMdiSubWindow* window);
+  // "Trawlbeam - title of the active search", or "Trawlbeam".
+  QString Caption() const;
   void UpdateCaption();
   void UpdateRecentActions();
   void LoadRecentFiles();
@@ -103,8 +108,12 @@ class CMainFrame : public QMainWindow {
   bool showingSearchMenus_ = false;
   QToolBar* toolBar_ = nullptr;
   QLabel* messageLabel_ = nullptr;
+  QString message_;  // the message, while a command's prompt may show instead
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
   QStringList recentFiles_;
   CChildFrame* lastActive_ = nullptr;
+  bool captionPending_ = false;
+  // The search windows whose save question is open.
+  QSet<CChildFrame*> closing_;
 };

@@ -1,3 +1,5 @@
+// The shell operations that need the desktop's libraries: the default
+// opener, the "open with" applications and the trash.
 // GIO before any Qt header: GLib uses "signals" as a member name, which Qt
 // defines as a keyword macro.
 #ifdef __linux__
@@ -138,6 +140,20 @@ OpenWithProvider& PlatformOpenWithProvider() {
   return provider;
 }
 
+bool TrashPath(const QByteArray& path, QString* error) {
+  // GIO keeps to the freedesktop trash: the home trash under the user's data
+  // folder (made when missing) for files on the home's file system, the
+  // volume's own .Trash-uid for files elsewhere. Raw bytes name the file,
+  // so names that are not UTF-8 go too.
+  GFile* file = g_file_new_for_path(path.constData());
+  GError* trashError = nullptr;
+  const bool trashed = g_file_trash(file, nullptr, &trashError);
+  const QString text = TakeError(trashError);
+  g_object_unref(file);
+  if (!trashed && error) *error = text;
+  return trashed;
+}
+
 #else  // not Linux: Qt's portable calls, no "open with" list
 
 namespace {
@@ -157,6 +173,12 @@ bool LaunchDefaultOpener(const QByteArray& path, const QByteArray&, QString* err
 OpenWithProvider& PlatformOpenWithProvider() {
   static NoOpenWithProvider provider;
   return provider;
+}
+
+bool TrashPath(const QByteArray& path, QString* error) {
+  if (QFile::moveToTrash(QFile::decodeName(path))) return true;
+  if (error) *error = QStringLiteral("moveToTrash");
+  return false;
 }
 
 #endif

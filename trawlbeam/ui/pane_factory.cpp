@@ -2,7 +2,6 @@
 
 #include "contents_view.h"
 #include "file_list_view.h"
-#include "placeholder_panes.h"
 #include "search_for_view.h"
 
 CQuorvelView* CreateCriteriaPane(CQuorvelDoc& doc, QWidget* parent) { return new CSearchForView(doc, parent); }

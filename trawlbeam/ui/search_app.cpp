@@ -1,5 +1,12 @@
 #include "search_app.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 #include "command_line_help_dialog.h"
 #include "main_frame.h"
 #include "prompter.h"
@@ -7,11 +14,31 @@
 #include "search_criteria.h"
 #include "settings_store.h"
 
+bool LoadToolkitTranslations() {
+  // Debian's catalogue is about 200 KB; anything far larger is not one.
+  constexpr qint64 kMaxCatalogueBytes = 8 * 1024 * 1024;
+  static QPointer<QTranslator> translator;
+  if (translator) return true;
+  if (!QCoreApplication::instance()) return false;
+  const QFileInfo file(
+      QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_fr.qm")));
+  if (!file.isFile() || file.size() > kMaxCatalogueBytes) return false;
+  auto* loaded = new QTranslator(QCoreApplication::instance());
+  if (!loaded->load(file.filePath())) {
+    delete loaded;
+    return false;
+  }
+  QCoreApplication::installTranslator(loaded);
+  translator = loaded;
+  return true;
+}
+
 CSearchApp::CSearchApp(const QStringList& args) : start_(args) {}
 
 CSearchApp::~CSearchApp() { mainFrame_.reset(); }
 
 bool CSearchApp::StartWindows() {
+  LoadToolkitTranslations();
   for (const auto& [text, kind] : start_.Messages()) MessageBoxText(nullptr, text, kind);
   start_.Messages().clear();
 

@@ -15,6 +15,12 @@
 
 class CMainFrame;
 
+// Loads Qt's own catalogue of the program's language (French) from where
+// the system keeps Qt's translations, so that the standard buttons and
+// dialogs (Oui, Non, Annuler, the file, font, colour and print dialogs)
+// speak French. Once per process; false when the catalogue is missing.
+bool LoadToolkitTranslations();
+
 class CSearchApp {
  public:
   // Parses args (without the program name) and registers the command line

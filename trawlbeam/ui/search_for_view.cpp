@@ -63,6 +63,8 @@ CSearchForView::CSearchForView(CQuorvelDoc& doc, QWidget* parent)
   place(progressText_, 1093, 225, 49, 56, 21);
   progressText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   progressText_->setWordWrap(true);
+  // No name of its own: assistive technology reads the progress text itself.
+  progressText_->setAccessibleDescription(QStringLiteral("Progression"));
   progress_ = new QProgressBar;
   place(progress_, 1034, 230, 72, 52, 6);
   progress_->setRange(0, kProgressRange);

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "criteria_page_tools.h"
 #include "expr_wizard.h"
 #include "folder_browser.h"
 #include "local_drives.h"
@@ -106,7 +107,7 @@ CSearchWizFilename::CSearchWizFilename(CSearchWiz* sheet) : QWizardPage(sheet), 
   name_ = HistoryCombo(this, &RecentFileNames, true);
   name_->setObjectName(QStringLiteral("fileName"));
   question->setBuddy(name_);
-  name_->setAccessibleName(question->text());
+  NameField(name_, question->text());
   column->addWidget(question);
   column->addWidget(name_);
   column->addWidget(
@@ -152,7 +153,7 @@ CSearchWizContents::CSearchWizContents(CSearchWiz* sheet) : QWizardPage(sheet), 
   text_ = HistoryCombo(this, &RecentContains, true);
   text_->setObjectName(QStringLiteral("containingText"));
   question->setBuddy(text_);
-  text_->setAccessibleName(question->text());
+  NameField(text_, question->text());
   column->addWidget(question);
   column->addWidget(text_);
   column->addWidget(Examples(
@@ -199,8 +200,8 @@ CSearchWizLocation::CSearchWizLocation(CSearchWiz* sheet) : QWizardPage(sheet), 
   QVBoxLayout* column = PictureLayout(this, QStyle::SP_DirIcon);
 
   allDrives_ = new QRadioButton(QStringLiteral("&Tous les disques durs locaux"), this);
-  drive_ = new QRadioButton(QStringLiteral("&Lecteur précis (ex. C:, D:, etc.)"), this);
-  folder_ = new QRadioButton(QStringLiteral("&Dossier précis (ex. C:\\Windows, D:\\Fichiers\\Mes Docs, etc.)"), this);
+  drive_ = new QRadioButton(QStringLiteral("&Lecteur précis (ex. /, /home, etc.)"), this);
+  folder_ = new QRadioButton(QStringLiteral("&Dossier précis (ex. /etc, /home/moi/Documents, etc.)"), this);
   allDrives_->setObjectName(QStringLiteral("allDrives"));
   drive_->setObjectName(QStringLiteral("oneDrive"));
   folder_->setObjectName(QStringLiteral("oneFolder"));
@@ -214,7 +215,7 @@ CSearchWizLocation::CSearchWizLocation(CSearchWiz* sheet) : QWizardPage(sheet), 
   drives_->setAccessibleName(QStringLiteral("Lecteur"));
   folderBox_ = HistoryCombo(this, &RecentFolders, false);
   folderBox_->setObjectName(QStringLiteral("folder"));
-  folderBox_->setAccessibleName(QStringLiteral("Dossier"));
+  NameField(folderBox_, QStringLiteral("Dossier"));
   // The folder list carries a folder picture on every entry.
   folderBox_->beforePopup = [this] {
     const QString text = folderBox_->currentText();

@@ -14,12 +14,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 
-#include <QDateTime>
-#include <QStandardPaths>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -78,42 +73,6 @@ QString FormatProblem(const QString& file, const QString& step, int code) {
   text.replace(text.indexOf(QLatin1String("%s")), 2, step);
   text.replace(text.indexOf(QLatin1String("%x")), 2, QString::number(code, 16));
   return text;
-}
-
-// Moves a file whose name is not valid UTF-8 into the home trash by its raw
-// bytes (Qt's trash takes text names, which would not name this file). The
-// home trash is used only when it is on the file's own file system, where
-// a rename moves the file; otherwise the file stays and is reported.
-bool TrashRawPath(const QByteArray& path) {
-  const QByteArray trash =
-      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/Trash";
-  const QByteArray filesDir = trash + "/files";
-  const QByteArray infoDir = trash + "/info";
-  for (const QByteArray& dir : {trash, filesDir, infoDir}) ::mkdir(dir.constData(), 0700);
-  struct stat file;
-  struct stat target;
-  if (::lstat(path.constData(), &file) != 0 || ::stat(filesDir.constData(), &target) != 0) return false;
-  if (file.st_dev != target.st_dev) return false;
-
-  const QByteArray name = NameOf(path);
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    const QByteArray trashName = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
-    // The info file is created first and exclusively: it reserves the name.
-    const QByteArray infoPath = infoDir + '/' + trashName + ".trashinfo";
-    const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const QByteArray info = "[Trash Info]\nPath=" + path.toPercentEncoding("/") +
-                            "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n";
-    const bool written = ::write(fd, info.constData(), std::size_t(info.size())) == info.size();
-    ::close(fd);
-    if (written && ::rename(path.constData(), (filesDir + '/' + trashName).constData()) == 0) return true;
-    ::unlink(infoPath.constData());
-    return false;
-  }
-  return false;
 }
 
 void ShowFolder(const QByteArray& path) {
@@ -219,18 +178,16 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
   }
   int trashed = 0;
   QStringList failed;
+  QString reason;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (progress) {
       progress->setValue(int(i));
       if (progress->wasCanceled()) break;
     }
     const QByteArray& path = paths[i];
-    const QString name = QFile::decodeName(path);
-    // A name that does not survive the conversion to text goes to the
-    // trash by its bytes.
-    const bool moved = QFile::encodeName(name) == path ? QFile::moveToTrash(name) : TrashRawPath(path);
-    if (!moved) {
-      failed.append(ShownPath(path));
+    QString error;
+    if (!TrashPath(path, &error)) {
+      failed.append(error.isEmpty() ? ShownPath(path) : QStringLiteral("%1 (%2)").arg(ShownPath(path), error));
       continue;
     }
     ++trashed;

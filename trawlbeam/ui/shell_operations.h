@@ -102,7 +102,8 @@ void CopyFilesToClipboard(const FilePaths& paths);
 // Drags the files out of source; copying is the only action offered.
 Qt::DropAction DragFiles(QWidget* source, const FilePaths& paths);
 
-// Asks for confirmation, then moves the files to the trash, with a progress
+// Asks for confirmation, then moves the files to the desktop's trash (the
+// home trash, or the trash of the volume a file is on), with a progress
 // window when there are many. A file that cannot be trashed is reported and
 // stays. Returns the number of files trashed; 0 when the user said no.
 int TrashFiles(QWidget* owner, const FilePaths& paths);

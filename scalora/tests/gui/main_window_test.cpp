@@ -316,7 +316,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->ComboBox_Fit->itemData(5).toInt(), 6);
     QStringList formats;
     for (int i = 0; i < window_->ComboBox_Format->count(); ++i) formats << window_->ComboBox_Format->itemText(i);
-    QCOMPARE(formats, (QStringList{"Original", "BMP", "GIF", "PNG", "JPG", "TIF"}));
+    QCOMPARE(formats, (QStringList{"Original", "BMP", "GIF", "PNG", "JPG", "TIF", "WEBP", "AVIF"}));
     QCOMPARE(window_->ComboBox_JpegQuality->count(), 11);
     QCOMPARE(window_->ComboBox_JpegQuality->itemText(0), QStringLiteral("10 (Best)"));
     QCOMPARE(window_->ComboBox_JpegQuality->itemText(1), QStringLiteral("9"));

@@ -2,13 +2,16 @@
 // selected entries with their matching lines (rescanned when their scan
 // stopped early) and the highlight, word wrap on and off, the font and
 // colour dialogs with their settings, printing and preview to PDF.
+#include <QAccessible>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "content_scanner.h"
+#include "contents_painter.h"
 #include "contents_dialogs.h"
 #include "contents_view.h"
 #include "quorvel_doc.h"
@@ -65,6 +68,42 @@ int CountPixels(const QImage& image, QRgb colour) {
   return count;
 }
 
+// A text pixel: dark grey, not the highlight (black text on white).
+bool IsTextPixel(QRgb pixel) {
+  const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+  return r < 140 && g < 140 && b < 140 && std::abs(r - g) < 40 && std::abs(g - b) < 40;
+}
+bool IsRedPixel(QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90; }
+
+// Where the match (red) starts on the first image row that has red, and the
+// right end of the text to its left on the rows of that line of text.
+struct MatchEdges {
+  int matchLeft = -1;
+  int textRight = -1;
+  int row = -1;
+};
+MatchEdges FindMatchEdges(const QImage& image, int rowHeight) {
+  MatchEdges edges;
+  for (int y = 0; y < image.height() && edges.row < 0; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (IsRedPixel(image.pixel(x, y))) {
+        edges.row = y;
+        break;
+      }
+  if (edges.row < 0) return edges;
+  // The text row around the first red pixel row (the top of a bold glyph).
+  const int top = edges.row;
+  const int bottom = std::min(image.height(), top + rowHeight);
+  edges.matchLeft = image.width();
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (IsRedPixel(image.pixel(x, y))) edges.matchLeft = std::min(edges.matchLeft, x);
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < edges.matchLeft; ++x)
+      if (IsTextPixel(image.pixel(x, y))) edges.textRight = std::max(edges.textRight, x);
+  return edges;
+}
+
 }  // namespace
 
 class ContentsViewTest : public QObject {
@@ -74,6 +113,11 @@ class ContentsViewTest : public QObject {
   SettingsSandbox sandbox_;
   TempTree tree_;
   QTemporaryDir out_;
+
+  static void HighlightInRed() {
+    auto store = settings::OpenSettings();
+    store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x0000FF);
+  }
 
   // A document whose result set holds one file of `lines` matching lines,
   // scanned only up to its first hit (as a first-phase scan leaves it): the
@@ -124,10 +168,7 @@ class ContentsViewTest : public QObject {
     FillDocument(document, 40);
     const std::string path = tree_.Root() + "found.txt";
     QCOMPARE(document.Controller().Results().FindByPath(path)->HitCount(), 1);
-    {
-      auto store = settings::OpenSettings();
-      store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x0000FF);  // red
-    }
+    HighlightInRed();
     QVERIFY(document.ShowContents({path}));
     QCOMPARE(document.DisplayedEntries()[0]->HitCount(), 40);
     const QImage image = view.viewport()->grab().toImage();
@@ -229,6 +270,146 @@ class ContentsViewTest : public QObject {
     QCOMPARE(document.HighlightColor(), 0x332211);
     auto store = settings::OpenSettings();
     QCOMPARE(store->value(QStringLiteral("Window Settings/HighlightColor")).toInt(), 0x332211);
+  }
+
+  // The match of a 300-character line starts where the text before it ends
+  // (the space before it kept), with word wrap off and on: positions come
+  // from the measured text, not from summed character widths.
+  void highlightStartsWhereTheTextBeforeEnds_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("no wrap") << false;
+    QTest::newRow("word wrap") << true;
+  }
+
+  void highlightStartsWhereTheTextBeforeEnds() {
+    QFETCH(bool, wrap);
+    HighlightInRed();
+    std::string before;
+    for (int i = 0; before.size() < 280; ++i) before += "mo" + std::string(1, char('a' + i % 26)) + "illi ";
+    const std::string line = before + "mutex" + std::string(15, 'z');
+    QVERIFY(tree_.File("long.txt", line + "\n"));
+    CQuorvelDoc document;
+    document.SetWordWrap(wrap);
+    CFileContentsView view(document);
+    // Unhinted, as desktops set fonts: characters are fractions of a pixel
+    // wide, which summed rounded widths get wrong.
+    FakeDialogs dialogs;
+    dialogs.chosenFont = QFont(QStringLiteral("DejaVu Sans"));
+    dialogs.chosenFont.setPointSizeF(9);
+    dialogs.chosenFont.setHintingPreference(QFont::PreferNoHinting);
+    ContentsDialogs* previous = SetContentsDialogs(&dialogs);
+    view.ChooseFont();
+    SetContentsDialogs(previous);
+    view.resize(wrap ? 600 : 2800, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SearchController& controller = document.Controller();
+    controller.Shown().containingEnabled = true;
+    controller.ContentsMatcher().SetExpression(QStringLiteral("mutex"), false);
+    controller.Results().Add(*ScannedFile(tree_.Root(), "long.txt", QStringLiteral("mutex")));
+    QVERIFY(document.ShowContents({tree_.Root() + "long.txt"}));
+    const QImage image = view.viewport()->grab().toImage();
+
+    const ContentsFonts fonts = MakeContentsFonts(view.BaseFont(), view.PointTenths(), view.viewport()->logicalDpiY());
+    const QFontMetricsF regular(fonts.regular, view.viewport());
+    QVERIFY(regular.horizontalAdvance(QLatin1Char('m')) != std::floor(regular.horizontalAdvance(QLatin1Char('m'))));
+    const MatchEdges edges = FindMatchEdges(image, QFontMetrics(fonts.regular, view.viewport()).height());
+    QVERIFY(edges.matchLeft > 0);
+    QVERIFY(edges.textRight > 0);
+    // The space before the match stays free: the gap is a space wide.
+    const qreal space = regular.horizontalAdvance(QLatin1Char(' '));
+    const int gap = edges.matchLeft - edges.textRight - 1;
+    QVERIFY2(gap >= space - 1 && gap <= space + 3, qPrintable(QStringLiteral("gap %1, space %2").arg(gap).arg(space)));
+    if (!wrap) {
+      // One row: the match starts at the indent plus the text before it.
+      const qreal expected = QFontMetrics(fonts.regular, view.viewport()).horizontalAdvance(QStringLiteral("888888.")) +
+                             regular.horizontalAdvance(QString::fromStdString(before));
+      QVERIFY2(std::abs(edges.matchLeft - expected) <= 1,
+               qPrintable(QStringLiteral("match at %1, expected %2").arg(edges.matchLeft).arg(expected)));
+    }
+  }
+
+  // A dark palette: the pane draws its text and background from it, the
+  // matches keep the user's colour.
+  void darkPaletteDrawsLightTextOnDark() {
+    HighlightInRed();
+    CQuorvelDoc document;
+    CFileContentsView view(document);
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    view.setPalette(dark);
+    view.resize(500, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    FillDocument(document, 5);
+    QVERIFY(document.ShowContents({tree_.Root() + "found.txt"}));
+    const QImage image = view.viewport()->grab().toImage();
+    QCOMPARE(QColor(image.pixel(image.width() - 1, image.height() - 1)), QColor(30, 30, 30));
+    QVERIFY(CountPixels(image, qRgb(230, 230, 230)) > 50);
+    QCOMPARE(CountPixels(image, qRgb(0, 0, 0)), 0);
+    QVERIFY(CountPixels(image, qRgb(255, 0, 0)) > 20);
+  }
+
+  // Assistive technology reads the pane as a read-only text of its lines.
+  void linesAreReadAsText() {
+    CQuorvelDoc document;
+    CFileContentsView view(document);
+    view.resize(500, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(node && node->textInterface());
+    QVERIFY(node->state().readOnly);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Contenu"));
+    QAccessibleTextInterface* text = node->textInterface();
+    QCOMPARE(text->text(0, text->characterCount()), ContentsHelpText());
+
+    FillDocument(document, 3);
+    QVERIFY(document.ShowContents({tree_.Root() + "found.txt"}));
+    view.viewport()->repaint();
+    const QStringList lines = text->text(0, text->characterCount()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith(tree_.RootText() + QStringLiteral("found.txt")));
+    QCOMPARE(lines[1], QStringLiteral("1. ligne 1 avec le mot ici"));
+    QCOMPARE(lines[3], QStringLiteral("3003. ligne 3 avec le mot ici"));
+  }
+
+  // A large selection shows at once: the lines on screen are laid out for
+  // the first paint, the others follow from the event loop; the scroll
+  // range covers them all from the start.
+  void largeSelectionIsLaidOutOnDemand_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("no wrap") << false;
+    QTest::newRow("word wrap") << true;
+  }
+
+  void largeSelectionIsLaidOutOnDemand() {
+    QFETCH(bool, wrap);
+    constexpr int kEntries = 5000;
+    CQuorvelDoc document;
+    document.SetWordWrap(wrap);
+    CFileContentsView view(document);
+    view.resize(500, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    std::vector<std::string> paths;
+    for (int i = 0; i < kEntries; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".txt";
+      document.Controller().Results().Add(FileResult(tree_.Root(), name, 1, 0));
+      paths.push_back(tree_.Root() + name);
+    }
+    QVERIFY(document.ShowContents(paths));
+    QCOMPARE(view.LineCount(), std::size_t(kEntries));
+    QVERIFY(view.LaidOutLines() < 100);
+    const int rowHeight = view.verticalScrollBar()->singleStep();
+    QVERIFY(view.verticalScrollBar()->maximum() >= (kEntries - 20) * rowHeight);
+    // The last screenful is laid out when it is shown.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.viewport()->repaint();
+    QVERIFY(view.LaidOutLines() < 200);
+    QVERIFY(CountPixels(view.viewport()->grab().toImage(), view.palette().color(QPalette::Text).rgb()) > 50);
+    QTRY_COMPARE(view.LaidOutLines(), std::size_t(kEntries));
   }
 
   void printAndPreviewWriteThePages() {

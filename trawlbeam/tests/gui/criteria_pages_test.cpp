@@ -62,6 +62,8 @@ class CriteriaPagesTest : public QObject {
   void sizesInKilobytes();
   void invalidDatesShowTodayAndStayDisabled();
   void typedDateIsStored();
+  void datesTypedInFrench_data();
+  void datesTypedInFrench();
   void badFieldIsRefusedWithTheFocusOnIt_data();
   void badFieldIsRefusedWithTheFocusOnIt();
   void editsFollowTheirCheckBoxes();
@@ -173,6 +175,44 @@ void CriteriaPagesTest::typedDateIsStored() {
   QVERIFY(sheet_->SaveAndValidate(true));
   QCOMPARE(DateTimeFromOleDate(criteria_.dateRange.afterDate).date(), date);
   QCOMPARE(DateTimeFromOleDate(criteria_.dateRange.beforeDate).date(), QDate(2024, 2, 29));
+}
+
+// What the French formats accept: one- or two-digit days and months, two- or
+// four-digit years, the long format with or without its weekday, a time
+// after the date; anything else is no date.
+void CriteriaPagesTest::datesTypedInFrench_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QDateTime>("expected");  // invalid: refused
+  const QDateTime feb1(QDate(2026, 2, 1), QTime(0, 0));
+  QTest::newRow("short") << "01/02/2026" << feb1;
+  QTest::newRow("one-digit day and month") << "1/2/2026" << feb1;
+  QTest::newRow("two-digit year") << "01/02/26" << feb1;
+  QTest::newRow("all short") << "1/2/26" << feb1;
+  QTest::newRow("last century") << "31/12/99" << QDateTime(QDate(1999, 12, 31), QTime(0, 0));
+  QTest::newRow("long") << "dimanche 1 février 2026" << feb1;
+  QTest::newRow("long without weekday") << "1 février 2026" << feb1;
+  QTest::newRow("with time") << "1/2/2026 13:45" << QDateTime(QDate(2026, 2, 1), QTime(13, 45));
+  QTest::newRow("with seconds") << "01/02/26 08:05:30" << QDateTime(QDate(2026, 2, 1), QTime(8, 5, 30));
+  QTest::newRow("spaces around") << "  1/2/2026 " << feb1;
+  QTest::newRow("words") << "bientôt" << QDateTime();
+  QTest::newRow("day 32") << "32/01/2026" << QDateTime();
+  QTest::newRow("month 13") << "1/13/2026" << QDateTime();
+  QTest::newRow("year alone") << "2026" << QDateTime();
+  QTest::newRow("bad time") << "1/2/2026 25:00" << QDateTime();
+  QTest::newRow("empty") << "" << QDateTime();
+}
+
+void CriteriaPagesTest::datesTypedInFrench() {
+  QFETCH(QString, text);
+  QFETCH(QDateTime, expected);
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  const double parsed = ParseCriteriaDate(text);
+  QLocale::setDefault(QLocale::system());
+  if (!expected.isValid()) {
+    QCOMPARE(parsed, kInvalidOleDate);
+    return;
+  }
+  QCOMPARE(DateTimeFromOleDate(parsed), expected);
 }
 
 void CriteriaPagesTest::badFieldIsRefusedWithTheFocusOnIt_data() {

@@ -1,9 +1,11 @@
 // Renders a search window after a real contents search (the results, one
-// file's matching lines with their highlights, word wrap off and on) and
+// file's matching lines with their highlights, word wrap off and on, the
+// contents pane with a dark palette) and
 // prints that file's lines to a PDF. Checks that the pictures show
 // highlighted text and that the PDF has a page; with TRAWLBEAM_SHOTS_DIR set,
 // the pictures and the PDF are saved there (docs/make-trawlbeam-results-shots.sh
 // turns the PDF's first page into a picture) for people to look at.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -97,6 +99,22 @@ class ResultsShotsTest : public QObject {
     // Wrapping moves the long line's end to rows of its own.
     QVERIFY(unwrapped != wrapped);
 
+    // With a dark desktop palette the pane draws light text on dark.
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    auto* contents = search->ContentsPane()->Widget();
+    const QImage dark = Save(*contents, QStringLiteral("results-contents-dark"));
+    const QImage darkText = static_cast<QAbstractScrollArea*>(contents)->viewport()->grab().toImage();
+    QApplication::setPalette(light);
+    QVERIFY(HasColour(dark, DarkPalette().color(QPalette::Text)));
+    QVERIFY(HasColour(dark, highlight));
+    // Nothing darker than the background: no black text is left.
+    bool blackText = false;
+    for (int y = 0; y < darkText.height(); ++y)
+      for (int x = 0; x < darkText.width(); ++x)
+        if (QColor(darkText.pixel(x, y)).value() < 25) blackText = true;
+    QVERIFY(!blackText);
+
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A5));
@@ -118,6 +136,20 @@ class ResultsShotsTest : public QObject {
     const QImage image = widget.grab().toImage();
     if (!image.save(QDir(outDir_).filePath(QStringLiteral("trawlbeam-%1.png").arg(name)))) return {};
     return image;
+  }
+
+  static QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(45, 45, 48));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    return dark;
   }
 
   static bool HasColour(const QImage& image, const QColor& wanted) {

@@ -110,6 +110,9 @@ class SearchWizardTest : public QObject {
     CSearchWiz sheet(nullptr, state);
     ToLocationPage(sheet);
     CSearchWizLocation* page = sheet.locationPage();
+    // Linux examples, in the wording of the choices.
+    QCOMPARE(page->driveButton()->text(), QStringLiteral("&Lecteur précis (ex. /, /home, etc.)"));
+    QCOMPARE(page->folderButton()->text(), QStringLiteral("&Dossier précis (ex. /etc, /home/moi/Documents, etc.)"));
     QCOMPARE(page->driveList()->count(), int(drives.size()));
     QCOMPARE(page->driveList()->currentIndex(), state.driveIndex);
     Click(page->driveButton());

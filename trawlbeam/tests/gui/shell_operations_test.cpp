@@ -1,5 +1,5 @@
 // Shell operations on real files: the clipboard data of a copy, trashing
-// under a private XDG_DATA_HOME, the context menu with a stand-in list of
+// under a private home and XDG_DATA_HOME, the context menu with a stand-in list of
 // applications and with GIO reading a desktop file of our own, opening
 // through a stand-in xdg-open, and "explore" through a stand-in file
 // manager on a private D-Bus session bus.
@@ -76,8 +76,11 @@ class ShellOperationsTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(root_.isValid());
-    // Before GIO or Qt read them: the trash and the applications live here.
+    // Before GIO reads them: the trash and the applications live here. The
+    // home is here too, so the test's files share the home's file system
+    // and go to its trash whatever file systems /tmp and the real home are on.
     QVERIFY(QDir().mkpath(root_.filePath("data/applications")));
+    qputenv("HOME", QFile::encodeName(root_.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath("data")));
     // A stand-in xdg-open that writes down where it ran and what it got.
     QVERIFY(QDir().mkpath(root_.filePath("bin")));

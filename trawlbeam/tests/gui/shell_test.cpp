@@ -17,6 +17,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QMessageBox>
 
 #include "about_dialog.h"
 #include "child_frame.h"
@@ -330,6 +332,76 @@ class ShellTest : public QObject {
     QVERIFY(prompter.questions.first().startsWith(QStringLiteral("Enregistrer les modifications apportées à")));
     QCOMPARE(QFileInfo::exists(prompter.savePath), saved);
     QTRY_COMPARE(frame.Searches().isEmpty(), closed);
+  }
+
+  // "&Fermer" again while the save question is open, then "Non": the second
+  // request joins the first, the window closes once.
+  void closingTwiceWhileTheQuestionIsOpen() {
+    struct ClosingAgain : RecordingPrompter {
+      CMainFrame* frame = nullptr;
+      QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton preset, MessageKind kind) override {
+        if (questions.isEmpty()) {
+          RecordingPrompter::Ask(parent, text, buttons, preset, kind);
+          frame->ExecuteCommand(ID_FILE_CLOSE);
+          // What the question's event loop would do with a closed window.
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return QMessageBox::No;
+        }
+        return RecordingPrompter::Ask(parent, text, buttons, preset, kind);
+      }
+    } prompter;
+    prompter.answer = QMessageBox::No;
+    CMainFrame frame;
+    prompter.frame = &frame;
+    CChildFrame* search = frame.NewSearch();
+    search->Doc().Edited().namePattern = QStringLiteral("changed*");
+    frame.ExecuteCommand(ID_FILE_CLOSE);
+    QTRY_VERIFY(frame.Searches().isEmpty());
+    QCOMPARE(prompter.questions.size(), 1);
+    // The frame goes on working.
+    QVERIFY(frame.NewSearch());
+    QCOMPARE(frame.Searches().size(), 1);
+  }
+
+  // Qt's French catalogue is loaded at start-up: the save question's
+  // standard buttons are French.
+  void standardButtonsSpeakFrench() {
+    QVERIFY(LoadToolkitTranslations());
+    CMainFrame frame;
+    CChildFrame* search = frame.NewSearch();
+    search->Doc().Edited().namePattern = QStringLiteral("changed*");
+    QStringList buttons;
+    QTimer::singleShot(0, &frame, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      for (QAbstractButton* button : box->buttons()) buttons.append(button->text().remove(QLatin1Char('&')));
+      QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    QVERIFY(frame.CloseSearch(search));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Annuler", "Non", "Oui"}));
+  }
+
+  // The caption is "Trawlbeam - title" with the search window maximised and
+  // restored.
+  void captionFollowsTheActiveSearch() {
+    RecordingPrompter prompter;
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CChildFrame* search = frame.NewSearch();
+    const QString expected = QStringLiteral("Trawlbeam - ") + search->Doc().Title();
+    auto* window = qobject_cast<QMdiSubWindow*>(search->parentWidget());
+    QVERIFY(window->isMaximized());
+    QTRY_COMPARE(frame.windowTitle(), expected);
+    window->showNormal();
+    QTRY_COMPARE(frame.windowTitle(), expected);
+    window->showMaximized();
+    prompter.savePath = tree_->filePath(QStringLiteral("crit1.srf"));
+    QVERIFY(frame.SaveSearch(search, true));
+    QTRY_COMPARE(frame.windowTitle(), QStringLiteral("Trawlbeam - crit1.srf"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("crit1.srf"));
   }
 
   // --- start-up ----------------------------------------------------------------------------
