@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -23,6 +25,8 @@
 #include "png_codec.h"
 #include "test_files.h"
 #include "pixel_formats.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -254,6 +258,12 @@ TEST_P(FixtureTest, DecodesToTheKnownPixels) {
 
 constexpr int kLossy = 6 * 257;
 
+// 45 x 29 in 16 x 16 tiles: (5 x, 8 y, 100 + (x + y) % 50).
+FixtureCase EdgeTiles(const char* file) {
+  const auto at = [](int x, int y) { return Probe{x, y, C8(5 * x, 8 * y, 100 + (x + y) % 50)}; };
+  return FixtureCase{file, 45, 29, kRgb8, 0, {at(0, 0), at(44, 0), at(0, 28), at(44, 28), at(16, 16), at(40, 20)}};
+}
+
 // Palette of the RLE bitmaps: entry i = (16 i, 255 - 16 i, 8 i).
 TPixel16 Rle(int i) { return C8(16 * i, 255 - 16 * i, 8 * i); }
 
@@ -354,6 +364,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {{0, 0, C16(4000, 4000, 4000)}, {2, 0, C16(6000, 6000, 6000)}, {0, 1, C16(1000, 1000, 1000)}}},
         FixtureCase{"cmyk8.tif", 2, 1, kRgb8, 0, {{0, 0, C8(0, 255, 255)}, {1, 0, C8(255, 255, 255)}}},
+        // Edge tiles that reach beyond the picture, for each compression.
+        EdgeTiles("tiled_edge_none.tif"), EdgeTiles("tiled_edge_packbits.tif"), EdgeTiles("tiled_edge_lzw.tif"),
+        EdgeTiles("tiled_edge_deflate.tif"), EdgeTiles("tiled_edge_planar.tif"),
         // GIF: (x + y) % 4 over red, transparent, blue, white.
         FixtureCase{"interlaced_transparent.gif",
                     10,
@@ -577,6 +590,41 @@ TEST(AtomicSaveTest, FailedEncodingLeavesThePreviousTargetAndNoTemporaryFile) {
   EXPECT_THROW(tool.SaveToFile(fresh), EImageError);
   EXPECT_FALSE(QFile::exists(fresh));
   EXPECT_THROW(tool.SaveToFile(dir.filePath(QStringLiteral("missing/folder/x.gif"))), EImageError);
+}
+
+// A disk that is full from the first byte (/dev/full), and one that fills
+// up part-way through a block (the file size limit stands in for it): the
+// BMP encoder names the system's reason, as the other formats do.
+TEST(BmpCodecTest, AFailedWriteNamesTheReason) {
+  const TImageBuffer image(200, 200, TPixelFormat{});  // 120 kB, several write blocks
+  {
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    try {
+      TBmpCodec().Encode(image, full);
+      FAIL() << "writing to /dev/full succeeded";
+    } catch (const EImageError& e) {
+      EXPECT_EQ(e.Message().toStdString(), "Cannot write BMP data: " + std::string(std::strerror(ENOSPC)));
+    }
+  }
+  QTemporaryDir dir;
+  QFile partial(dir.filePath(QStringLiteral("partial.bmp")));
+  ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 20000;  // within the second block of 16 kB
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string message;
+  try {
+    TBmpCodec().Encode(image, partial);
+  } catch (const EImageError& e) {
+    message = e.Message().toStdString();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(message, "Cannot write BMP data: " + std::string(std::strerror(EFBIG)));
 }
 
 // ---- damaged and hostile files ----
