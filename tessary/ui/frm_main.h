@@ -34,6 +34,7 @@ class QMenu;
 namespace tessary {
 
 class Prompts;
+class SpellController;
 
 class frmMain : public QMainWindow, public PostWindow {
   Q_OBJECT
@@ -84,6 +85,9 @@ class frmMain : public QMainWindow, public PostWindow {
   bool SaveFile(const QString& path, bool silent = false);
   void mnuHelpReadMe_Click();
   void mnuHelpDonate_Click();
+
+  // Spelling of the post: its checker, underline and menus.
+  SpellController& Spelling() { return *spelling_; }
 
   // Test hook: a shorter autosave interval.
   void SetAutosaveInterval(int ms) { tmrDraftAutoSave->setInterval(ms); }
@@ -143,6 +147,7 @@ class frmMain : public QMainWindow, public PostWindow {
   QAction* mnuEditPaste = nullptr;
   QAction* mnuEditSelectAll = nullptr;
   QAction* mnuEditClearAll = nullptr;
+  QMenu* mnuEditSpelling = nullptr;
   QMenu* mnuInsert = nullptr;
   QList<QAction*> mnuInsertUser;
   QMenu* mnuWeb = nullptr;
@@ -194,6 +199,7 @@ class frmMain : public QMainWindow, public PostWindow {
   void FitFrame();
   void HideWhenIconified();
   void txtPost_Change();
+  void txtPost_ContextMenu(const QPoint& at);
   bool txtPost_CtrlKey(int key);
   void ListChosen(QComboBox* list, const QString& tag);
   void BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& items, QList<MenuEntry>& entries,
@@ -210,6 +216,7 @@ class frmMain : public QMainWindow, public PostWindow {
   clsIniFile ini_;
   TessarySettings settings_;
   PostHistory history_;
+  SpellController* spelling_ = nullptr;
   QList<MenuEntry> insert_entries_;
   QList<MenuEntry> web_entries_;
   bool changed_ = false;
