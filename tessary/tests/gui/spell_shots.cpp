@@ -31,7 +31,7 @@ class TessarySpellShots : public QObject {
     ini.SetSection(QStringLiteral("Preferences"));
     ini.SetValue(QStringLiteral("SpellDictionary"), QStringLiteral("en_US"));
     frmMain& w = f.Open();
-    w.resize(820, 640);
+    w.resize(720, 540);
     w.txtPost->setFocus();
     QTest::keyClicks(w.txtPost,
                      QStringLiteral("[b]Thiss post has a misstake[/b] and a [url=http://exmaple.org]link[/url]."));
@@ -62,10 +62,11 @@ class TessarySpellShots : public QObject {
     const QString dir = qEnvironmentVariable("TESSARY_SHOTS_DIR");
     if (!dir.isEmpty()) {
       w.txtPost->setCursorWidth(0);
-      // The window with the menu drawn where it opened.
+      // The window with the menu drawn where the click was (the popup
+      // itself may have been moved to fit the offscreen screen).
       QPixmap shot = w.grab();
       QPainter painter(&shot);
-      painter.drawPixmap(w.mapFromGlobal(menu->pos()), menu->grab());
+      painter.drawPixmap(w.txtPost->viewport()->mapTo(&w, at), menu->grab());
       painter.end();
       QVERIFY(shot.save(dir + QStringLiteral("/tessary-spelling.png")));
     }
