@@ -4,27 +4,38 @@
 // "[code]" typed at the very top, which changes how every line below reads),
 // loading the post and paging through it. Each figure is measured with the
 // American English dictionary and, as the peer, in the same editor without
-// spelling; the ratio is spelling / peer. Target: no keystroke over 50 ms.
+// spelling, first for the text box alone and then for the whole editor
+// window; the ratio is spelling / peer. Target: no keystroke over 50 ms.
 // Runs offscreen. With --one-line the post is one line of that size; there
 // the editor alone passes 50 ms on some keys, and the figures are shown for
 // comparison only.
 //   tessary_spell_bench [MEGABYTES] [--one-line]
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
+#include "frm_main.h"
+#include "line_breaks.h"
 #include "post_text_edit.h"
+#include "program_folder.h"
+#include "scripted_prompts.h"
 #include "spell_checker.h"
+#include "spell_controller.h"
 #include "spell_dictionaries.h"
 #include "spell_highlighter.h"
+#include "tray.h"
 
 using namespace tessary;
 
@@ -113,17 +124,14 @@ struct Run {
   qint64 lines_checked = 0;
 };
 
-Run Measure(const QString& post, SpellChecker* checker) {
+// The keystrokes of one run on an editor that is shown; `load` puts the
+// post into it.
+Run Measure(QPlainTextEdit& edit, const std::function<void()>& load, SpellHighlighter* highlighter) {
   Run run;
-  PostTextEdit edit;
-  edit.resize(900, 600);
-  SpellHighlighter* highlighter = checker ? new SpellHighlighter(&edit, *checker) : nullptr;
-  edit.show();
   QApplication::processEvents();
-
   QElapsedTimer timer;
   timer.start();
-  edit.setPlainText(post);
+  load();
   QApplication::processEvents();
   run.load.Add(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
@@ -150,6 +158,37 @@ Run Measure(const QString& post, SpellChecker* checker) {
   for (int page = 0; page < 200; ++page) run.paging.Add(Key(&edit, Qt::Key_PageDown));
   if (highlighter) run.lines_checked = highlighter->LinesChecked();
   return run;
+}
+
+// The text box alone, with or without the underline.
+Run MeasureEditor(const QString& post, SpellChecker* checker) {
+  PostTextEdit edit;
+  edit.resize(900, 600);
+  SpellHighlighter* highlighter = checker ? new SpellHighlighter(&edit, *checker) : nullptr;
+  edit.show();
+  return Measure(
+      edit, [&] { edit.setPlainText(post); }, highlighter);
+}
+
+// The whole editor window (its history and change bookkeeping included),
+// with the dictionary `choice` ("None" for the peer).
+Run MeasureWindow(const QString& post, const QString& choice) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("Config"));
+  QFile prefs(dir.filePath(kPreferencesFile));
+  if (prefs.open(QIODevice::WriteOnly))
+    prefs.write("[Preferences]\nDraftAutosave=0\nSpellDictionary=" + choice.toUtf8() + "\n");
+  prefs.close();
+  ScriptedPrompts prompts;
+  FakeTray tray;
+  frmMain window(dir.path(), prompts, tray);
+  window.Load();
+  window.resize(900, 700);
+  window.show();
+  const QString crlf = ToCrLf(post);
+  return Measure(
+      *window.txtPost, [&] { window.SetPostText(crlf); },
+      window.Spelling().Current() == choice ? window.Spelling().Highlighter() : nullptr);
 }
 
 void Print(const char* what, const Times& spell, const Times& plain, bool keystroke) {
@@ -188,10 +227,13 @@ int main(int argc, char* argv[]) {
     post.replace(QStringLiteral("[/code]"), QStringLiteral("[/b]"));
     post.replace(u'\n', u' ');
   }
-  const Run plain = Measure(post, nullptr);
-  const Run spell = Measure(post, &checker);
+  const Run plain = MeasureEditor(post, nullptr);
+  const Run spell = MeasureEditor(post, &checker);
+  const Run window_plain = MeasureWindow(post, QStringLiteral("None"));
+  const Run window_spell = MeasureWindow(post, QStringLiteral("en_US"));
   const int lines = static_cast<int>(post.count(u'\n')) + 1;
   std::printf("post of %lld characters in %d lines, en_US\n", static_cast<long long>(post.size()), lines);
+  std::printf("the text box alone (peer: the same without spelling)\n");
   Print("typing a word", spell.typing, plain.typing, true);
   Print("deleting", spell.deleting, plain.deleting, true);
   Print("new line", spell.new_line, plain.new_line, true);
@@ -199,8 +241,17 @@ int main(int argc, char* argv[]) {
   Print("page down", spell.paging, plain.paging, true);
   Print("loading the post", spell.load, plain.load, false);
   std::printf("lines checked in all: %lld (the post has %d)\n", static_cast<long long>(spell.lines_checked), lines);
-  const double worst = std::max(
-      {spell.typing.max_ms, spell.deleting.max_ms, spell.new_line.max_ms, spell.code_tag.max_ms, spell.paging.max_ms});
+  std::printf("the editor window (peer: the window with spelling None)\n");
+  Print("typing a word", window_spell.typing, window_plain.typing, true);
+  Print("deleting", window_spell.deleting, window_plain.deleting, true);
+  Print("new line", window_spell.new_line, window_plain.new_line, true);
+  Print("[code] typed at the top", window_spell.code_tag, window_plain.code_tag, true);
+  Print("page down", window_spell.paging, window_plain.paging, true);
+  Print("loading the post", window_spell.load, window_plain.load, false);
+  double worst = 0;
+  for (const Run* run : {&spell, &window_spell})
+    worst = std::max({worst, run->typing.max_ms, run->deleting.max_ms, run->new_line.max_ms, run->code_tag.max_ms,
+                      run->paging.max_ms});
   const bool ok = one_line || worst <= kKeystrokeTargetMs;
   std::printf("%s (longest keystroke %.1f ms, target %.0f ms, ratio %.2f)\n", ok ? "within target" : "OUTSIDE TARGET",
               worst, kKeystrokeTargetMs, worst / kKeystrokeTargetMs);
