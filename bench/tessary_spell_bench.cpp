@@ -198,6 +198,19 @@ void Print(const char* what, const Times& spell, const Times& plain, bool keystr
               keystroke && spell.max_ms > kKeystrokeTargetMs ? "  OVER 50 ms" : "");
 }
 
+// Prints the figures of a run beside its peer's; returns its longest
+// keystroke.
+double PrintRun(const Run& spell, const Run& plain) {
+  Print("typing a word", spell.typing, plain.typing, true);
+  Print("deleting", spell.deleting, plain.deleting, true);
+  Print("new line", spell.new_line, plain.new_line, true);
+  Print("[code] typed at the top", spell.code_tag, plain.code_tag, true);
+  Print("page down", spell.paging, plain.paging, true);
+  Print("loading the post", spell.load, plain.load, false);
+  return std::max(
+      {spell.typing.max_ms, spell.deleting.max_ms, spell.new_line.max_ms, spell.code_tag.max_ms, spell.paging.max_ms});
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -234,24 +247,11 @@ int main(int argc, char* argv[]) {
   const int lines = static_cast<int>(post.count(u'\n')) + 1;
   std::printf("post of %lld characters in %d lines, en_US\n", static_cast<long long>(post.size()), lines);
   std::printf("the text box alone (peer: the same without spelling)\n");
-  Print("typing a word", spell.typing, plain.typing, true);
-  Print("deleting", spell.deleting, plain.deleting, true);
-  Print("new line", spell.new_line, plain.new_line, true);
-  Print("[code] typed at the top", spell.code_tag, plain.code_tag, true);
-  Print("page down", spell.paging, plain.paging, true);
-  Print("loading the post", spell.load, plain.load, false);
+  const double box_worst = PrintRun(spell, plain);
   std::printf("lines checked in all: %lld (the post has %d)\n", static_cast<long long>(spell.lines_checked), lines);
   std::printf("the editor window (peer: the window with spelling None)\n");
-  Print("typing a word", window_spell.typing, window_plain.typing, true);
-  Print("deleting", window_spell.deleting, window_plain.deleting, true);
-  Print("new line", window_spell.new_line, window_plain.new_line, true);
-  Print("[code] typed at the top", window_spell.code_tag, window_plain.code_tag, true);
-  Print("page down", window_spell.paging, window_plain.paging, true);
-  Print("loading the post", window_spell.load, window_plain.load, false);
-  double worst = 0;
-  for (const Run* run : {&spell, &window_spell})
-    worst = std::max({worst, run->typing.max_ms, run->deleting.max_ms, run->new_line.max_ms, run->code_tag.max_ms,
-                      run->paging.max_ms});
+  const double worst = std::max(box_worst, PrintRun(window_spell, window_plain));
+  std::printf("lines checked in all: %lld\n", static_cast<long long>(window_spell.lines_checked));
   const bool ok = one_line || worst <= kKeystrokeTargetMs;
   std::printf("%s (longest keystroke %.1f ms, target %.0f ms, ratio %.2f)\n", ok ? "within target" : "OUTSIDE TARGET",
               worst, kKeystrokeTargetMs, worst / kKeystrokeTargetMs);

@@ -41,8 +41,9 @@ void AddToWordList(const QString& path, const QString& word) {
   // The list is written whole: one that was read only in part would lose
   // its end.
   if (info.exists() && info.size() > kMaxWordListBytes)
-    throw TessaryError(kErrPathFileAccess, QStringLiteral("The personal word list is larger than %1 MiB")
-                                               .arg(kMaxWordListBytes / (1024 * 1024)));
+    throw TessaryError(
+        kErrPathFileAccess,
+        QStringLiteral("The personal word list is larger than %1 MiB").arg(kMaxWordListBytes / (1024 * 1024)));
   QStringList words = ReadWordList(path);
   if (words.contains(w)) return;
   words.append(w);
