@@ -1,7 +1,5 @@
 #include "spell_word_list.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 
@@ -9,19 +7,9 @@
 #include "text_file.h"
 
 namespace tessary {
+namespace {
 
-QStringList ReadWordList(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) return {};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QByteArray bytes = file.read(kMaxWordListBytes + 1);
-  if (bytes.size() > kMaxWordListBytes) {
-    // Cut at the last line break within the limit: no half word.
-    bytes.truncate(kMaxWordListBytes);
-    const qsizetype last_break = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
-    bytes.truncate(std::max<qsizetype>(last_break, 0));
-  }
+QStringList WordsOf(const QByteArray& bytes) {
   QStringList words;
   QSet<QString> seen;
   for (const QString& line : SplitLines(DecodeText(bytes))) {
@@ -33,26 +21,37 @@ QStringList ReadWordList(const QString& path) {
   return words;
 }
 
+}  // namespace
+
+QStringList ReadWordList(const QString& path) {
+  const FileBytes file = ReadRegularFile(path, kMaxWordListBytes);
+  return file.failure == ReadFailure::kNone ? WordsOf(file.bytes) : QStringList();
+}
+
 void AddToWordList(const QString& path, const QString& word) {
   const QString w = word.trimmed();
   if (w.isEmpty()) return;
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) throw TessaryError(kErrPathFileAccess);
-  // The list is written whole: one that was read only in part would lose
-  // its end.
-  if (info.exists() && info.size() > kMaxWordListBytes)
-    throw TessaryError(
-        kErrPathFileAccess,
-        QStringLiteral("The personal word list is larger than %1 MiB").arg(kMaxWordListBytes / (1024 * 1024)));
-  QStringList words = ReadWordList(path);
+  const FileBytes file = ReadRegularFile(path, kMaxWordListBytes);
+  // The list is written whole: one that could not be read would be lost.
+  switch (file.failure) {
+    case ReadFailure::kNone:
+    case ReadFailure::kMissing: break;
+    case ReadFailure::kDenied: throw TessaryError(kErrPermissionDenied);
+    case ReadFailure::kTooLarge:
+      throw TessaryError(
+          kErrPathFileAccess,
+          QStringLiteral("The personal word list is larger than %1 MiB").arg(kMaxWordListBytes / (1024 * 1024)));
+    default: throw TessaryError(kErrPathFileAccess);
+  }
+  QStringList words = WordsOf(file.bytes);
   if (words.contains(w)) return;
   words.append(w);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw TessaryError(file.error() == QFileDevice::PermissionsError ? kErrPermissionDenied : kErrPathFileAccess);
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) {
+    throw TessaryError(out.error() == QFileDevice::PermissionsError ? kErrPermissionDenied : kErrPathFileAccess);
   }
-  file.write((words.join(u'\n') + u'\n').toUtf8());
-  if (!file.commit()) throw TessaryError(kErrPathFileAccess);
+  out.write((words.join(u'\n') + u'\n').toUtf8());
+  if (!out.commit()) throw TessaryError(kErrPathFileAccess);
 }
 
 }  // namespace tessary

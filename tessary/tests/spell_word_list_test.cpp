@@ -24,7 +24,7 @@ TEST(TessaryPersonalWords, ReadsOneWordALine) {
   EXPECT_TRUE(ReadWordList(dir.filePath(QStringLiteral("missing.txt"))).isEmpty());
 }
 
-TEST(TessaryPersonalWords, ReadsOnlyRegularFilesUpToTheLimit) {
+TEST(TessaryPersonalWords, ReadsOnlyRegularFilesWithinTheLimit) {
   QTemporaryDir dir;
   QDir(dir.path()).mkdir(QStringLiteral("folder.txt"));
   EXPECT_TRUE(ReadWordList(dir.filePath(QStringLiteral("folder.txt"))).isEmpty());
@@ -32,16 +32,13 @@ TEST(TessaryPersonalWords, ReadsOnlyRegularFilesUpToTheLimit) {
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   EXPECT_TRUE(ReadWordList(fifo).isEmpty());  // at once, without waiting for a writer
 
-  // Lines of 11 bytes: the limit falls inside a line, which is left out.
+  // A list past the limit is not read, nor written over (its words would
+  // be lost).
   QByteArray big;
-  const int lines = static_cast<int>(kMaxWordListBytes / 11) + 1000;
-  for (int i = 0; i < lines; ++i) big += "word" + QByteArray::number(100000 + i) + '\n';
+  while (big.size() <= kMaxWordListBytes) big += "word" + QByteArray::number(100000 + big.size()) + '\n';
   const QString path = dir.filePath(QStringLiteral("big.txt"));
   WriteBytes(path, big);
-  const QStringList words = ReadWordList(path);
-  EXPECT_EQ(words.size(), kMaxWordListBytes / 11);
-  EXPECT_EQ(words.last(), QStringLiteral("word") + QString::number(100000 + words.size() - 1));
-  // Such a list is not written back: its end would be lost.
+  EXPECT_TRUE(ReadWordList(path).isEmpty());
   EXPECT_THROW(AddToWordList(path, QStringLiteral("new")), TessaryError);
   EXPECT_EQ(ReadBytes(path), big);
 }
