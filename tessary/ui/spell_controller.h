@@ -15,6 +15,7 @@
 
 #include "spell_checker.h"
 #include "spell_dictionaries.h"
+#include "spell_highlighter.h"
 
 class QAction;
 class QActionGroup;
@@ -22,8 +23,6 @@ class QMenu;
 class QPlainTextEdit;
 
 namespace tessary {
-
-class SpellHighlighter;
 
 class SpellController : public QObject {
   Q_OBJECT
