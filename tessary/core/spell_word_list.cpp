@@ -1,6 +1,5 @@
 #include "spell_word_list.h"
 
-#include <QSaveFile>
 #include <QSet>
 
 #include "error_report.h"
@@ -46,12 +45,7 @@ void AddToWordList(const QString& path, const QString& word) {
   QStringList words = WordsOf(file.bytes);
   if (words.contains(w)) return;
   words.append(w);
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) {
-    throw TessaryError(out.error() == QFileDevice::PermissionsError ? kErrPermissionDenied : kErrPathFileAccess);
-  }
-  out.write((words.join(u'\n') + u'\n').toUtf8());
-  if (!out.commit()) throw TessaryError(kErrPathFileAccess);
+  ReplaceFileContents(path, (words.join(u'\n') + u'\n').toUtf8());
 }
 
 }  // namespace tessary

@@ -21,10 +21,11 @@ inline constexpr qint64 kMaxWordListBytes = 4LL * 1024 * 1024;
 // longer one or one that cannot be read gives no words.
 QStringList ReadWordList(const QString& path);
 
-// Adds a word to the list on disk unless it is there already. Throws
-// TessaryError 75 when the list cannot be read or written, is no regular
-// file or is longer than kMaxWordListBytes, and 70 when access is denied;
-// the list on disk is then unchanged.
+// Adds a word to the list on disk unless it is there already (a link to
+// the list is followed). Throws TessaryError 75 when the list cannot be read
+// or written, is no regular file or is longer than kMaxWordListBytes, 70
+// when access is denied and 61 when the disk is full; the list on disk is
+// then unchanged.
 void AddToWordList(const QString& path, const QString& word);
 
 }  // namespace tessary
