@@ -20,7 +20,9 @@
 //  - the print preview of 10,000 selected files with two matching lines
 //    each (target: within 5 s), against the same preview laid out the way it
 //    was before pages remembered where they begin (every page laid out again
-//    from the first entry) on 2,000 files.
+//    from the first entry) on 2,000 files;
+//  - saving 1,000,000 results to a file and to the clipboard.
+// The parts can be chosen by name: list, contents, preview, export.
 // Times are the measuring thread's CPU time (all the work measured runs on
 // the GUI thread), so that other work on a busy machine does not decide the
 // figures; on an idle machine they equal the wall time.
@@ -28,6 +30,7 @@
 #include <time.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -36,11 +39,13 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +60,7 @@
 #include "regex_matcher.h"
 #include "result_item.h"
 #include "result_set.h"
+#include "results_export.h"
 #include "results_model.h"
 #include "search_criteria.h"
 #include "utf8_case.h"
@@ -204,13 +210,8 @@ void Report(const char* what, double value, const char* unit, double target, boo
               met ? "met" : "MISSED");
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+bool ListPart(QApplication& app) {
   bool allMet = true;
-
   CQuorvelDoc document;
   ResultSet& results = document.Controller().Results();
 
@@ -376,12 +377,16 @@ int main(int argc, char* argv[]) {
     allMet = allMet && removeMs < 1000 && removed == kResults;
   }
 
+  return allMet;
+}
+
+bool ContentsPart() {
   // --- contents pane -----------------------------------------------------
   {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return 2;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     for (int i = 0; i < kHitLines; ++i) {
       file.write(QStringLiteral("ligne %1 du texte avec le mot cherché au milieu, puis une suite assez longue "
                                 "pour que le retour à la ligne ait du travail\t(tabulation) fin\n")
@@ -451,11 +456,16 @@ int main(int argc, char* argv[]) {
     }
     std::printf("drawing pass drawing all 10,000 lines onto an image: %.2f ms per pass\n", Ms(timer) / kRounds);
   }
+  return true;
+}
+
+bool PreviewPart() {
+  bool allMet = true;
   // --- print preview -----------------------------------------------------
   {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("two.txt")));
-    if (!file.open(QIODevice::WriteOnly)) return 2;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write("premiere ligne avec le mot cherche\nrien\nseconde ligne avec le mot cherche, un peu plus longue\n");
     file.close();
     FileResult scanned(QFile::encodeName(dir.path()).toStdString() + "/", "two.txt",
@@ -492,5 +502,66 @@ int main(int argc, char* argv[]) {
     Report(label, previewMs, "ms", 5000, true);
     allMet = allMet && previewMs < 5000 && oldPages == fewerPages;
   }
+  return allMet;
+}
+
+// Saving 1,000,000 results: the export job to a file and to clipboard text
+// (wall time on its own thread), and what the window's thread then does for
+// the clipboard (target: a few seconds at most, here under 2 s).
+bool ExportPart() {
+  std::vector<std::unique_ptr<ResultItem>> owned;
+  std::vector<ResultItem*> items;
+  for (int i = 0; i < kResults; ++i) {
+    owned.push_back(MakeItem(i));
+    items.push_back(owned.back().get());
+  }
+  RegexMatcher matcher;
+  SearchCriteria criteria;
+  QTemporaryDir dir;
+  double clipboardMs = 0;
+  for (const bool toClipboard : {false, true}) {
+    ExportSettings settings;
+    settings.toClipboard = toClipboard;
+    settings.path = dir.filePath(QStringLiteral("results.txt"));
+    Stopwatch timer;
+    QString text;
+    {
+      ExportJob job(items, settings, matcher, criteria, nullptr);
+      while (!job.Finished()) QThread::msleep(5);
+      text = job.TakeClipboardText();
+    }
+    const double jobMs = timer.WallMs();
+    timer.start();
+    if (toClipboard) QApplication::clipboard()->setText(text);
+    clipboardMs = timer.WallMs();
+    std::printf(
+        "export of 1,000,000 results to %s, on the job's thread: %.0f ms (%lld bytes)\n",
+        toClipboard ? "the clipboard" : "a file", jobMs,
+        toClipboard ? static_cast<long long>(text.size()) : static_cast<long long>(QFile(settings.path).size()));
+  }
+  Report("clipboard: the window's thread hands 1,000,000 results over (ms)", clipboardMs, "ms", 2000, true);
+  return clipboardMs < 2000;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  bool allMet = true;
+
+  // The parts named on the command line (list, contents, preview, export),
+  // or all of them.
+  const auto wanted = [&](const char* part) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], part) == 0) return true;
+    return false;
+  };
+
+  if (wanted("list")) allMet = ListPart(app) && allMet;
+  if (wanted("contents")) allMet = ContentsPart() && allMet;
+  if (wanted("preview")) allMet = PreviewPart() && allMet;
+  if (wanted("export")) allMet = ExportPart() && allMet;
   return allMet ? 0 : 1;
 }

@@ -55,6 +55,9 @@ struct TessarySettings {
   int main_height = 5500;      // [Visual] MainHeight, twips
   SkinColours colours;
   Preferences prefs;
+  // [Preferences] SpellDictionary: a dictionary code, "None", or empty for
+  // the dictionary of the user's locale. Older versions ignore the key.
+  QString spell_dictionary;
 };
 
 }  // namespace tessary

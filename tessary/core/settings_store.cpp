@@ -83,6 +83,7 @@ void ReadPreferences(clsIniFile& ini, TessarySettings& settings) {
   ini.SetSection(QStringLiteral("Preferences"));
   const Preferences defaults;
   for (const PreferenceKey& p : kPreferenceKeys) settings.prefs.*p.member = ReadNumber(ini, p.key, defaults.*p.member);
+  settings.spell_dictionary = ini.GetValue(QStringLiteral("SpellDictionary"));
 }
 
 void ReadAllSettings(clsIniFile& ini, TessarySettings& settings) {
@@ -97,6 +98,11 @@ void WritePreferencesAndColours(clsIniFile& ini, const TessarySettings& settings
   for (const PreferenceKey& p : kPreferenceKeys) ini.SetValue(QString::fromLatin1(p.key), settings.prefs.*p.member);
   ini.SetSection(QStringLiteral("Visual"));
   for (const ColourKey& c : kColourKeys) ini.SetValue(QString::fromLatin1(c.key), settings.colours.*c.member);
+}
+
+void WriteSpellDictionary(clsIniFile& ini, const QString& choice) {
+  ini.SetSection(QStringLiteral("Preferences"));
+  ini.SetValue(QStringLiteral("SpellDictionary"), choice);
 }
 
 void WriteWindowSize(clsIniFile& ini, int width_twips, int height_twips) {

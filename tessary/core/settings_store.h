@@ -22,7 +22,7 @@ void ReadBranding(clsIniFile& ini, TessarySettings& settings);
 void ReadWindowSize(clsIniFile& ini, TessarySettings& settings);
 // [Visual] the eight colours in file order.
 void ReadColours(clsIniFile& ini, TessarySettings& settings);
-// [Preferences] the six preferences.
+// [Preferences] the six preferences and the spelling dictionary.
 void ReadPreferences(clsIniFile& ini, TessarySettings& settings);
 
 // All four steps in order (tests and tools).
@@ -31,6 +31,8 @@ void ReadAllSettings(clsIniFile& ini, TessarySettings& settings);
 // The preferences dialog's OK: [Preferences] (the five check values, then
 // WindowMinimizeType), then [Visual] (the eight colours).
 void WritePreferencesAndColours(clsIniFile& ini, const TessarySettings& settings);
+// The Spelling menu: [Preferences] SpellDictionary.
+void WriteSpellDictionary(clsIniFile& ini, const QString& choice);
 // Exit: [Visual] MainWidth and MainHeight.
 void WriteWindowSize(clsIniFile& ini, int width_twips, int height_twips);
 

@@ -32,6 +32,8 @@
 #include "program_icon.h"
 #include "prompts.h"
 #include "settings_store.h"
+#include "spell_controller.h"
+#include "spell_word_list.h"
 #include "tag_list.h"
 #include "text_file.h"
 
@@ -210,6 +212,16 @@ void frmMain::BuildControls() {
   SetSkinRole(txtPost, QStringLiteral("SkinTextArea"));
   label1->setBuddy(txtPost);
   txtPost->setContextMenuPolicy(Qt::CustomContextMenu);
+  spelling_ =
+      new SpellController(txtPost, QStringList{ProgramPath(folder_, kUserDictionaryFolder)} + SystemDictionaryFolders(),
+                          ProgramPath(folder_, kPersonalWordsFile), this);
+  spelling_->on_choice = [this](const QString& choice) {
+    Trap(*this, "Main.mnuEditSpelling", [&] {
+      settings_.spell_dictionary = choice;
+      WriteSpellDictionary(ini_, choice);
+    });
+  };
+  spelling_->on_error = [this] { ReportCurrentError(QStringLiteral("Main.mnuEditSpellingAdd")); };
 
   WebBrowser = new PreviewBrowser(prompts_, picContainer);
   WebBrowser->hide();
@@ -272,8 +284,7 @@ void frmMain::BuildControls() {
   connect(cmdPreview, &QPushButton::clicked, this, &frmMain::cmdPreview_Click);
   connect(txtPost, &PostTextEdit::Edited, this, &frmMain::txtPost_Edited);
   connect(txtPost, &QPlainTextEdit::textChanged, this, &frmMain::txtPost_Change);
-  connect(txtPost, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { mnuEdit->popup(txtPost->mapToGlobal(at)); });
+  connect(txtPost, &QWidget::customContextMenuRequested, this, &frmMain::txtPost_ContextMenu);
   txtPost->on_ctrl_key = [this](int key) { return txtPost_CtrlKey(key); };
   connect(tmrDraftAutoSave, &QTimer::timeout, this, &frmMain::tmrDraftAutoSave_Timer);
 }
@@ -343,6 +354,9 @@ void frmMain::BuildMenus() {
       add(mnuEdit, QStringLiteral("Select All"), &frmMain::mnuEditSelectAll_Click, QKeySequence(Qt::CTRL | Qt::Key_A));
   mnuEditClearAll =
       add(mnuEdit, QStringLiteral("Clear All"), &frmMain::mnuEditClearAll_Click, QKeySequence(Qt::CTRL | Qt::Key_D));
+  mnuEdit->addSeparator();
+  mnuEditSpelling = mnuEdit->addMenu(QStringLiteral("Spelling"));
+  spelling_->SetMenu(mnuEditSpelling);
 
   mnuInsert = bar->addMenu(QStringLiteral("Insert"));
   mnuInsert->menuAction()->setVisible(false);
@@ -427,6 +441,7 @@ bool frmMain::Load() {
     ApplyWindowSize();
     ReadColours(ini_, settings_);
     ReadPreferences(ini_, settings_);
+    spelling_->Apply(settings_.spell_dictionary);
     ApplySkin(this, settings_.colours);
 
     const bool wizard = QFileInfo::exists(ProgramPath(folder_, kPostwizTemplateFile)) &&
@@ -627,6 +642,21 @@ void frmMain::txtPost_Change() {
       tmrDraftAutoSave->stop();
     }
   });
+}
+
+void frmMain::txtPost_ContextMenu(const QPoint& at) {
+  // The position comes in the coordinates of the text's viewport. For a
+  // misspelt word the Edit menu is shown behind its corrections.
+  const QPoint global = txtPost->viewport()->mapToGlobal(at);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addActions(mnuEdit->actions());
+  if (!spelling_->AddWordEntries(menu, menu->actions().value(0), txtPost->cursorForPosition(at).position())) {
+    delete menu;
+    mnuEdit->popup(global);
+    return;
+  }
+  menu->popup(global);
 }
 
 bool frmMain::txtPost_CtrlKey(int key) {

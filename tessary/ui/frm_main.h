@@ -35,6 +35,7 @@ class QMenu;
 namespace tessary {
 
 class Prompts;
+class SpellController;
 
 class frmMain : public QMainWindow, public PostWindow {
   Q_OBJECT
@@ -85,6 +86,9 @@ class frmMain : public QMainWindow, public PostWindow {
   bool SaveFile(const QString& path, bool silent = false);
   void mnuHelpReadMe_Click();
   void mnuHelpDonate_Click();
+
+  // Spelling of the post: its checker, underline and menus.
+  SpellController& Spelling() { return *spelling_; }
 
   // Test hook: a shorter autosave interval.
   void SetAutosaveInterval(int ms) { tmrDraftAutoSave->setInterval(ms); }
@@ -144,6 +148,7 @@ class frmMain : public QMainWindow, public PostWindow {
   QAction* mnuEditPaste = nullptr;
   QAction* mnuEditSelectAll = nullptr;
   QAction* mnuEditClearAll = nullptr;
+  QMenu* mnuEditSpelling = nullptr;
   QMenu* mnuInsert = nullptr;
   QList<QAction*> mnuInsertUser;
   QMenu* mnuWeb = nullptr;
@@ -195,6 +200,7 @@ class frmMain : public QMainWindow, public PostWindow {
   void FitFrame();
   void HideWhenIconified();
   void txtPost_Change();
+  void txtPost_ContextMenu(const QPoint& at);
   void txtPost_Edited(int at, int removed, const QString& inserted);
   // Puts an undo or redo step into the editor without recording it.
   void ApplyHistoryEdit(const std::optional<PostHistory::Step>& edit);
@@ -214,6 +220,7 @@ class frmMain : public QMainWindow, public PostWindow {
   clsIniFile ini_;
   TessarySettings settings_;
   PostHistory history_;
+  SpellController* spelling_ = nullptr;
   QList<MenuEntry> insert_entries_;
   QList<MenuEntry> web_entries_;
   bool changed_ = false;

@@ -1,5 +1,8 @@
 #include "results_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -79,7 +82,7 @@ void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCr
   if (!item.Hits().empty()) out.Write("\n");
 }
 
-void WriteExport(const std::vector<ResultItem*>& items, const ExportSettings& settings, RegexMatcher& matcher,
+void WriteExport(std::span<ResultItem* const> items, const ExportSettings& settings, RegexMatcher& matcher,
                  SearchCriteria& criteria, ByteWriter& out) {
   const bool contents = settings.writeContents && criteria.containingEnabled;
   for (ResultItem* item : items) {
@@ -98,55 +101,161 @@ bool ReplaceableByRename(const QString& path) {
   return !info.exists() || info.isFile();
 }
 
-bool WriteBlocks(QFileDevice& file, std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += kExportBlockBytes) {
-    const std::size_t block = std::min(kExportBlockBytes, text.size() - at);
-    if (file.write(text.data() + at, qint64(block)) != qint64(block)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool WriteExportFile(const QString& path, bool replace, std::string_view text, QString* errorText) {
-  const auto openFailed = [&] {
-    if (errorText) *errorText = QStringLiteral("Unable to open file %1 for writing").arg(path);
-    return false;
-  };
-  const auto writeFailed = [errorText] {
-    if (errorText) *errorText = QStringLiteral("Writing to file failed");
-    return false;
-  };
-  if (path.isEmpty()) return openFailed();
+ExportFileWriter::ExportFileWriter() = default;
 
-  if (replace && ReplaceableByRename(path)) {
-    // The new text goes into a temporary file beside the old one, which is
-    // renamed over it only once complete: a full disk or any other failure
-    // leaves the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return openFailed();
-    if (!WriteBlocks(file, text)) {
-      file.cancelWriting();
-      return writeFailed();
+ExportFileWriter::~ExportFileWriter() { Abandon(); }
+
+bool ExportFileWriter::Open(const QString& path, bool replace, QString* errorText) {
+  path_ = path;
+  replace_ = replace;
+  failed_ = false;
+  pending_.clear();
+  if (!path.isEmpty()) {
+    if (replace && ReplaceableByRename(path)) {
+      // The new text goes into a temporary file beside the old one, which
+      // is renamed over it only once complete: a full disk or any other
+      // failure leaves the old file as it was.
+      file_ = std::make_unique<QSaveFile>(path);
+      if (file_->open(QIODevice::WriteOnly)) return true;
+    } else {
+      // Unbuffered: a failed write fails at once, with nothing left in a
+      // buffer that would be written after the file was cut back.
+      // A pipe without a reader would block the open for ever: it is opened
+      // without waiting (and refused), then written to as usual.
+      auto file = std::make_unique<QFile>(path);
+      const int fd = ::open(QFile::encodeName(path).constData(),
+                            O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (replace ? O_TRUNC : O_APPEND), 0666);
+      if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+          oldSize_ = replace ? 0 : file->size();
+          file_ = std::move(file);
+          return true;
+        }
+        ::close(fd);
+      }
     }
-    return file.commit() || writeFailed();
   }
+  file_.reset();
+  if (errorText) *errorText = QStringLiteral("Unable to open file %1 for writing").arg(path);
+  return false;
+}
 
-  // Unbuffered: a failed write fails at once, with nothing left in a buffer
-  // that would be written after the file was cut back.
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | (replace ? QIODevice::Truncate : QIODevice::Append)))
-    return openFailed();
-  // Appending writes in place; when it fails, what it added is taken back,
-  // so that the file ends as it was and not with half an export.
-  const qint64 before = replace ? 0 : file.size();
-  if (!WriteBlocks(file, text) || !file.flush()) {
-    if (!replace && QFileInfo(path).isFile()) file.resize(before);
-    return writeFailed();
+bool ExportFileWriter::WriteBlock(std::string_view block) {
+  if (!failed_ && file_->write(block.data(), qint64(block.size())) != qint64(block.size())) failed_ = true;
+  return !failed_;
+}
+
+void ExportFileWriter::Write(std::string_view bytes) {
+  if (!file_ || failed_) return;
+  pending_.append(bytes);
+  std::size_t at = 0;
+  while (pending_.size() - at >= kExportBlockBytes &&
+         WriteBlock(std::string_view(pending_).substr(at, kExportBlockBytes)))
+    at += kExportBlockBytes;
+  pending_.erase(0, at);
+}
+
+bool ExportFileWriter::Commit(QString* errorText) {
+  if (!file_) return false;
+  if (!pending_.empty()) WriteBlock(pending_);
+  pending_.clear();
+  bool written = !failed_;
+  if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) {
+    written = written && save->commit();
+  } else if (written) {
+    written = file_->flush();
+    file_->close();
+    written = written && file_->error() == QFileDevice::NoError;
   }
-  file.close();
-  if (file.error() != QFileDevice::NoError) return writeFailed();
-  return true;
+  if (!written) {
+    Abandon();
+    if (errorText) *errorText = QStringLiteral("Writing to file failed");
+  }
+  file_.reset();
+  return written;
+}
+
+void ExportFileWriter::Abandon() {
+  if (!file_) return;
+  if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) {
+    save->cancelWriting();
+  } else if (!replace_ && QFileInfo(path_).isFile()) {
+    // What the append added is taken back, so that the file ends as it was
+    // and not with half an export.
+    file_->resize(oldSize_);
+  }
+  file_.reset();
+  pending_.clear();
+}
+
+bool WriteExportFile(const QString& path, bool replace, std::string_view text, QString* errorText) {
+  ExportFileWriter writer;
+  if (!writer.Open(path, replace, errorText)) return false;
+  writer.Write(text);
+  return writer.Commit(errorText);
+}
+
+ExportJob::ExportJob(std::vector<ResultItem*> items, const ExportSettings& settings, const RegexMatcher& matcher,
+                     const SearchCriteria& criteria, std::function<void()> finished)
+    : items_(std::move(items)),
+      settings_(settings),
+      matcher_(matcher),
+      criteria_(criteria),
+      whenFinished_(std::move(finished)) {
+  criteria_.SetStopRequested(false);
+  criteria_.resultSink = nullptr;
+  thread_ = std::thread([this] { Run(); });
+}
+
+ExportJob::~ExportJob() {
+  Cancel();
+  thread_.join();
+}
+
+void ExportJob::Cancel() {
+  if (finished_.load()) return;
+  cancelled_.store(true);
+  // Ends a rescan in the middle of a file too.
+  criteria_.SetStopRequested(true);
+}
+
+void ExportJob::Run() {
+  ExportFileWriter file;
+  StringWriter memory;
+  ByteWriter* out = &memory;
+  bool opened = true;
+  if (!settings_.toClipboard) {
+    opened = file.Open(settings_.path, settings_.replaceFile, &errorText_);
+    out = &file;
+  }
+  const bool contents = settings_.writeContents && criteria_.containingEnabled;
+  for (std::size_t i = 0; opened && i < items_.size() && !cancelled_.load(); ++i) {
+    ResultItem* item = items_[i];
+    if (settings_.writeFileLines) WriteItemLine(*item, settings_.format, *out);
+    if (contents) {
+      std::unique_ptr<ResultItem> complete;
+      if (!item->FullyScanned()) {
+        complete = item->Clone();
+        complete->RescanContents(matcher_, &criteria_);
+        if (cancelled_.load()) break;
+        item = complete.get();
+      }
+      WriteItemHits(*item, settings_.format, matcher_, criteria_, *out);
+    }
+    done_.store(i + 1);
+  }
+  if (opened && !cancelled_.load()) {
+    if (settings_.toClipboard) {
+      clipboard_ = ClipboardText(memory.Text());
+    } else {
+      file.Commit(&errorText_);
+    }
+  }
+  finished_.store(true);
+  if (whenFinished_) whenFinished_();
 }
 
 QString ClipboardText(const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }

@@ -12,14 +12,20 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "regex_matcher.h"
 #include "result_item.h"
+#include "search_criteria.h"
 
-class RegexMatcher;
-class SearchCriteria;
+class QFileDevice;
 
 enum ExportFormat : int { kExportText = 0, kExportComma = 1, kExportTab = 2 };
 
@@ -75,17 +81,87 @@ void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCr
 
 // The whole export of items: for each, its line when writeFileLines, then its
 // matching lines when writeContents and criteria search contents.
-void WriteExport(const std::vector<ResultItem*>& items, const ExportSettings& settings, RegexMatcher& matcher,
+void WriteExport(std::span<ResultItem* const> items, const ExportSettings& settings, RegexMatcher& matcher,
                  SearchCriteria& criteria, ByteWriter& out);
 
-// Writes text to path, replacing the file or appending to it, in blocks of
-// kExportBlockBytes. On failure errorText receives the message to show:
-// "Unable to open file %s for writing" or "Writing to file failed". Nothing
-// is half-written: a replacement is renamed over the old file only once it
-// is complete, and a failed append is cut back to the old end of the file.
-// (A device or pipe named as the target is written to in place.)
+// Writes an export into a file as it is made, in blocks of
+// kExportBlockBytes, replacing the file or appending to it. Nothing is
+// half-written: a replacement is renamed over the old file only once it is
+// committed, and an append that fails or is abandoned is cut back to the
+// old end of the file. (A device or pipe named as the target is written to
+// in place.) The messages to show are "Unable to open file %s for writing"
+// and "Writing to file failed".
 inline constexpr std::size_t kExportBlockBytes = 10'000;
+class ExportFileWriter : public ByteWriter {
+ public:
+  ExportFileWriter();
+  ~ExportFileWriter() override;  // abandons what was not committed
+  ExportFileWriter(const ExportFileWriter&) = delete;
+  ExportFileWriter& operator=(const ExportFileWriter&) = delete;
+
+  bool Open(const QString& path, bool replace, QString* errorText);
+  void Write(std::string_view bytes) override;
+  // Writes what is left and puts the file in place; false with the message
+  // when any write failed.
+  bool Commit(QString* errorText);
+  // Leaves the old file as it was.
+  void Abandon();
+
+ private:
+  bool WriteBlock(std::string_view block);
+
+  QString path_;
+  bool replace_ = true;
+  std::unique_ptr<QFileDevice> file_;
+  qint64 oldSize_ = 0;
+  std::string pending_;
+  bool failed_ = false;
+};
+
+// The whole of text through an ExportFileWriter.
 bool WriteExportFile(const QString& path, bool replace, std::string_view text, QString* errorText);
+
+// One export on a thread of its own, so that a million results neither
+// freeze the window nor go without progress. The job reads the items and
+// never changes them: a file whose scan stopped early is rescanned on a copy,
+// with a matcher and criteria of the job's own. Whoever starts it keeps the
+// items alive and unchanged until the job has finished. A file export is
+// written as it is made (see ExportFileWriter); a clipboard export is
+// collected and taken as text at the end.
+class ExportJob {
+ public:
+  // finished is called on the job's thread once it has ended.
+  ExportJob(std::vector<ResultItem*> items, const ExportSettings& settings, const RegexMatcher& matcher,
+            const SearchCriteria& criteria, std::function<void()> finished);
+  ~ExportJob();  // cancels and waits
+  ExportJob(const ExportJob&) = delete;
+  ExportJob& operator=(const ExportJob&) = delete;
+
+  void Cancel();
+  bool Finished() const { return finished_.load(); }
+  std::size_t ItemCount() const { return items_.size(); }
+  std::size_t ItemsDone() const { return done_.load(); }
+  // Once finished: whether the user cancelled (nothing was saved), the
+  // error to show (empty when it succeeded), the clipboard text.
+  bool Cancelled() const { return cancelled_.load(); }
+  const QString& ErrorText() const { return errorText_; }
+  QString TakeClipboardText() { return std::move(clipboard_); }
+
+ private:
+  void Run();
+
+  std::vector<ResultItem*> items_;
+  ExportSettings settings_;
+  RegexMatcher matcher_;
+  SearchCriteria criteria_;
+  std::function<void()> whenFinished_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<bool> finished_{false};
+  std::atomic<std::size_t> done_{0};
+  QString errorText_;
+  QString clipboard_;
+  std::thread thread_;
+};
 
 // The export as clipboard text.
 QString ClipboardText(const std::string& bytes);

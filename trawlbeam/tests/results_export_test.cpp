@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -28,6 +32,11 @@ namespace {
 const FileTime kStamp = FileTimeFromUnix(1'623'760'496, 0);
 
 std::string Date(const ResultItem& item) { return item.DateText().toStdString(); }
+
+std::string ReadAllBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
+}
 
 std::string Export(const std::vector<ResultItem*>& items, const ExportSettings& settings, RegexMatcher& matcher,
                    SearchCriteria& criteria) {
@@ -162,6 +171,72 @@ TEST_F(ExportContentsTest, WritesNoMatchingLinesForASearchByName) {
   EXPECT_EQ(Export(items, settings, matcher_, criteria_), item.DescribeItem() + "\n");
 }
 
+// An export job writes what the in-memory export writes, to a file (both
+// modes) or as clipboard text, and leaves the items as they were: a file
+// whose scan stopped early is rescanned on a copy.
+TEST_F(ExportContentsTest, AJobWritesWhatTheExportWritesWithoutChangingTheItems) {
+  FileResult partial = SearchedItem();
+  FileResult other(folder_, "other, name.txt", 1500, kStamp);
+  const std::vector<ResultItem*> items{&partial, &other};
+  for (const int format : {kExportText, kExportComma, kExportTab}) {
+    for (const bool toClipboard : {false, true}) {
+      ExportSettings settings;
+      settings.format = format;
+      settings.writeContents = true;
+      settings.toClipboard = toClipboard;
+      settings.replaceFile = false;
+      QTemporaryDir dir;
+      settings.path = dir.path() + QStringLiteral("/out.txt");
+      ASSERT_TRUE(WriteExportFile(settings.path, true, "before\n", nullptr));
+      FileResult copy = partial;
+      std::vector<ResultItem*> reference{&copy, &other};
+      const std::string expected = Export(reference, settings, matcher_, criteria_);
+
+      int finished = 0;
+      {
+        ExportJob job(items, settings, matcher_, criteria_, [&finished] { ++finished; });
+        while (!job.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(job.Cancelled());
+        EXPECT_TRUE(job.ErrorText().isEmpty()) << job.ErrorText().toStdString();
+        EXPECT_EQ(job.ItemsDone(), items.size());
+        if (toClipboard) EXPECT_EQ(job.TakeClipboardText().toStdString(), expected) << format;
+      }
+      EXPECT_EQ(finished, 1);
+      EXPECT_EQ(ReadAllBytes(settings.path), toClipboard ? "before\n" : "before\n" + expected) << format;
+      EXPECT_FALSE(partial.FullyScanned());
+      EXPECT_EQ(partial.HitCount(), 1);
+    }
+  }
+}
+
+// A cancelled job saves nothing: a replaced file and an appended one stay
+// as they were, with no temporary file beside them.
+TEST(ExportJobTest, ACancelledJobLeavesTheOldFileAsItWas) {
+  std::vector<std::unique_ptr<ResultItem>> owned;
+  std::vector<ResultItem*> items;
+  for (int i = 0; i < 300'000; ++i) {
+    owned.push_back(std::make_unique<FileResult>("/data/some/folder/", "file" + std::to_string(i) + ".txt", i, kStamp));
+    items.push_back(owned.back().get());
+  }
+  RegexMatcher matcher;
+  SearchCriteria criteria;
+  for (const bool replace : {true, false}) {
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.toClipboard = false;
+    settings.replaceFile = replace;
+    settings.path = dir.path() + QStringLiteral("/results.txt");
+    ASSERT_TRUE(WriteExportFile(settings.path, true, "old results\n", nullptr));
+    ExportJob job(items, settings, matcher, criteria, nullptr);
+    job.Cancel();
+    while (!job.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(job.Cancelled());
+    EXPECT_LT(job.ItemsDone(), items.size());
+    EXPECT_EQ(ReadAllBytes(settings.path), "old results\n") << (replace ? "replace" : "append");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")});
+  }
+}
+
 // --- files -------------------------------------------------------------------
 
 TEST(ExportFileTest, ReplacesOrAppendsEveryByte) {
@@ -201,6 +276,19 @@ TEST(ExportFileTest, SaysWhichFileCannotBeOpened) {
   EXPECT_EQ(error, QStringLiteral("Unable to open file %1 for writing").arg(path));
 }
 
+// A pipe that nobody reads is refused at once instead of blocking the
+// export for ever, replacing or appending.
+TEST(ExportFileTest, APipeWithoutAReaderIsRefused) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/pipe");
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  for (const bool replace : {true, false}) {
+    QString error;
+    EXPECT_FALSE(WriteExportFile(path, replace, "x\n", &error));
+    EXPECT_EQ(error, QStringLiteral("Unable to open file %1 for writing").arg(path));
+  }
+}
+
 TEST(ExportFileTest, SaysWhenWritingFails) {
   QFile full(QStringLiteral("/dev/full"));
   if (!full.exists()) GTEST_SKIP() << "no /dev/full";
@@ -232,11 +320,6 @@ class FileSizeLimit {
   bool ok_ = false;
 };
 
-std::string ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
-}
-
 // A write that fails half-way (the file would outgrow the limit) keeps the
 // old file exactly as it was, in both modes, and says so; replacing leaves
 // no temporary file beside it.
@@ -254,7 +337,7 @@ TEST(ExportFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
       EXPECT_FALSE(WriteExportFile(path, replace, std::string(200'000, 'n'), &error)) << replace;
     }
     EXPECT_EQ(error, QStringLiteral("Writing to file failed"));
-    const std::string now = ReadAll(path);
+    const std::string now = ReadAllBytes(path);
     EXPECT_TRUE(now == old) << (replace ? "replace" : "append") << ": " << now.size() << " bytes, not " << old.size();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")});
   }

@@ -220,7 +220,9 @@ ContentsLineLayout ContentsLineSetter::LayOut(const ResultItem& item, int hit) c
       }
       if (rows[r].length == 0) continue;
       ContentsRun run{segment.text.mid(rows[r].start, rows[r].length), segment.match, segment.bold, x, row};
-      x += advances.Metrics().horizontalAdvance(run.text);
+      // The sum of the character widths decides the rows and the size; where
+      // a run after another on its row starts is measured when it is drawn.
+      for (int i = rows[r].start; i < rows[r].start + rows[r].length; ++i) x += s.advances[static_cast<std::size_t>(i)];
       right = std::max(right, x);
       layout.runs.push_back(std::move(run));
     }
@@ -237,12 +239,23 @@ void ContentsLineSetter::Draw(QPainter& painter, const ContentsLineLayout& line,
   const int rowHeight = RowHeight(line.title ? -1 : 0);
   const int ascent = line.title && s.titleBold ? s.ascentBold : s.ascentRegular;
   if (top >= clipBottom || top + line.height <= clipTop) return;
+  // A run that follows another on its row starts where the one before ends
+  // as drawn: at the shaped advance of that run's text, kerning and all.
+  qreal x = 0;
+  const ContentsRun* previous = nullptr;
   for (const ContentsRun& run : line.runs) {
     const int rowTop = top + run.row * rowHeight;
-    if (rowTop >= clipBottom || rowTop + rowHeight <= clipTop) continue;
+    const bool visible = rowTop < clipBottom && rowTop + rowHeight > clipTop;
+    if (!previous || previous->row != run.row) {
+      x = run.x;
+    } else if (visible) {
+      x += s.AdvancesOf(previous->bold).Metrics().horizontalAdvance(previous->text);
+    }
+    previous = &run;
+    if (!visible) continue;
     painter.setFont(run.bold ? s.fonts.bold : s.fonts.regular);
     painter.setPen(run.match ? s.highlight : s.text);
-    painter.drawText(QPointF(run.x, rowTop + ascent), run.text);
+    painter.drawText(QPointF(x, rowTop + ascent), run.text);
   }
   // The number stands left of the line's first row.
   if (!line.title && top < clipBottom && top + s.rowHeightRegular > clipTop) {

@@ -9,9 +9,12 @@
 // across pages: a line that does not fit in the rest of a page moves whole to
 // the next one, its number with it.
 //
-// Where a run of text starts is the measured advance of the text before it
-// on its row (fractional, as the text is drawn), never a sum of rounded
-// character widths, so a match starts exactly where the text before it ends.
+// Rows are broken and lines sized by the fractional widths of their
+// characters, taken from a table, so that laying out (counting pages, sizing
+// the screen) shapes no text. Where a run after another on its row is drawn
+// is the shaped advance of the text before it (as that text is drawn), never
+// a sum of character widths, so a match starts exactly where the text before
+// it ends.
 // ContentsLineSetter lays out and draws one line at a time, which lets the
 // screen lay out only the lines it shows.
 #pragma once
@@ -127,6 +130,9 @@ struct ContentsRun {
   QString text;
   bool match = false;  // the matched text: bold, in the highlight colour
   bool bold = false;
+  // Where the run starts by the sum of the character widths before it; the
+  // first run of a row starts exactly there, the others where the run before
+  // them ends as drawn.
   qreal x = 0;
   int row = 0;
 };
@@ -134,7 +140,7 @@ struct ContentsLineLayout {
   std::vector<ContentsRun> runs;
   int rows = 1;
   int height = 0;  // rows times the row height, without the gap after the line
-  int right = 0;   // the largest x reached
+  int right = 0;   // the largest x reached, by the sum of the character widths
   bool title = false;
   std::int64_t lineNumber = 0;  // a matching line's number, drawn left of its first row
 };

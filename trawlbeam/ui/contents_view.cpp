@@ -206,6 +206,8 @@ ContentsPrintJob CFileContentsView::PrintJob() {
 }
 
 void CFileContentsView::Print() {
+  // Every matching line is printed, also of files still being rescanned.
+  document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
   printer.setPrintRange(QPrinter::AllPages);
   if (!CurrentContentsDialogs().SetUpPrintJob(this, printer)) return;
@@ -214,6 +216,7 @@ void CFileContentsView::Print() {
 }
 
 void CFileContentsView::Preview() {
+  document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
   CurrentContentsDialogs().Preview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
 }
@@ -238,15 +241,27 @@ void CFileContentsView::Rebuild() {
   const ContentsPass pass = ScreenPass();
   setter_ = std::make_unique<ContentsLineSetter>(viewport(), *screenFonts_, pass);
   const std::vector<ResultItem*>& entries = *pass.entries;
+  // The same entries laid out again (their rescanned lines came in): the
+  // line at the top of the pane stays there while lines above it grow.
+  std::optional<LineRef> anchor;
+  qint64 anchorOffset = 0;
+  if (!lines_.empty() && &entries == builtFrom_ && entries.size() == builtCount_ && entries.data() == builtData_) {
+    const std::size_t top = LineAt(verticalScrollBar()->value());
+    anchor = lines_[top];
+    anchorOffset = verticalScrollBar()->value() - tops_[top];
+  }
   builtFrom_ = &entries;
   builtCount_ = entries.size();
   builtData_ = entries.data();
   builtWrap_ = pass.wordWrap;
   lines_.clear();
+  std::size_t anchorLine = 0;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     lines_.push_back({int(e), -1});
     const int hits = int(entries[e]->Hits().size());
     for (int h = 0; h < hits; ++h) lines_.push_back({int(e), h});
+    if (anchor && anchor->entry == int(e))
+      anchorLine = lines_.size() - std::size_t(hits) + std::size_t(std::min(anchor->hit, hits - 1));
   }
   // Without wrapping every line is one row: its height is known before it
   // is laid out; only its width waits.
@@ -261,6 +276,8 @@ void CFileContentsView::Rebuild() {
     nextToMeasure_ = lines_.size();
   }
   UpdateTops(0);
+  if (anchor && anchorLine < lines_.size())
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(tops_[anchorLine] + anchorOffset, 0, INT_MAX)));
   if (laidOut_ < lines_.size()) measureTimer_.start();
   AnnounceChange();
 }

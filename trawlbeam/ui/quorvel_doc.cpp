@@ -2,9 +2,16 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "prompter.h"
 #include "quorvel_view.h"
@@ -33,17 +40,78 @@ int g_untitledCount = 0;
 
 }  // namespace
 
+// The complete rescan of the displayed entries whose scan stopped early. It
+// works on copies, with a matcher and criteria of its own, so the window's
+// thread goes on drawing the items meanwhile; the finished copies wait in
+// done_ until the window's thread takes them.
+class CQuorvelDoc::Rescanner {
+ public:
+  struct Job {
+    ResultItem* item;  // the displayed item, touched on the window's thread only
+    std::unique_ptr<ResultItem> copy;
+  };
+
+  Rescanner(std::vector<Job> jobs, const RegexMatcher& matcher, const SearchCriteria& criteria,
+            std::function<void()> finishedOne)
+      : jobs_(std::move(jobs)), matcher_(matcher), criteria_(criteria), finishedOne_(std::move(finishedOne)) {
+    criteria_.SetStopRequested(false);
+    criteria_.resultSink = nullptr;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Rescanner() {
+    criteria_.SetStopRequested(true);
+    thread_.join();
+  }
+
+  // The jobs finished since the last call, in order.
+  std::vector<Job> TakeDone() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return std::exchange(done_, {});
+  }
+  bool Finished() const { return finished_.load(); }
+
+ private:
+  void Run() {
+    for (Job& job : jobs_) {
+      if (criteria_.IsStopRequested()) break;
+      job.copy->RescanContents(matcher_, &criteria_);
+      // A scan cut short by the stop is not complete: it is dropped.
+      if (!job.copy->FullyScanned()) break;
+      {
+        const std::lock_guard<std::mutex> hold(lock_);
+        done_.push_back(std::move(job));
+      }
+      finishedOne_();
+    }
+    finished_.store(true);
+    finishedOne_();
+  }
+
+  std::vector<Job> jobs_;
+  RegexMatcher matcher_;
+  SearchCriteria criteria_;
+  std::function<void()> finishedOne_;
+  std::mutex lock_;
+  std::vector<Job> done_;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
 CQuorvelDoc::CQuorvelDoc(QObject* parent)
     : QObject(parent), edited_(SearchCriteria::FromSettings()), controller_(this) {
   wordWrap_ = settings::Read(settings::kWordWrap);
   highlightColor_ = settings::Read(settings::kHighlightColor);
-  controller_.SetClearDisplayedEntries([this] { displayed_.clear(); });
+  controller_.SetClearDisplayedEntries([this] {
+    StopRescan();
+    displayed_.clear();
+  });
   savedState_ = edited_;
 }
 
 CQuorvelDoc::~CQuorvelDoc() {
-  // Join the engine while the document is whole; what it posts meanwhile is
-  // dropped with the document's pending events.
+  // Join the rescan and the engine while the document is whole; what they
+  // post meanwhile is dropped with the document's pending events.
+  StopRescan();
   controller_.CloseEngine();
   controller_.SetNotifier(nullptr);
   views_.clear();
@@ -57,9 +125,11 @@ void CQuorvelDoc::SetWordWrap(bool on) {
 }
 
 bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
+  StopRescan();
   displayed_.clear();
   displayed_.reserve(paths.size());
-  SearchCriteria& shown = controller_.Shown();
+  const SearchCriteria& shown = controller_.Shown();
+  std::vector<Rescanner::Job> jobs;
   for (const std::string& path : paths) {
     ResultItem* item = controller_.Results().FindByPath(path);
     if (!item) {
@@ -67,13 +137,67 @@ bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
                      MessageKind::Warning);
       return false;
     }
-    if (shown.containingEnabled && !item->FullyScanned()) {
-      item->RescanContents(controller_.ContentsMatcher(), &shown);
-    }
+    if (shown.containingEnabled && !item->FullyScanned() && item->Kind() == ResultItem::kFileKind)
+      jobs.push_back({item, item->Clone()});
     displayed_.push_back(item);
+  }
+  if (!jobs.empty()) {
+    // Called on the worker, which the document outlives: the window's
+    // thread takes the finished copies soon after, in one go for all that
+    // finish meanwhile.
+    rescanner_ = std::make_unique<Rescanner>(std::move(jobs), controller_.ContentsMatcher(), shown, [this] {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (applyQueued_) return;
+            applyQueued_ = true;
+            QTimer::singleShot(kRescanRefreshMs, this, [this] { ApplyRescans(); });
+          },
+          Qt::QueuedConnection);
+    });
   }
   BroadcastToViews(WM_CONTENTS_REFRESH);
   return true;
+}
+
+bool CQuorvelDoc::RescanPending() const { return rescanner_ != nullptr; }
+
+void CQuorvelDoc::WaitForRescan() {
+  while (rescanner_) {
+    if (rescanner_->Finished()) {
+      ApplyRescans();
+      break;
+    }
+    QEventLoop pause;
+    QTimer::singleShot(20, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+void CQuorvelDoc::StopRescan() {
+  rescanner_.reset();
+  applyQueued_ = false;
+}
+
+void CQuorvelDoc::HoldRescans(bool hold) {
+  rescansHeld_ = hold;
+  if (!hold) ApplyRescans();
+}
+
+void CQuorvelDoc::ApplyRescans() {
+  applyQueued_ = false;
+  if (!rescanner_ || rescansHeld_) return;
+  // Read before the copies are taken: a worker that had finished then has
+  // left nothing behind them.
+  const bool finished = rescanner_->Finished();
+  const std::vector<Rescanner::Job> done = rescanner_->TakeDone();
+  for (const Rescanner::Job& job : done) {
+    auto* item = dynamic_cast<FileResult*>(job.item);
+    auto* copy = dynamic_cast<FileResult*>(job.copy.get());
+    if (item && copy) *item = std::move(*copy);
+  }
+  if (finished) rescanner_.reset();
+  if (!done.empty()) BroadcastToViews(WM_CONTENTS_REFRESH);
 }
 
 void CQuorvelDoc::AddView(CQuorvelView* view) {

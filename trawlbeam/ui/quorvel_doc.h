@@ -59,12 +59,27 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   // point into the result set and are cleared when a search starts.
   const std::vector<ResultItem*>& DisplayedEntries() const { return displayed_; }
   // Shows the items of these full paths (bytes as the items hold them):
-  // each is looked up in the result set and, when the shown search looked
-  // at contents and its scan stopped early, rescanned completely. A path
-  // that is not a result shows "Not all items exist in list. Cannot show
-  // contents." and stops without a refresh; otherwise WM_CONTENTS_REFRESH
-  // is broadcast. Returns false in the first case.
+  // each is looked up in the result set. A path that is not a result shows
+  // "Not all items exist in list. Cannot show contents." and stops without
+  // a refresh; otherwise WM_CONTENTS_REFRESH is broadcast at once. Returns
+  // false in the first case.
+  //
+  // When the shown search looked at contents, the items whose scan stopped
+  // early are rescanned completely on a worker thread, in selection order,
+  // on copies of them; the window's thread moves each finished copy's lines
+  // into its item and refreshes the views again (at most every
+  // kRescanRefreshMs). A new selection, a new search or the document's end
+  // stops the rescan of the previous selection.
   bool ShowContents(const std::vector<std::string>& paths);
+  static constexpr int kRescanRefreshMs = 100;
+  // Whether displayed entries still wait for their complete rescan.
+  bool RescanPending() const;
+  // Lets events through (no user input) until the displayed entries are
+  // completely rescanned, for what must print every line.
+  void WaitForRescan();
+  // While held, rescanned lines wait and the displayed items stay as they
+  // are (a job reads them on another thread).
+  void HoldRescans(bool hold);
 
   // --- views and messages ----------------------------------------------------
   void AddView(CQuorvelView* view);
@@ -129,6 +144,14 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
  private:
   void SetTitle(const QString& title);
+  void StopRescan();
+  // Moves the rescanned lines into their items; window's thread.
+  void ApplyRescans();
+
+  class Rescanner;
+  std::unique_ptr<Rescanner> rescanner_;
+  bool applyQueued_ = false;
+  bool rescansHeld_ = false;
 
   std::vector<CQuorvelView*> views_;
   SearchCriteria edited_;

@@ -7,14 +7,20 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 #include "prompter.h"
 #include "quorvel_doc.h"
@@ -27,6 +33,33 @@ constexpr int kMaxPath = 260;
 QString FilterEntry(int format) {
   const ExportFormatInfo& info = kExportFormats[static_cast<std::size_t>(format)];
   return QStringLiteral("%1 (*.%2)").arg(QString::fromUtf8(info.name), QString::fromUtf8(info.extension));
+}
+
+// How long an export runs before its progress dialog shows.
+constexpr int kExportProgressDelayMs = 500;
+
+// Runs job until it ends, the windows repainting meanwhile. Until the
+// progress dialog shows, user input waits; then the dialog keeps it to itself
+// (nothing can change the items under the job) and its "Annuler" cancels.
+void WaitForExport(ExportJob& job, QEventLoop& loop, QWidget* parent) {
+  QTimer::singleShot(kExportProgressDelayMs, &loop, &QEventLoop::quit);
+  if (!job.Finished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (job.Finished()) return;
+  QProgressDialog progress(QStringLiteral("Enregistrement des résultats..."), QStringLiteral("Annuler"), 0,
+                           std::max(1, int(std::min<std::size_t>(job.ItemCount(), INT_MAX))), parent);
+  progress.setWindowTitle(QStringLiteral("Enregistrer les résultats"));
+  progress.setAccessibleName(QStringLiteral("Progression de l'enregistrement"));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.setMinimumDuration(0);
+  QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&job] { job.Cancel(); });
+  QTimer update;
+  QObject::connect(&update, &QTimer::timeout, &progress,
+                   [&] { progress.setValue(int(std::min<std::size_t>(job.ItemsDone(), INT_MAX))); });
+  update.start(50);
+  progress.show();
+  while (!job.Finished()) loop.exec();
 }
 
 }  // namespace
@@ -180,15 +213,18 @@ void SaveResults(CQuorvelDoc& doc, QWidget* parent) {
   SearchController& controller = doc.Controller();
   const std::vector<ResultItem*> items =
       settings.allFiles ? controller.Results().CopyRange(0, controller.Results().Count()) : doc.DisplayedEntries();
-  StringWriter writer;
-  WriteExport(items, settings, controller.ContentsMatcher(), controller.Shown(), writer);
-
-  if (settings.toClipboard) {
-    QApplication::clipboard()->setText(ClipboardText(writer.Text()));
-    return;
-  }
-  QString errorText;
-  if (!WriteExportFile(settings.path, settings.replaceFile, writer.Text(), &errorText)) {
-    MessageBoxText(parent, errorText, MessageKind::Error);
+  // The items stay as they are while the job reads them: the contents
+  // pane's rescans wait.
+  doc.HoldRescans(true);
+  QEventLoop loop;
+  ExportJob job(items, settings, controller.ContentsMatcher(), controller.Shown(),
+                [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+  WaitForExport(job, loop, parent);
+  doc.HoldRescans(false);
+  if (job.Cancelled()) return;
+  if (!job.ErrorText().isEmpty()) {
+    MessageBoxText(parent, job.ErrorText(), MessageKind::Error);
+  } else if (settings.toClipboard) {
+    QApplication::clipboard()->setText(job.TakeClipboardText());
   }
 }

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "content_scanner.h"
 #include "contents_painter.h"
@@ -122,19 +123,20 @@ class ContentsViewTest : public QObject {
   // A document whose result set holds one file of `lines` matching lines,
   // scanned only up to its first hit (as a first-phase scan leaves it): the
   // first hit comes before 90 KB of other lines, the rest after them.
-  void FillDocument(CQuorvelDoc& document, int lines, const std::string& longLine = {}) {
+  void FillDocument(CQuorvelDoc& document, int lines, const std::string& longLine = {},
+                    const std::string& name = "found.txt", int padding = 3000) {
     std::string text;
     for (int i = 1; i <= lines; ++i) {
       text += "ligne " + std::to_string(i) + " avec\tle mot ici\n";
       if (i == 1)
-        for (int pad = 0; pad < 3000; ++pad) text += "remplissage sans rien a trouver\n";
+        for (int pad = 0; pad < padding; ++pad) text += "remplissage sans rien a trouver\n";
     }
     text += longLine;
-    QVERIFY(tree_.File("found.txt", text));
+    QVERIFY(tree_.File(name, text));
     SearchController& controller = document.Controller();
     controller.Shown().containingEnabled = true;
     controller.ContentsMatcher().SetExpression(QStringLiteral("mot"), false);
-    FileResult item(tree_.Root(), "found.txt", text.size(), FileTimeFromUnix(1'700'000'000, 0));
+    FileResult item(tree_.Root(), name, text.size(), FileTimeFromUnix(1'700'000'000, 0));
     std::vector<char> work(kScanBufferSize);
     std::vector<char> read(kScanBufferSize);
     item.ScanContents(controller.ContentsMatcher(), work.data(), read.data(), kScanBufferSize, &controller.Shown(),
@@ -157,26 +159,74 @@ class ContentsViewTest : public QObject {
     QVERIFY(ContentsHelpText().startsWith(QStringLiteral("Affichage du contenu (zone imprimable)\n\n")));
   }
 
-  // Showing a selection rescans a file whose scan stopped at its first hit,
-  // then draws every line with the match in the highlight colour.
+  // Showing a selection of files whose scan stopped at their first hit
+  // shows them at once and rescans them off the window's thread: the
+  // window's timers go on firing meanwhile, the line at the top of the pane
+  // stays there as the lines above it grow, and in the end every line of
+  // every file is drawn, in order, with the match in the highlight colour.
   void showsTheSelectionWithItsRescannedLines() {
     CQuorvelDoc document;
     CFileContentsView view(document);
-    view.resize(500, 400);
+    view.resize(500, 120);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    FillDocument(document, 40);
-    const std::string path = tree_.Root() + "found.txt";
-    QCOMPARE(document.Controller().Results().FindByPath(path)->HitCount(), 1);
+    std::vector<std::string> paths;
+    QString expected;
+    for (int f = 0; f < 6; ++f) {
+      const std::string name = "found" + std::to_string(f) + ".txt";
+      FillDocument(document, 5 + f, {}, name, 60'000);
+      paths.push_back(tree_.Root() + name);
+      ResultItem* item = document.Controller().Results().FindByPath(paths.back());
+      QCOMPARE(item->HitCount(), 1);
+      // What a complete scan on the spot shows.
+      const std::unique_ptr<ResultItem> complete = item->Clone();
+      complete->RescanContents(document.Controller().ContentsMatcher(), &document.Controller().Shown());
+      for (int hit = -1; hit < complete->HitCount(); ++hit)
+        expected += (expected.isEmpty() ? QString() : QStringLiteral("\n")) + ContentsLineText(*complete, hit);
+    }
     HighlightInRed();
-    QVERIFY(document.ShowContents({path}));
-    QCOMPARE(document.DisplayedEntries()[0]->HitCount(), 40);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    QVERIFY(document.ShowContents(paths));
+    QCOMPARE(document.DisplayedEntries().size(), paths.size());
+    QVERIFY(document.RescanPending());
+    QCOMPARE(ticks, 0);
+    view.viewport()->repaint();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    const QString topLine = view.AccessibleText().section(QLatin1Char('\n'), 0, 0);
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!document.RescanPending(), 20'000);
+    QVERIFY(ticks > 0);
+    view.viewport()->repaint();
+    QCOMPARE(view.AccessibleText().section(QLatin1Char('\n'), 0, 0), topLine);
+    view.verticalScrollBar()->setValue(0);
+    for (std::size_t f = 0; f < paths.size(); ++f) QCOMPARE(document.DisplayedEntries()[f]->HitCount(), int(5 + f));
+    QCOMPARE(view.AccessibleText(), expected);
     const QImage image = view.viewport()->grab().toImage();
     QVERIFY(CountPixels(image, qRgb(255, 0, 0)) > 20);
     QCOMPARE(document.HighlightColor(), 0x0000FF);
     // Every line was laid out: the drawing is taller than the pane.
     QVERIFY(view.LastPass().maxY > view.viewport()->height());
     QVERIFY(view.verticalScrollBar()->maximum() > 0);
+  }
+
+  // A new selection stops the rescan of the previous one, which never
+  // reaches its items afterwards.
+  void aNewSelectionStopsTheRescanOfTheLastOne() {
+    CQuorvelDoc document;
+    CFileContentsView view(document);
+    view.resize(500, 400);
+    view.show();
+    FillDocument(document, 3, {}, "big.txt", 200'000);
+    FillDocument(document, 1, {}, "small.txt", 0);
+    QVERIFY(document.ShowContents({tree_.Root() + "big.txt"}));
+    QVERIFY(document.ShowContents({tree_.Root() + "small.txt"}));
+    QVERIFY(!document.RescanPending());
+    QTest::qWait(2 * CQuorvelDoc::kRescanRefreshMs);
+    QCOMPARE(document.Controller().Results().FindByPath(tree_.Root() + "big.txt")->HitCount(), 1);
   }
 
   // Word wrap off: a long line is one row and the pane scrolls sideways;
@@ -191,6 +241,7 @@ class ContentsViewTest : public QObject {
     for (int i = 0; i < 60; ++i) longLine += " suite" + std::to_string(i);
     FillDocument(document, 1, longLine + "\n");
     QVERIFY(document.ShowContents({tree_.Root() + "found.txt"}));
+    QTRY_VERIFY(!document.RescanPending());
     if (document.WordWrap()) document.SetWordWrap(false);
     view.viewport()->repaint();
     const int unwrappedHeight = view.LastPass().maxY;
@@ -367,6 +418,7 @@ class ContentsViewTest : public QObject {
 
     FillDocument(document, 3);
     QVERIFY(document.ShowContents({tree_.Root() + "found.txt"}));
+    QTRY_VERIFY(!document.RescanPending());
     view.viewport()->repaint();
     const QStringList lines = text->text(0, text->characterCount()).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
