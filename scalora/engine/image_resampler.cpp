@@ -144,6 +144,54 @@ SCALORA_INLINE void ReduceRowImpl(const double* in, double* out, const TWeightTa
   }
 }
 
+// Horizontal pass straight from the native samples of a grey row without
+// alpha: each tap converts its sample as WidenRowAs would and weighs it as
+// ReduceRowFixed does, so the reduced row is the same to the bit, but one
+// channel is computed where widening would compute the same value in all
+// three colour lanes. The alpha lane is set opaque, as widening sets it.
+template <typename Sample, int kTaps>
+SCALORA_INLINE void ReduceGreyFixed(const uint8_t* row, double* out, const TWeightTable& table, int taps) {
+  constexpr double kScale = sizeof(Sample) == 1 ? 257.0 : 1.0;
+  if constexpr (kTaps > 0) taps = kTaps;
+  const Sample* samples = reinterpret_cast<const Sample*>(row);
+  const int count = table.Size();
+  const int32_t* start = table.start.data();
+  const float* weights = table.weights.data();
+  for (int x = 0; x < count; ++x, weights += taps, out += 4) {
+    const Sample* s = samples + start[x];
+    double sum = 0.0;
+    for (int k = 0; k < taps; ++k) {
+      const double product = (s[k] * kScale) * static_cast<double>(weights[k]);
+      sum += (product + kRoundMagic) - kRoundMagic;
+    }
+    const double v = sum < 65535.0 ? sum : 65535.0;
+    Put4(out, V4d{v, v, v, 65535.0});
+  }
+}
+
+template <typename Sample>
+SCALORA_INLINE void ReduceGreyRow(const uint8_t* row, double* out, const TWeightTable& table) {
+  switch (table.taps) {
+    case 1: return ReduceGreyFixed<Sample, 1>(row, out, table, 1);
+    case 2: return ReduceGreyFixed<Sample, 2>(row, out, table, 2);
+    case 3: return ReduceGreyFixed<Sample, 3>(row, out, table, 3);
+    case 4: return ReduceGreyFixed<Sample, 4>(row, out, table, 4);
+    default: return ReduceGreyFixed<Sample, 0>(row, out, table, table.taps);
+  }
+}
+
+// One native source row to one reduced row: grey without alpha straight
+// from its samples, everything else widened into `widened` (room for the
+// row's pixels, four channels each) and reduced from there.
+SCALORA_INLINE void ReduceSourceRowImpl(const uint8_t* row, int width, const TPixelFormat& format, double* widened,
+                                        double* out, const TWeightTable& table) {
+  if (format.grey && !format.alpha) {
+    return format.bit_depth == 16 ? ReduceGreyRow<uint16_t>(row, out, table) : ReduceGreyRow<uint8_t>(row, out, table);
+  }
+  WidenRowImpl(row, widened, width, format);
+  ReduceRowImpl(widened, out, table);
+}
+
 // Vertical pass over up to four reduced rows at a time. With `first` the sum
 // starts at zero, with `last` it is saturated into `out`, otherwise it stays
 // in `acc` for the next group of rows.
@@ -175,27 +223,25 @@ SCALORA_INLINE void AccumulateRowsImpl(int count, const double* const* rows, con
 }
 
 // The row loops for one instruction set. The macro below stamps out the
-// same three functions per set: the attribute changes only the instructions
+// same two functions per set: the attribute changes only the instructions
 // the compiler may use for the shared templates above.
 struct TRowLoops {
-  void (*widen)(const uint8_t* row, double* out, int count, const TPixelFormat& format);
-  void (*reduce)(const double* in, double* out, const TWeightTable& table);
   void (*accumulate)(int count, const double* const* rows, const float* w, int pixels, double* acc, uint16_t* out,
                      bool first, bool last);
+  void (*reduce_source)(const uint8_t* row, int width, const TPixelFormat& format, double* widened, double* out,
+                        const TWeightTable& table);
 };
 
 #define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                       \
-  ATTRIBUTES void NAME##Widen(const uint8_t* row, double* out, int count, const TPixelFormat& format) {           \
-    WidenRowImpl(row, out, count, format);                                                                        \
-  }                                                                                                               \
-  ATTRIBUTES void NAME##Reduce(const double* in, double* out, const TWeightTable& table) {                        \
-    ReduceRowImpl(in, out, table);                                                                                \
-  }                                                                                                               \
   ATTRIBUTES void NAME##Accumulate(int count, const double* const* rows, const float* w, int pixels, double* acc, \
                                    uint16_t* out, bool first, bool last) {                                        \
     AccumulateRowsImpl(count, rows, w, pixels, acc, out, first, last);                                            \
   }                                                                                                               \
-  constexpr TRowLoops NAME{NAME##Widen, NAME##Reduce, NAME##Accumulate};
+  ATTRIBUTES void NAME##ReduceSource(const uint8_t* row, int width, const TPixelFormat& format, double* widened,  \
+                                     double* out, const TWeightTable& table) {                                    \
+    ReduceSourceRowImpl(row, width, format, widened, out, table);                                                 \
+  }                                                                                                               \
+  constexpr TRowLoops NAME{NAME##Accumulate, NAME##ReduceSource};
 
 SCALORA_ROW_LOOPS(kBaselineLoops, )
 #ifdef SCALORA_HAS_AVX2_LOOPS
@@ -226,7 +272,7 @@ class TReducedRowCache {
         horizontal_(horizontal),
         row_channels_(static_cast<size_t>(horizontal.Size()) * 4),
         capacity_(capacity),
-        widened_(static_cast<size_t>(source.Width()) * 4),
+        widened_(source.Format().grey && !source.Format().alpha ? 0 : static_cast<size_t>(source.Width()) * 4),
         rows_(row_channels_ * capacity),
         tags_(capacity, -1) {}
 
@@ -234,8 +280,8 @@ class TReducedRowCache {
     const int slot = source_row % capacity_;
     double* row = rows_.data() + row_channels_ * slot;
     if (tags_[slot] != source_row) {
-      loops_.widen(source_.Row(source_row), widened_.data(), source_.Width(), source_.Format());
-      loops_.reduce(widened_.data(), row, horizontal_);
+      loops_.reduce_source(source_.Row(source_row), source_.Width(), source_.Format(), widened_.data(), row,
+                           horizontal_);
       tags_[slot] = source_row;
     }
     return row;
@@ -509,7 +555,7 @@ struct TStreamResampler::TState {
         horizontal(BuildWeightTable(source_width, d.Width(), kernel)),
         vertical(BuildWeightTable(source_height, d.Height(), kernel)),
         row_channels(static_cast<size_t>(d.Width()) * 4),
-        widened(static_cast<size_t>(source_width) * 4),
+        widened(f.grey && !f.alpha ? 0 : static_cast<size_t>(source_width) * 4),
         window(row_channels * vertical.taps),
         out(row_channels),
         acc(vertical.taps > 4 ? row_channels : 0) {}
@@ -558,8 +604,7 @@ void TStreamResampler::PushRow(const uint8_t* row) {
   // Rows above the next output row's window are needed by no output row:
   // the windows only move down.
   if (r < s.vertical.start[s.next_output]) return;
-  s.loops.widen(row, s.widened.data(), s.width, s.format);
-  s.loops.reduce(s.widened.data(), s.Slot(r), s.horizontal);
+  s.loops.reduce_source(row, s.width, s.format, s.widened.data(), s.Slot(r), s.horizontal);
   const int pixels = s.destination.Width();
   while (s.next_output < height && s.vertical.start[s.next_output] + taps - 1 <= r) {
     const int y = s.next_output++;
