@@ -139,6 +139,14 @@ class TImageTool {
   QString GetTagValue(int tag) const;
   // The absolute path to write the loaded, resized image to.
   QString GetTargetFileName() const;
+  // True when the name the pattern gives depends on the resized picture
+  // (its width or height), so it is known only once the file is decoded.
+  bool TargetNameNeedsPicture() const;
+  // The target GetTargetFileName will give for `fileName` once it has been
+  // loaded and resized, found from the file's name and format alone; empty
+  // when the name depends on the picture or the file's format is not known.
+  // Sets FileName and SourceFormat; decodes nothing.
+  QString TargetFileNameBeforeDecoding(const QString& fileName);
   // --- end of output naming ---
 
  private:
