@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
-#include <utility>
+
+#include "work_pool.h"
 
 // The vector helpers below are internal and always inlined, so the note that
 // 32-byte vectors pass differently with and without AVX does not apply.
@@ -336,29 +336,6 @@ class TBandWorker {
   std::vector<double> acc_;
 };
 
-// Joins the started threads however the caller leaves.
-class TThreadGroup {
- public:
-  explicit TThreadGroup(int capacity) { threads_.reserve(capacity); }
-  ~TThreadGroup() {
-    for (std::thread& t : threads_) t.join();
-  }
-  // False when the system refuses another thread; the caller then runs the
-  // work itself.
-  template <typename F>
-  bool Start(F&& work) {
-    try {
-      threads_.emplace_back(std::forward<F>(work));
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-
- private:
-  std::vector<std::thread> threads_;
-};
-
 constexpr int kMaxThreads = 4;
 // Below this many source plus destination pixels a second thread costs more
 // than it saves.
@@ -504,7 +481,7 @@ TWeightTable BuildWeightTable(int oldLength, int newLength, const TImageResample
 }
 
 void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel, int threads,
-                   size_t cacheBytes) {
+                   size_t cacheBytes, TWorkPool* pool) {
   if (!kernel) {
     ResampleNearest(source, destination);
     return;
@@ -534,7 +511,7 @@ void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const 
 
   std::vector<int> inline_bands{0};
   inline_bands.reserve(bands);
-  TThreadGroup group(bands);
+  TJobGroup group(pool);
   for (int b = 1; b < bands; ++b) {
     TBandWorker* worker = workers[b].get();
     const int y0 = band_start(b);

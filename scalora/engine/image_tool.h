@@ -19,6 +19,7 @@
 
 class QFile;
 class TGraphic;
+class TWorkPool;
 
 // The result of CalculateFit: the output canvas, the part of the source that
 // is used, and the rectangle of the canvas the resampled part fills.
@@ -101,8 +102,9 @@ class TImageTool {
   // Two-pass resample to newWidth x newHeight with the kernel `resampler`
   // (TImageResamplerKind, 0..5); leaves the image untouched when the size
   // does not change. Unknown kinds raise std::runtime_error.
+  // The bands of the resample run on `pool` when one is given.
   static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight,
-                       TImageResamplerKind resampler);
+                       TImageResamplerKind resampler, TWorkPool* pool = nullptr);
   static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler) {
     Resample(image, newWidth, newHeight, static_cast<TImageResamplerKind>(resampler));
   }
@@ -121,6 +123,10 @@ class TImageTool {
   // Counter, fit, crop, resample with the engine's kernel, pad; see
   // image_tool.cpp. Without an image only the counter moves.
   void Resize();
+
+  // The threads this tool's pictures are worked on with, kept from picture
+  // to picture (one tool serves one batch); started on first use.
+  TWorkPool& Pool();
 
   // The decoded image, or null when none is held.
   TImageBuffer* Image() { return image_.get(); }
@@ -152,6 +158,7 @@ class TImageTool {
  private:
   std::unique_ptr<TImageBuffer> image_;
   bool streamed_ = false;
+  std::unique_ptr<TWorkPool> pool_;
 
   void SaveReplacingLink(TGraphic& graphic, const QString& targetName);
   // Opens the file and picks its codec, setting FileName and SourceFormat.
