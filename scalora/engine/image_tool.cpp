@@ -10,12 +10,12 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "graphic.h"
 #include "image_error.h"
 #include "image_resampler.h"
+#include "jpeg_codec.h"
 #include "translation_hook.h"
 #include "work_pool.h"
 
@@ -157,7 +157,10 @@ class TStreamingResize : public TRowSink {
       rgba_.resize(static_cast<size_t>(crop.Width()) * 4);
       staged_ = std::make_unique<TImageBuffer>(crop.Width(), 1, format);
     }
-    if (std::thread::hardware_concurrency() > 1 && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+    // Only onto a core of its own: beside the decoder's thread and the jobs
+    // the decoder itself started, a third stage on two cores would only
+    // take turns with them.
+    if (pool_.Busy() + 2 <= UsableCores() && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
       ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
       ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
       worker_ = pool_.Start([this] { Work(); });
@@ -446,6 +449,7 @@ void TImageTool::LoadAndResize(const QString& fileName) {
   const std::unique_ptr<TGraphic> graphic = OpenSource(fileName, file);
   TStreamingResize streaming(*this, Pool());
   graphic->SetRowSink(&streaming);
+  if (auto* jpeg = dynamic_cast<TJpegCodec*>(graphic.get())) jpeg->SetWorkPool(&Pool());
   std::unique_ptr<TImageBuffer> decoded = graphic->Decode(file);
   if (streaming.Streamed()) {
     streamed_ = true;

@@ -4,14 +4,22 @@
 #include <system_error>
 #include <utility>
 
+#include <sched.h>
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 void TWorkPool::TJob::Wait() {
   std::unique_lock lock(mutex_);
   done_signal_.wait(lock, [this] { return done_; });
 }
 
 TWorkPool::TWorkPool(int maxThreads)
-    : max_threads_(maxThreads > 0 ? maxThreads
-                                  : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16)) {}
+    : max_threads_(maxThreads > 0 ? maxThreads : std::clamp(UsableCores(), 2, 16)) {}
 
 TWorkPool::~TWorkPool() {
   {
@@ -25,6 +33,11 @@ TWorkPool::~TWorkPool() {
 int TWorkPool::Threads() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(threads_.size());
+}
+
+int TWorkPool::Busy() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(threads_.size()) - idle_;
 }
 
 TWorkPool::THandle TWorkPool::Start(std::function<void()> work) {

@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+// The cores this process may run on (its affinity, as taskset sets it),
+// at least 1.
+int UsableCores();
+
 class TWorkPool {
  public:
   // One started job; Wait returns once it has run.
@@ -35,7 +39,7 @@ class TWorkPool {
   };
   using THandle = std::shared_ptr<TJob>;
 
-  // At most `maxThreads` threads (0: the machine's core count, within 2..16).
+  // At most `maxThreads` threads (0: the usable cores, within 2..16).
   explicit TWorkPool(int maxThreads = 0);
   // Waits for the running jobs and ends the threads.
   ~TWorkPool();
@@ -46,8 +50,9 @@ class TWorkPool {
   // no thread is free and the pool cannot grow.
   THandle Start(std::function<void()> work);
 
-  // Threads started so far.
+  // Threads started so far, and those running a job now.
   int Threads() const;
+  int Busy() const;
 
  private:
   void Loop();

@@ -5,17 +5,25 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "batch_test_support.h"
+#include "image_error.h"
 #include "image_tool.h"
+#include "jpeg_codec.h"
+#include "test_files.h"
 #include "work_pool.h"
 
 namespace {
 
+// The pools live on the heap, as the tool keeps its pool: a thread checker
+// confuses a lock on the stack with an earlier one at the same address.
 TEST(WorkPool, JobsRunOnThreadsKeptBetweenThem) {
-  TWorkPool pool(4);
+  const auto owned = std::make_unique<TWorkPool>(4);
+  TWorkPool& pool = *owned;
   int sum = 0;
   for (int i = 1; i <= 50; ++i) {
     const TWorkPool::THandle job = pool.Start([&sum, i] { sum += i; });
@@ -29,11 +37,16 @@ TEST(WorkPool, JobsRunOnThreadsKeptBetweenThem) {
 // Jobs that wait for each other all run at once; one more than the cap is
 // refused while they are busy, and taken once a thread is free again.
 TEST(WorkPool, AFullPoolRefusesWork) {
-  TWorkPool pool(3);
-  std::mutex mutex;
-  std::condition_variable changed;
-  int arrived = 0;
-  bool release = false;
+  const auto owned = std::make_unique<TWorkPool>(3);
+  TWorkPool& pool = *owned;
+  struct TMeeting {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    bool release = false;
+  };
+  const auto meeting = std::make_unique<TMeeting>();
+  auto& [mutex, changed, arrived, release] = *meeting;
   auto meet = [&] {
     std::unique_lock lock(mutex);
     ++arrived;
@@ -92,6 +105,39 @@ TEST(WorkPool, PicturesOfOneToolShareItsThreads) {
     tool.Resize();
   }
   EXPECT_EQ(tool.Pool().Threads(), threads);
+}
+
+// A large colour JPEG decoded with a pool (the entropy decoding on a thread
+// of its own where the machine has the cores) gives the pixels a single
+// decoder gives, and a cut file fails with the same message.
+TEST(WorkPool, JpegDecodedBesideItsEntropyDecoderIsIdentical) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.jpg"));
+  batch_test::WriteImage(path, 1500, 1100, imgJPG);
+  const QByteArray whole = test_files::ReadFile(path);
+  const auto owned = std::make_unique<TWorkPool>();
+  auto decode = [&](const QByteArray& bytes, TWorkPool* pool) {
+    TJpegCodec codec;
+    codec.SetWorkPool(pool);
+    return codec.DecodeBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+  };
+  const auto single = decode(whole, nullptr);
+  const auto split = decode(whole, owned.get());
+  ASSERT_EQ(split->Width(), single->Width());
+  for (int y = 0; y < single->Height(); ++y) {
+    ASSERT_EQ(std::memcmp(split->Row(y), single->Row(y), single->RowBytes()), 0) << "row " << y;
+  }
+  const QByteArray cut = whole.left(whole.size() / 2);
+  auto message = [&](TWorkPool* pool) {
+    try {
+      decode(cut, pool);
+    } catch (const EImageError& error) {
+      return error.Message();
+    }
+    return QString();
+  };
+  EXPECT_FALSE(message(nullptr).isEmpty());
+  EXPECT_EQ(message(owned.get()), message(nullptr));
 }
 
 }  // namespace
