@@ -9,9 +9,18 @@
 //    most twice as long);
 //  - the memory the list adds per row beyond the result set (target: under
 //    16 bytes);
+//  - a selection of all 1,000,000 results: selecting them and collecting
+//    their paths, showing their contents (the document looks every path up
+//    in the result set) and removing them once their files are gone (target:
+//    under 1 s each), against a plain scan of the rows per path on 1,000 of
+//    them, which is how long a look-up took before the set had an index;
 //  - the contents pane showing 10,000 matching lines: a screen repaint (the
 //    whole layout, the visible part drawn) and a drawing pass that draws
-//    every line onto an image.
+//    every line onto an image;
+//  - the print preview of 10,000 selected files with two matching lines
+//    each (target: within 5 s), against the same preview laid out the way it
+//    was before pages remembered where they begin (every page laid out again
+//    from the first entry) on 2,000 files.
 // Times are the measuring thread's CPU time (all the work measured runs on
 // the GUI thread), so that other work on a busy machine does not decide the
 // figures; on an idle machine they equal the wall time.
@@ -24,20 +33,25 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "contents_painter.h"
+#include "contents_printer.h"
 #include "contents_view.h"
 #include "file_list_view.h"
 #include "quorvel_doc.h"
+#include "remove_missing.h"
 #include "regex_matcher.h"
 #include "result_item.h"
 #include "result_set.h"
@@ -75,6 +89,48 @@ class Stopwatch {
 };
 
 double Ms(const Stopwatch& timer) { return timer.CpuMs(); }
+
+// Printing as it was: a counting pass, then each page laid out from the
+// first entry with the pages before it skipped.
+void PrintLayingOutFromTheStart(QPrinter& printer, const ContentsPrintJob& job) {
+  QPainter painter(&printer);
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const ContentsFonts fonts = MakeContentsFonts(job.baseFont, job.pointTenths, printer.logicalDpiY());
+  ContentsPass base;
+  const int margin = printer.logicalDpiX() / 2;
+  base.marginLeft = base.marginRight = base.marginTop = base.marginBottom = margin;
+  base.width = page.width() - 2 * margin;
+  base.height = page.height() - 2 * margin;
+  base.entries = job.entries;
+  base.contentsSearch = job.contentsSearch;
+  base.printing = true;
+  base.dpiX = printer.logicalDpiX();
+  ContentsPass counting = base;
+  counting.drawing = false;
+  RunContentsPass(painter, fonts, counting);
+  for (int number = 0; number < counting.pages; ++number) {
+    if (number > 0) printer.newPage();
+    ContentsPass pass = base;
+    pass.firstPage = number;
+    pass.pageLimit = number + 1;
+    pass.pageCount = counting.pages;
+    RunContentsPass(painter, fonts, pass);
+  }
+}
+
+// Wall time of one preview: the preview widget asks for every page, as the
+// preview dialog does when it opens.
+double PreviewWallMs(const std::function<void(QPrinter*)>& paint, int* pages) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  QPrintPreviewWidget preview(&printer);
+  QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, paint);
+  Stopwatch timer;
+  preview.updatePreview();
+  const double ms = timer.WallMs();
+  *pages = preview.pageCount();
+  return ms;
+}
 
 std::size_t HeapInUse() {
   malloc_trim(0);
@@ -260,6 +316,66 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  // --- a selection of every result --------------------------------------
+  {
+    auto list = std::make_unique<CFileListView>(document);
+    list->resize(900, 600);
+    list->show();
+    list->OnViewMessage(WM_SEARCH_NEWRESULTS, nullptr);
+    while (list->Model().rowCount() < results.Count()) app.processEvents();
+
+    // The look-up as it was: a scan of the rows for each path.
+    std::vector<ResultItem*> rows = results.CopyRange(0, results.Count());
+    Stopwatch timer;
+    constexpr int kScanned = 1000;
+    std::size_t found = 0;
+    for (int i = 0; i < kScanned; ++i) {
+      const std::string path = rows[rows.size() - 1 - static_cast<std::size_t>(i) * 997]->FullPath();
+      found += std::find_if(rows.begin(), rows.end(), [&](const ResultItem* item) {
+                 const std::string& folder = item->Folder();
+                 return path.size() == folder.size() + item->Name().size() &&
+                        std::string_view(path).substr(0, folder.size()) == folder &&
+                        std::string_view(path).substr(folder.size()) == item->Name();
+               }) != rows.end();
+    }
+    const double perPathScanMs = Ms(timer) / kScanned;
+    rows.clear();
+
+    timer.start();
+    list->selectAll();
+    const std::vector<std::string> paths = list->SelectedPaths();
+    const double selectMs = Ms(timer);
+    timer.start();
+    const bool shownAll = document.ShowContents(paths);
+    const double showMs = Ms(timer);
+    std::printf("selection: %zu paths, all shown: %s (%zu found by scanning)\n", paths.size(), shownAll ? "yes" : "no",
+                found);
+    std::printf("a plain scan of the rows per path: %.2f ms per path, %.0f s for the whole selection\n", perPathScanMs,
+                perPathScanMs * static_cast<double>(paths.size()) / 1000);
+    Report("select all 1,000,000 rows and collect their paths (ms)", selectMs, "ms", 1000, true);
+    Report("show the contents of the 1,000,000 selected (ms)", showMs, "ms", 1000, true);
+    allMet = allMet && selectMs < 1000 && showMs < 1000 && shownAll;
+
+    // Taking the selection out as a delete does once the files are gone
+    // (none of the bench's paths exists). The list leaves with its rows
+    // first: what is measured is the result set's part.
+    list.reset();
+    timer.start();
+    int told = 0;
+    const int removed = RemoveMissing(results, paths, [&](std::string_view) { ++told; });
+    // The files are checked on several threads: the window waits for the
+    // wall time.
+    const double removeMs = timer.WallMs();
+    timer.start();
+    results.CopyRange(0, 1);
+    const double sweepMs = Ms(timer);
+    const int left = results.Count();
+    std::printf("removed %d results (%d told), %d left; the sweep of the emptied rows took %.0f ms\n", removed, told,
+                left, sweepMs);
+    Report("remove the 1,000,000 selected results, wall time (ms)", removeMs, "ms", 1000, true);
+    allMet = allMet && removeMs < 1000 && removed == kResults;
+  }
+
   // --- contents pane -----------------------------------------------------
   {
     QTemporaryDir dir;
@@ -334,6 +450,47 @@ int main(int argc, char* argv[]) {
       RunContentsPass(painter, fonts, pass);
     }
     std::printf("drawing pass drawing all 10,000 lines onto an image: %.2f ms per pass\n", Ms(timer) / kRounds);
+  }
+  // --- print preview -----------------------------------------------------
+  {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("two.txt")));
+    if (!file.open(QIODevice::WriteOnly)) return 2;
+    file.write("premiere ligne avec le mot cherche\nrien\nseconde ligne avec le mot cherche, un peu plus longue\n");
+    file.close();
+    FileResult scanned(QFile::encodeName(dir.path()).toStdString() + "/", "two.txt",
+                       static_cast<std::uint64_t>(file.size()), FileTimeFromUnix(1'700'000'000, 0));
+    RegexMatcher matcher;
+    matcher.SetExpression(QStringLiteral("mot"), false);
+    SearchCriteria criteria;
+    criteria.containingEnabled = true;
+    scanned.RescanContents(matcher, &criteria);
+    std::vector<std::unique_ptr<ResultItem>> owned;
+    for (int i = 0; i < 10'000; ++i) owned.push_back(scanned.Clone());
+    std::vector<ResultItem*> all;
+    for (const auto& item : owned) all.push_back(item.get());
+    const std::vector<ResultItem*> fewer(all.begin(), all.begin() + 2'000);
+
+    const auto jobOf = [](const std::vector<ResultItem*>& entries) {
+      return ContentsPrintJob{
+          .entries = &entries, .contentsSearch = true, .baseFont = QFont(QStringLiteral("DejaVu Sans"))};
+    };
+    int pages = 0;
+    const double previewMs = PreviewWallMs([&](QPrinter* printer) { PrintContents(*printer, jobOf(all)); }, &pages);
+    int fewerPages = 0;
+    const double fewerMs =
+        PreviewWallMs([&](QPrinter* printer) { PrintContents(*printer, jobOf(fewer)); }, &fewerPages);
+    int oldPages = 0;
+    const double oldMs =
+        PreviewWallMs([&](QPrinter* printer) { PrintLayingOutFromTheStart(*printer, jobOf(fewer)); }, &oldPages);
+    std::printf(
+        "print preview of 2,000 files, %d pages: %.0f ms; laid out from the start for every page: %d pages, "
+        "%.0f ms (%.1f x)\n",
+        fewerPages, fewerMs, oldPages, oldMs, oldMs / fewerMs);
+    char label[100];
+    std::snprintf(label, sizeof label, "print preview of 10,000 files, %d pages, wall time (ms)", pages);
+    Report(label, previewMs, "ms", 5000, true);
+    allMet = allMet && previewMs < 5000 && oldPages == fewerPages;
   }
   return allMet ? 0 : 1;
 }

@@ -55,11 +55,6 @@ bool PollUntil(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-QString SecondsText(int timeout_ms) {
-  return QString::number(timeout_ms / 1000.0, 'g', 3) +
-         (timeout_ms == 1000 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
-}
-
 // One place to connect to: a socket address and how to name it in a message.
 struct Endpoint {
   sockaddr_storage address{};
@@ -156,6 +151,11 @@ QString AddressValue(const QString& entry, const QString& key) {
 }
 
 }  // namespace
+
+QString SecondsText(int timeout_ms) {
+  return QString::number(timeout_ms / 1000.0, 'g', 3) +
+         (timeout_ms == 1000 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+}
 
 QString ProbeDBusAddress(const QString& address, int timeout_ms) {
   if (address.isEmpty()) return QStringLiteral("no bus address");

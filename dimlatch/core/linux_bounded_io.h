@@ -13,6 +13,9 @@
 
 namespace dimlatch {
 
+// "2 seconds", "1 second", "0.5 seconds": how the waits are named in messages.
+QString SecondsText(int timeout_ms);
+
 // Both return an empty text when the server answered in time, else why not.
 QString ProbeDBusAddress(const QString& address, int timeout_ms);
 QString ProbeXDisplay(const QString& display, int timeout_ms);

@@ -1,11 +1,9 @@
 #include "linux_desktop_platform.h"
 
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QVariant>
+#include <QStringList>
+#include <chrono>
 
 #include "linux_bounded_io.h"
 
@@ -53,62 +51,44 @@ RequestResult Refused(const QStringList& reasons) { return RequestResult::Refuse
 
 }  // namespace
 
-LinuxDesktopPlatform::~LinuxDesktopPlatform() {
-  for (Bus* bus : {&session_, &system_}) {
-    if (bus->connection) {
-      bus->connection.reset();
-      QDBusConnection::disconnectFromBus(bus->connection_name);
-    }
-  }
-}
+LinuxDesktopPlatform::LinuxDesktopPlatform()
+    : session_{"session bus", SessionBusAddress(), nullptr, {}},
+      system_{"system bus", SystemBusAddress(), nullptr, {}} {}
 
-bool LinuxDesktopPlatform::Connect(Bus& bus, const QString& address) {
+bool LinuxDesktopPlatform::Connect(Bus& bus) {
   if (bus.connection) return true;
   if (!bus.failure.isEmpty()) return false;
+  const QString& address = bus.address;
   if (address.isEmpty()) {
     bus.failure = QStringLiteral("no address");
     return false;
   }
-  // libdbus waits for the daemon's handshake without a limit; the probe
-  // makes sure a daemon is there and answering before it is handed over.
+  // libdbus connects the socket with a blocking call; the probe makes sure a
+  // daemon accepts and answers before the address is handed over.
   const QString probe = ProbeDBusAddress(address, kConnectTimeoutMs);
   if (!probe.isEmpty()) {
     bus.failure = probe;
     return false;
   }
-  QDBusConnection connection = QDBusConnection::connectToBus(address, bus.connection_name);
-  if (!connection.isConnected()) {
-    bus.failure = connection.lastError().message();
-    if (bus.failure.isEmpty()) bus.failure = QStringLiteral("cannot connect");
-    QDBusConnection::disconnectFromBus(bus.connection_name);
-    return false;
-  }
-  bus.connection = connection;
-  return true;
+  bus.connection = BusConnection::Open(address, kConnectTimeoutMs, &bus.failure);
+  return bus.connection != nullptr;
 }
 
 QString LinuxDesktopPlatform::Call(Bus& bus, const DBusTarget& target, const char* method,
-                                   const QVariantList& arguments) {
-  const QString address = &bus == &session_ ? SessionBusAddress() : SystemBusAddress();
-  if (!Connect(bus, address)) return QLatin1String(bus.label) + QStringLiteral(": ") + bus.failure;
-  QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(target.service), QLatin1String(target.path),
-                                                        QLatin1String(target.interface), QLatin1String(method));
-  message.setArguments(arguments);
-  const QDBusMessage reply = bus.connection->call(message, QDBus::Block, kCallTimeoutMs);
-  if (reply.type() == QDBusMessage::ReplyMessage) return {};
-  const QString error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-  if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-      reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
-      reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Disconnected")) {
+                                   const std::vector<BusArgument>& arguments) {
+  if (!Connect(bus)) return QLatin1String(bus.label) + QStringLiteral(": ") + bus.failure;
+  const BusCallResult result =
+      bus.connection->Call(target.service, target.path, target.interface, method, arguments, kCallTimeoutMs);
+  if (result.answered) return {};
+  if (result.connection_lost) {
     // A daemon that stopped answering is not asked again.
-    bus.failure = error;
+    bus.failure = result.error;
     bus.connection.reset();
-    QDBusConnection::disconnectFromBus(bus.connection_name);
   }
-  return QLatin1String(target.service) + QStringLiteral(": ") + error;
+  return QLatin1String(target.service) + QStringLiteral(": ") + result.error;
 }
 
-RequestResult LinuxDesktopPlatform::CallScreenSavers(const char* method, const QVariantList& arguments,
+RequestResult LinuxDesktopPlatform::CallScreenSavers(const char* method, const std::vector<BusArgument>& arguments,
                                                      QStringList& reasons) {
   for (const SaverTarget& saver : kScreenSavers) {
     const QString reason = Call(session_, {saver.service, saver.path, saver.interface}, method, arguments);
@@ -190,8 +170,7 @@ RequestResult LinuxDesktopPlatform::SetMonitorPower(MonitorPower power) {
   static constexpr DBusTarget kMutter = {"org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
                                          "org.freedesktop.DBus.Properties"};
   reason = Call(session_, kMutter, "Set",
-                {QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("PowerSaveMode"),
-                 QVariant::fromValue(QDBusVariant(mode))});
+                {std::string("org.gnome.Mutter.DisplayConfig"), std::string("PowerSaveMode"), BusVariantInt{mode}});
   if (reason.isEmpty()) return RequestResult::Accepted();
   if (!reasons.contains(reason)) reasons << reason;
 
@@ -206,6 +185,30 @@ RequestResult LinuxDesktopPlatform::SetMonitorPower(MonitorPower power) {
   if (reason.isEmpty()) return RequestResult::Accepted();
   reasons << reason;
   return Refused(reasons);
+}
+
+void KeepToolkitOffAnUnansweringSessionBus(int timeout_ms) {
+  const QString address = SessionBusAddress();
+  if (address.isEmpty()) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto left_ms = [deadline] {
+    return static_cast<int>(
+        std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+  };
+  QString reason = ProbeDBusAddress(address, timeout_ms);
+  if (reason.isEmpty()) {
+    const std::unique_ptr<BusConnection> connection = BusConnection::Open(address, left_ms(), &reason);
+    if (connection) {
+      const BusCallResult result =
+          connection->Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                           {std::string("org.a11y.Bus")}, left_ms());
+      if (!result.answered) reason = result.error;
+    }
+  }
+  // An address of no known kind: libdbus refuses it at once, and does not
+  // fall back to starting a bus of its own as it would without any address.
+  if (!reason.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", "none:");
 }
 
 }  // namespace dimlatch

@@ -1,5 +1,7 @@
 // Runs the built program the way a script would: no display, a private
-// session bus with a stand-in screen saver service.
+// session bus with a stand-in screen saver service, or stand-ins for a bus
+// and a display that have stopped answering. The panel is started the same
+// way on a virtual X server.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,8 +16,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "command_line.h"
 
@@ -137,6 +144,90 @@ class SilentSocket {
   bool ok_ = false;
 };
 
+// A session bus that takes every client through authentication and then
+// never answers (tests/helpers/silent_bus.cpp).
+class SilentBus {
+ public:
+  SilentBus() {
+    server_.start(QStringLiteral(SILENT_BUS_BIN), {dir_.filePath(QStringLiteral("bus"))});
+    ready_ = server_.waitForReadyRead(10000) && server_.readLine().trimmed() == "ready";
+  }
+  ~SilentBus() {
+    server_.closeWriteChannel();  // its end
+    if (!server_.waitForFinished(5000)) {
+      server_.kill();
+      server_.waitForFinished();
+    }
+  }
+  bool ready() const { return ready_; }
+  QString address() const { return QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("bus")); }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess server_;
+  bool ready_ = false;
+};
+
+// An X server of the test's own, on the first free display number.
+class VirtualXServer {
+ public:
+  VirtualXServer() {
+    server_.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
+    if (server_.waitForStarted() && server_.waitForReadyRead(20000)) {
+      display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+    }
+  }
+  ~VirtualXServer() {
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) {
+      server_.kill();
+      server_.waitForFinished();
+    }
+  }
+  QString display() const { return display_; }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+// Replies of xcb are malloc'd.
+template <typename Reply>
+std::unique_ptr<Reply, decltype(&std::free)> Owned(Reply* reply) {
+  return {reply, &std::free};
+}
+
+xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
+  const auto reply =
+      Owned(xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// True when a top-level window titled "Dimlatch" is mapped and viewable.
+bool PanelIsViewable(xcb_connection_t* x) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+  const xcb_atom_t net_wm_name = Atom(x, "_NET_WM_NAME");
+  const xcb_atom_t utf8_string = Atom(x, "UTF8_STRING");
+  const auto tree = Owned(xcb_query_tree_reply(x, xcb_query_tree(x, screen->root), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const auto attributes =
+        Owned(xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    const auto title =
+        Owned(xcb_get_property_reply(x, xcb_get_property(x, 0, children[i], net_wm_name, utf8_string, 0, 64), nullptr));
+    if (title && std::string(static_cast<const char*>(xcb_get_property_value(title.get())),
+                             static_cast<std::size_t>(xcb_get_property_value_length(title.get()))) == "Dimlatch") {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Writes an executable stand-in for kscreen-doctor into dir/bin: it records
 // its process id in dir/helper.pid and then runs body.
 QString WriteKScreenDoctor(const QTemporaryDir& dir, const QByteArray& body) {
@@ -152,15 +243,20 @@ QString WriteKScreenDoctor(const QTemporaryDir& dir, const QByteArray& body) {
 
 constexpr qint64 kFewSecondsMs = 15000;
 
+// Starts the stand-in saver (tests/helpers/fake_screensaver.cpp) on the bus;
+// true once it owns its name.
+bool StartSaver(QProcess& saver, const PrivateBus& bus, const QStringList& arguments) {
+  saver.setProcessEnvironment(HeadlessEnvironment(bus.address()));
+  saver.start(QStringLiteral(FAKE_SCREENSAVER_BIN), arguments);
+  return saver.waitForReadyRead(10000) && saver.readLine().trimmed() == "ready";
+}
+
 TEST(CommandLineEndToEnd, LocksThenStartsTheSaverHalfASecondLater) {
   PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   const QString log_path = bus.TempPath("calls.log");
   QProcess saver;
-  saver.setProcessEnvironment(HeadlessEnvironment(bus.address()));
-  saver.start(QStringLiteral(FAKE_SCREENSAVER_BIN), {log_path});
-  ASSERT_TRUE(saver.waitForReadyRead(10000));
-  ASSERT_EQ(saver.readLine().trimmed(), "ready");
+  ASSERT_TRUE(StartSaver(saver, bus, {log_path}));
 
   const RunResult run = RunDimlatch({QStringLiteral("-ld"), QStringLiteral("-AS")}, bus.address());
   saver.kill();
@@ -204,6 +300,137 @@ TEST(CommandLineEndToEnd, LockEndsWithStatus1WhenTheBusAcceptsButNeverAnswers) {
   EXPECT_TRUE(run.err.startsWith("dimlatch: the session was not locked: session bus: ")) << run.err.constData();
   EXPECT_TRUE(run.err.contains("system bus: ")) << run.err.constData();
   EXPECT_TRUE(run.err.contains("did not answer within 2 seconds")) << run.err.constData();
+}
+
+// libdbus waited 25 s for the answer to Hello and then aborted the process,
+// as a private connection was dropped without being closed.
+TEST(CommandLineEndToEnd, EveryOptionEndsWithStatus1WhenTheBusAuthenticatesAndThenStaysSilent) {
+  SilentBus bus;
+  ASSERT_TRUE(bus.ready());
+  QTemporaryDir empty;
+  QProcessEnvironment env = HeadlessEnvironment(bus.address());
+  env.insert(QStringLiteral("PATH"), empty.path());
+  const QByteArray silent = "session bus: did not answer within 2 seconds";
+  const struct {
+    const char* option;
+    QByteArray message;
+  } cases[] = {
+      {"-ld", "dimlatch: the session was not locked: " + silent + "; system bus: did not answer within 2 seconds\n"},
+      {"-as", "dimlatch: the screen saver was not started: " + silent + "; X display: DISPLAY is not set\n"},
+      {"-ms", "dimlatch: the monitor was not put into standby: X display: DISPLAY is not set; " + silent +
+                  "; kscreen-doctor: not installed\n"},
+      {"-mo", "dimlatch: the monitor was not switched off: X display: DISPLAY is not set; " + silent +
+                  "; kscreen-doctor: not installed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const RunResult run = RunDimlatch({QLatin1String(c.option)}, env);
+    EXPECT_EQ(run.exit_code, 1) << run.err.constData();
+    EXPECT_LT(run.elapsed_ms, kFewSecondsMs);
+    EXPECT_EQ(run.err, c.message);
+  }
+}
+
+// A saver that takes the call and never answers costs the call's wait, once:
+// the bus is not asked again in that run.
+TEST(CommandLineEndToEnd, ASaverThatNeverAnswersCostsOneCallWait) {
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+  const QString log_path = bus.TempPath("calls.log");
+  QProcess saver;
+  ASSERT_TRUE(StartSaver(saver, bus, {log_path, QStringLiteral("hang")}));
+
+  const RunResult run = RunDimlatch({QStringLiteral("-ld")}, bus.address());
+  saver.kill();
+  saver.waitForFinished();
+  EXPECT_EQ(run.exit_code, 1) << run.err.constData();
+  EXPECT_LT(run.elapsed_ms, kFewSecondsMs);
+  EXPECT_TRUE(run.err.startsWith(
+      "dimlatch: the session was not locked: org.freedesktop.ScreenSaver: did not answer within 5 seconds; "
+      "org.freedesktop.login1: "))
+      << run.err.constData();
+  QFile log(log_path);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll().count('\n'), 1) << "the saver was asked once";
+}
+
+// Starts the panel on the display with the bus as its session bus; the
+// milliseconds until it was shown, or -1 when it was not within 30 s.
+qint64 StartPanel(QProcess& panel, const QString& display_name, const QString& bus_address) {
+  xcb_connection_t* display = xcb_connect(display_name.toLocal8Bit().constData(), nullptr);
+  if (xcb_connection_has_error(display) != 0) {
+    xcb_disconnect(display);
+    return -1;
+  }
+  QProcessEnvironment env = HeadlessEnvironment(bus_address);
+  env.insert(QStringLiteral("DISPLAY"), display_name);
+  panel.setProcessEnvironment(env);
+  QElapsedTimer clock;
+  clock.start();
+  panel.start(QStringLiteral(DIMLATCH_BIN), QStringList());
+  bool shown = false;
+  while (!shown && clock.elapsed() < 30000 && panel.state() != QProcess::NotRunning) {
+    shown = PanelIsViewable(display);
+    if (!shown) panel.waitForFinished(20);
+  }
+  xcb_disconnect(display);
+  return shown ? clock.elapsed() : -1;
+}
+
+// The process ids of the bus's clients, as the daemon tells them.
+QList<qint64> BusClientProcesses(const QString& address) {
+  const auto ask = [&address](const QStringList& call) {
+    QProcess send;
+    send.setProcessEnvironment(HeadlessEnvironment(address));
+    send.start(QStringLiteral("dbus-send"),
+               QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")} +
+                   call);
+    send.waitForFinished(5000);
+    return send.readAllStandardOutput();
+  };
+  QList<qint64> processes;
+  for (const QByteArray& line : ask({QStringLiteral("org.freedesktop.DBus.ListNames")}).split('\n')) {
+    const QByteArray name = line.trimmed();
+    if (!name.startsWith("string \":")) continue;
+    const QByteArray reply = ask({QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+                                  QStringLiteral("string:") + QString::fromLatin1(name.mid(8).chopped(1))});
+    const qsizetype at = reply.indexOf("uint32 ");
+    if (at >= 0) processes << reply.mid(at + 7).trimmed().toLongLong();
+  }
+  return processes;
+}
+
+// The toolkit's accessibility bridge registers with the session bus while
+// the panel's widgets are made; on a bus that never answered, the panel
+// showed after 25 s.
+TEST(PanelEndToEnd, AppearsAtOnceWhenTheBusAuthenticatesAndThenStaysSilent) {
+  VirtualXServer x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+  SilentBus bus;
+  ASSERT_TRUE(bus.ready());
+  QProcess panel;
+  const qint64 shown_ms = StartPanel(panel, x.display(), bus.address());
+  EXPECT_GE(shown_ms, 0) << panel.readAllStandardError().constData();
+  EXPECT_LT(shown_ms, 5000);
+  EXPECT_EQ(panel.state(), QProcess::Running) << "the panel waits for the user";
+  panel.kill();
+  panel.waitForFinished();
+}
+
+// On a bus that answers, the toolkit stays on it (and so do screen readers).
+TEST(PanelEndToEnd, KeepsTheToolkitOnABusThatAnswers) {
+  VirtualXServer x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+  QProcess panel;
+  const qint64 shown_ms = StartPanel(panel, x.display(), bus.address());
+  EXPECT_GE(shown_ms, 0) << panel.readAllStandardError().constData();
+  EXPECT_LT(shown_ms, 5000);
+  EXPECT_TRUE(BusClientProcesses(bus.address()).contains(panel.processId()));
+  panel.kill();
+  panel.waitForFinished();
 }
 
 TEST(CommandLineEndToEnd, LockEndsWithStatus1WhenTheBusDaemonIsStopped) {

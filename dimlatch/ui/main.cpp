@@ -16,6 +16,10 @@
 
 namespace {
 
+// How long the session bus may take to answer the toolkit's first questions
+// before the panel starts without it.
+constexpr int kToolkitBusCheckMs = 500;
+
 bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 void WriteError(const QString& text) {
@@ -64,6 +68,8 @@ int main(int argc, char* argv[]) {
     return dimlatch::RunCommandLine(raw_text, actions, messages, WriteError);
   }
 
+  // The panel appears at once however the session bus behaves.
+  dimlatch::KeepToolkitOffAnUnansweringSessionBus(kToolkitBusCheckMs);
   QApplication app(argc, argv);
   dimlatch::MessageBoxes messages;
   dimlatch::FrmMain window(actions, messages);

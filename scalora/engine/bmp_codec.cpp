@@ -1,5 +1,6 @@
 #include "bmp_codec.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <algorithm>
 #include <array>
@@ -280,6 +281,15 @@ void ReadRows(const uint8_t* pixels, uint64_t stride, const TBmpHeader& h, TPixe
   }
 }
 
+// Why a write failed. A file that took part of a block before the disk
+// filled up is reported without a reason ("Unknown error"); writing what
+// is left of the block once more makes the system name it ("No space left
+// on device"), as the other formats' messages do.
+QString WriteFailure(QIODevice& stream) {
+  if (auto* file = qobject_cast<QFileDevice*>(&stream)) file->flush();
+  return stream.errorString();
+}
+
 }  // namespace
 
 bool TBmpCodec::IsSignature(const uint8_t* head, size_t) const {
@@ -363,7 +373,7 @@ void TBmpCodec::Encode(const TImageBuffer& image, QIODevice& stream) {
   }
   auto write = [&stream](const uint8_t* bytes, size_t count) {
     if (stream.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count)) != static_cast<qint64>(count)) {
-      throw EImageError(QStringLiteral("Cannot write BMP data: %1").arg(stream.errorString()));
+      throw EImageError(QStringLiteral("Cannot write BMP data: %1").arg(WriteFailure(stream)));
     }
   };
   write(header.data(), header.size());

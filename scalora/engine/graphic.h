@@ -32,6 +32,22 @@ class TRowSink {
   virtual void RowsDone(TImageBuffer& image, int end) = 0;
 };
 
+// Interleaved RGB or RGBA rows at 8 or 16 bits per sample (16-bit samples
+// in host byte order), the layout the WebP, AVIF and HEIF libraries hand
+// pixels over in.
+struct TInterleavedRows {
+  uint8_t* pixels = nullptr;
+  size_t stride = 0;  // bytes from one row to the next
+  int depth = 8;      // 8 or 16
+  bool alpha = false;
+};
+
+// Copies rows laid out like `image`'s own (RGB or RGBA at its depth) into it.
+void ImportInterleavedRows(const uint8_t* pixels, size_t stride, TImageBuffer& image);
+// Writes `image`, any pixel format, into `rows`: grey becomes RGB, 16-bit
+// samples are narrowed for 8-bit rows, alpha is dropped or set opaque.
+void ExportInterleavedRows(const TImageBuffer& image, const TInterleavedRows& rows);
+
 class TGraphic {
  public:
   virtual ~TGraphic();

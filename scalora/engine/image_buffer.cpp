@@ -116,6 +116,7 @@ TImageBuffer::TImageBuffer(int width, int height, TPixelFormat format)
 
 TImageBuffer::TImageBuffer(const TImageBuffer& other)
     : icc_profile(other.icc_profile),
+      cicp(other.cicp),
       width_(other.width_),
       height_(other.height_),
       format_(other.format_),

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "image_types.h"
+
 struct TPixel16 {
   uint16_t r;
   uint16_t g;
@@ -107,6 +109,9 @@ class TImageBuffer {
   // The embedded ICC colour profile of the source, carried unchanged to
   // encoders that can hold one. Empty when there is none.
   QByteArray icc_profile;
+  // The source's CICP colour description, carried like the profile to
+  // encoders that can hold one.
+  TCicp cicp;
 
  private:
   int width_;

@@ -66,6 +66,11 @@ int ReadExifOrientation(const uint8_t* data, size_t size) {
   return ReadTiffOrientation(data + 6, size - 6);
 }
 
+int ReadExifBlockOrientation(const uint8_t* data, size_t size) {
+  if (data != nullptr && size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) return ReadExifOrientation(data, size);
+  return ReadTiffOrientation(data, size);
+}
+
 int ReadTiffOrientation(const uint8_t* tiff, size_t tiff_size) {
   if (tiff == nullptr || tiff_size < 8) return 1;
   bool little;
@@ -100,6 +105,7 @@ void ApplyImageOrientation(std::unique_ptr<TImageBuffer>& image, int orientation
   const int h = swaps ? image->Width() : image->Height();
   auto result = std::make_unique<TImageBuffer>(w, h, image->Format());
   result->icc_profile = image->icc_profile;
+  result->cicp = image->cicp;
   switch (image->Format().BytesPerPixel()) {
     case 1: Transform<1>(*image, *result, orientation); break;
     case 2: Transform<2>(*image, *result, orientation); break;

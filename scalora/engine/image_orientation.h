@@ -21,6 +21,10 @@ int ReadExifOrientation(const uint8_t* data, size_t size);
 // chunk holds it.
 int ReadTiffOrientation(const uint8_t* data, size_t size);
 
+// The same for an EXIF block as WebP and AVIF files hold it: with or without
+// the "Exif\0\0" prefix before the TIFF structure.
+int ReadExifBlockOrientation(const uint8_t* data, size_t size);
+
 // Replaces `image` by its upright form for `orientation`; values outside
 // 2..8 leave it untouched. The pixel format and ICC profile are kept.
 void ApplyImageOrientation(std::unique_ptr<TImageBuffer>& image, int orientation);

@@ -121,6 +121,7 @@ class TStreamingResize : public TRowSink {
     if (failure_) std::rethrow_exception(failure_);
     if (!stream_->Finished()) throw std::logic_error("Internal error: rows missing from a streamed resample");
     destination_->icc_profile = decoded.icc_profile;
+    destination_->cicp = decoded.cicp;
     TImageTool::CropAndPad(destination_, fit_result_.canvasSize.width, fit_result_.canvasSize.height,
                            fit_result_.placeRect.left, fit_result_.placeRect.top,
                            TRect{0, 0, destination_->Width(), destination_->Height()}, background_);
@@ -370,6 +371,7 @@ void TImageTool::CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, 
 
   auto result = std::make_unique<TImageBuffer>(newWidth, newHeight, source.Format());
   result->icc_profile = source.icc_profile;
+  result->cicp = source.cicp;
   // A new buffer is zeroed, which is what a fully transparent black stores.
   if (background.r || background.g || background.b || background.a) {
     std::vector<TPixel16> fill(newWidth, background);
@@ -412,6 +414,7 @@ void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, in
   const std::unique_ptr<TImageResampler> kernel = CreateImageResampler(resampler);
   auto result = std::make_unique<TImageBuffer>(newWidth, newHeight, image->Format());
   result->icc_profile = image->icc_profile;
+  result->cicp = image->cicp;
   ResampleImage(*image, *result, kernel.get(), 0, 0, pool);
   image = std::move(result);
 }

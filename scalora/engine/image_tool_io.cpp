@@ -58,7 +58,7 @@ void TImageTool::LoadFromFile(const QString& fileName) {
 
 void TImageTool::SaveToFile(const QString& targetName) {
   if (Image() == nullptr) throw EImageError(TranslateText("uimagetools.snoimagetosave", "No image to save"));
-  const int tag = OutputFormat != imgNone ? OutputFormat : SourceFormat;
+  const int tag = TKnownImageFormats::Instance().EffectiveOutputFormat(OutputFormat, SourceFormat);
   const std::unique_ptr<TGraphic> graphic = TKnownImageFormats::Instance().CreateGraphic(tag);
   if (!graphic) ThrowNoClass(tag);
   graphic->SetQuality(JpegQualityFactor(JpegQuality));

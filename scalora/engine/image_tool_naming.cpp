@@ -108,7 +108,7 @@ QString TImageTool::GetTargetFileName() const {
   target = path_rules::Normalise(target);
 
   if (!path_rules::Extension(target).isEmpty()) return target;
-  const int effective_format = OutputFormat != imgNone ? OutputFormat : SourceFormat;
+  const int effective_format = TKnownImageFormats::Instance().EffectiveOutputFormat(OutputFormat, SourceFormat);
   const QString source_extension = path_rules::Extension(FileName);
   if (effective_format == SourceFormat && !source_extension.isEmpty()) return target + source_extension;
   return target + TKnownImageFormats::Instance().GetDefaultExtension(effective_format);

@@ -25,8 +25,23 @@ enum TImageFormatTag : int32_t {
   imgPNG = 3,
   imgJPG = 4,
   imgTIF = 5,
+  imgWEBP = 6,
+  imgAVIF = 7,
+  imgHEIC = 8,  // read only
 };
 
 // BackgroundColor value meaning "no background" (the empty colour entry);
 // any other value is a 24-bit colour laid out 0x00BBGGRR.
 inline constexpr uint32_t kNoBackgroundColor = 0x1FFFFFFF;
+
+// The colour description of a picture in the coding-independent code points
+// of ITU-T H.273, as AVIF and HEIF files carry it instead of (or besides) an
+// ICC profile. Pixels in the engine are RGB already, so only the primaries
+// and the transfer function still matter; 2 means unspecified.
+struct TCicp {
+  uint16_t primaries = 2;
+  uint16_t transfer = 2;
+
+  bool IsSpecified() const { return primaries != 2 || transfer != 2; }
+  friend bool operator==(const TCicp&, const TCicp&) = default;
+};

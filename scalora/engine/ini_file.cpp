@@ -1,11 +1,17 @@
 #include "ini_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <array>
+
+#include <sys/stat.h>
+
+#include "file_system.h"
+#include "regular_file.h"
 
 namespace {
 
@@ -35,17 +41,12 @@ QString TIniFile::DecodeText(const QByteArray& data) {
 
 bool TIniFile::Load(const QString& fileName, QString* error) {
   sections_.clear();
-  const auto fail = [error](const QString& reason) {
+  QByteArray data;
+  QString reason;
+  if (!ReadRegularFile(fileName, kMaxIniFileBytes, data, reason)) {
     if (error != nullptr) *error = reason;
     return false;
-  };
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-  const QString too_large = QStringLiteral("The file is larger than %1 bytes").arg(kMaxIniFileBytes);
-  if (file.size() > kMaxIniFileBytes) return fail(too_large);
-  const QByteArray data = file.read(kMaxIniFileBytes + 1);
-  if (file.error() != QFileDevice::NoError) return fail(file.errorString());
-  if (data.size() > kMaxIniFileBytes) return fail(too_large);
+  }
   Parse(data);
   return true;
 }
@@ -55,7 +56,12 @@ void TIniFile::Parse(const QByteArray& data) {
   QString text = DecodeText(data);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  TSection* current = nullptr;
+  // Names by their case-folded form, so that a file of many sections or
+  // keys is read in time linear in its size.
+  QHash<QString, size_t> section_index;
+  std::vector<QSet<QString>> keys_seen;
+  size_t current = 0;
+  bool in_section = false;
   for (const QStringView raw_line : QStringView(text).split(QLatin1Char('\n'))) {
     const QStringView line = raw_line.trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
@@ -63,22 +69,27 @@ void TIniFile::Parse(const QByteArray& data) {
       qsizetype close = line.indexOf(QLatin1Char(']'));
       if (close < 0) close = line.size();
       const QString name = line.mid(1, close - 1).trimmed().toString();
-      current = FindSection(name);
-      if (current == nullptr) {
+      const QString folded = name.toCaseFolded();
+      const auto found = section_index.constFind(folded);
+      if (found != section_index.constEnd()) {
+        current = *found;
+      } else {
+        current = sections_.size();
+        section_index.insert(folded, current);
         sections_.push_back(TSection{name, {}});
-        current = &sections_.back();
+        keys_seen.emplace_back();
       }
+      in_section = true;
       continue;
     }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (current == nullptr || equals < 0) continue;
+    if (!in_section || equals < 0) continue;
     const QString key = line.left(equals).trimmed().toString();
     if (key.isEmpty()) continue;
-    bool known = false;
-    for (const TEntry& entry : current->entries) {
-      if (entry.key.compare(key, Qt::CaseInsensitive) == 0) known = true;
-    }
-    if (!known) current->entries.push_back(TEntry{key, line.mid(equals + 1).trimmed().toString()});
+    const QString folded = key.toCaseFolded();
+    if (keys_seen[current].contains(folded)) continue;
+    keys_seen[current].insert(folded);
+    sections_[current].entries.push_back(TEntry{key, line.mid(equals + 1).trimmed().toString()});
   }
 }
 
@@ -132,6 +143,11 @@ QByteArray TIniFile::ToText() const {
 }
 
 bool TIniFile::Save(const QString& fileName) const {
+  // QSaveFile follows a link and renames its temporary file over whatever
+  // the link names: through a link to a device (run as root) that would put
+  // a text file in place of the device. Only a regular file is replaced.
+  struct stat target {};
+  if (::stat(file_system::EncodePath(fileName).constData(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
   const QString folder = QFileInfo(fileName).absolutePath();
   QDir().mkpath(folder);  // a failure shows up when the file is opened
   QSaveFile file(fileName);

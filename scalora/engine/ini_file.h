@@ -6,8 +6,10 @@
 // else as Windows-1252, with CR LF, LF or CR line ends; they are written as
 // UTF-8 with LF.
 //
-// The whole file is held in memory; Load refuses files above kMaxIniFileBytes
-// so a stray huge file in the settings folder cannot exhaust memory.
+// The whole file is held in memory; Load reads only a regular file of at
+// most kMaxIniFileBytes (regular_file.h), so that a FIFO, a device or a
+// stray huge file in the settings folder can neither block nor exhaust
+// memory, and parses it in time linear in its size.
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +22,8 @@ class TIniFile {
   static constexpr qint64 kMaxIniFileBytes = 1 << 20;
 
   // Replaces the content by the parsed file. False (content emptied) when the
-  // file cannot be read or is too large; `error` then says why.
+  // file cannot be read, is not a regular file or is too large; `error` then
+  // says why.
   bool Load(const QString& fileName, QString* error = nullptr);
   void Parse(const QByteArray& data);
 

@@ -5,10 +5,13 @@
 
 #include "bmp_codec.h"
 #include "gif_codec.h"
+#include "heic_codec.h"
+#include "avif_codec.h"
 #include "jpeg_codec.h"
 #include "path_rules.h"
 #include "png_codec.h"
 #include "tiff_codec.h"
+#include "webp_codec.h"
 #include "translation_hook.h"
 
 namespace {
@@ -19,15 +22,20 @@ std::unique_ptr<TGraphic> Make() {
 }
 
 constexpr TImageFormatRec kImageFormats[] = {
-    /* imgNone */ {nullptr, "", nullptr, nullptr},
-    /* imgBMP */ {Make<TBmpCodec>, "BMP", nullptr, nullptr},
+    /* imgNone */ {nullptr, "", nullptr, nullptr, false},
+    /* imgBMP */ {Make<TBmpCodec>, "BMP", nullptr, nullptr, true},
     /* imgGIF */
     {Make<TGIFImageEx>, "GIF", "uknownimageformats.sgiftransparencywarning",
      "Current version of GIF library cannot save GIF images with transparency. Please either select a fixed "
-     "background color or use PNG output format."},
-    /* imgPNG */ {Make<TPngCodec>, "PNG", nullptr, nullptr},
-    /* imgJPG */ {Make<TJpegCodec>, "JPG;JPEG", nullptr, nullptr},
-    /* imgTIF */ {Make<TTiffCodec>, "TIF;TIFF", nullptr, nullptr},
+     "background color or use PNG output format.",
+     true},
+    /* imgPNG */ {Make<TPngCodec>, "PNG", nullptr, nullptr, true},
+    /* imgJPG */ {Make<TJpegCodec>, "JPG;JPEG", nullptr, nullptr, true},
+    /* imgTIF */ {Make<TTiffCodec>, "TIF;TIFF", nullptr, nullptr, true},
+    /* imgWEBP */ {Make<TWebpCodec>, "WEBP", nullptr, nullptr, true},
+    /* imgAVIF */ {Make<TAvifCodec>, "AVIF", nullptr, nullptr, true},
+    // No HEVC encoder comes with the system's libheif, so HEIC is read only.
+    /* imgHEIC */ {Make<THeicCodec>, "HEIC;HEIF;HIF", nullptr, nullptr, false},
 };
 static_assert(std::size(kImageFormats) == TKnownImageFormats::kLastTag + 1, "one row per format tag");
 
@@ -43,6 +51,7 @@ TKnownImageFormats::TKnownImageFormats() {
     format->Name = format->Extensions.isEmpty() ? QString() : format->Extensions.first();
     format->WarningId = rec.WarningId;
     format->Warning = rec.Warning;
+    format->Writable = rec.Writable;
     formats_[static_cast<size_t>(tag)] = std::move(format);
   }
 }
@@ -100,6 +109,18 @@ std::unique_ptr<TGraphic> TKnownImageFormats::CreateGraphic(TImageFormatTag tag)
   const TImageFormat* format = Format(tag);
   if (format == nullptr || format->GraphicClass == nullptr) return nullptr;
   return format->GraphicClass();
+}
+
+bool TKnownImageFormats::IsOutputFormat(int tag) const {
+  if (tag == imgNone) return true;
+  const TImageFormat* format = Format(tag);
+  return format != nullptr && format->Writable;
+}
+
+int TKnownImageFormats::EffectiveOutputFormat(int outputFormat, int sourceFormat) const {
+  if (outputFormat != imgNone) return outputFormat;
+  const TImageFormat* source = Format(sourceFormat);
+  return source != nullptr && !source->Writable ? imgJPG : sourceFormat;
 }
 
 bool TKnownImageFormats::GetFormatWarning(int tag, QString& text) const {

@@ -1,4 +1,5 @@
-// The table of the five image formats the program reads and writes. A fixed
+// The table of the image formats the program reads and (all but HEIC)
+// writes. A fixed
 // array of TImageFormatRec rows, indexed by TImageFormatTag, names each
 // format's codec class, its extensions ("JPG;JPEG", upper case, the first
 // one is the format's name) and an optional warning shown beside the output
@@ -26,6 +27,7 @@ struct TImageFormatRec {
   const char* Extensions;      // ";"-separated, upper case
   const char* WarningId;       // catalogue identifier of Warning
   const char* Warning;         // English text, or null
+  bool Writable;               // offered as an output format
 };
 
 class TImageFormat {
@@ -36,12 +38,13 @@ class TImageFormat {
   QString Name;  // the first extension, or empty
   const char* WarningId = nullptr;
   const char* Warning = nullptr;
+  bool Writable = false;
 };
 
 class TKnownImageFormats {
  public:
   static constexpr int kFirstTag = imgBMP;
-  static constexpr int kLastTag = imgTIF;
+  static constexpr int kLastTag = imgHEIC;
 
   // The one instance, created on first call.
   static const TKnownImageFormats& Instance();
@@ -58,13 +61,20 @@ class TKnownImageFormats {
   // By the name's extension first, and by content only when that gives 0.
   int FindForFile(const QString& fileName, QIODevice& stream) const;
   bool IsKnownExtension(const QString& extension) const;
-  // "*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.tif;*.tiff"
+  // "*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.webp;*.avif;*.heic;*.heif;*.hif"
   QString GetFileMasks() const;
   // "." and the lower-cased format name; empty for imgNone.
   QString GetDefaultExtension(int tag) const;
   // A new codec for the tag, or null for imgNone and unknown tags.
   std::unique_ptr<TGraphic> CreateGraphic(TImageFormatTag tag) const;
   std::unique_ptr<TGraphic> CreateGraphic(int tag) const { return CreateGraphic(static_cast<TImageFormatTag>(tag)); }
+  // True for the tags the window offers as output formats: imgNone
+  // ("Original") and every format that can be written.
+  bool IsOutputFormat(int tag) const;
+  // The format a file read as `sourceFormat` is written in for the output
+  // choice `outputFormat`: the choice itself, or for "Original" the
+  // source's format, or JPEG when that format cannot be written (HEIC).
+  int EffectiveOutputFormat(int outputFormat, int sourceFormat) const;
   // True with the (translated) warning text for formats that have one.
   bool GetFormatWarning(int tag, QString& text) const;
 

@@ -105,7 +105,7 @@ void TSettings::ApplyControlRanges() {
   TargetWidth = std::clamp(TargetWidth, 1, 10000);
   TargetHeight = std::clamp(TargetHeight, 1, 10000);
   if (ResizeFit < fitStretch || ResizeFit > fitOutsideAndCrop) ResizeFit = fitStretch;
-  if (OutputFormat < imgNone || OutputFormat > imgTIF) OutputFormat = imgNone;
+  if (!TKnownImageFormats::Instance().IsOutputFormat(OutputFormat)) OutputFormat = imgNone;
   if (JpegQuality > 10) JpegQuality = 10;
 }
 

@@ -2,17 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstdio>
+
+#include "file_system.h"
+#include "regular_file.h"
 
 namespace {
 
-// A folder name is never this long; a bigger storage file is not one.
-constexpr qint64 kMaxStorageFileBytes = 64 * 1024;
-
 QString g_program_folder;
 QString g_settings_folder;
+QString g_storage_problem;
 
 QString WithSeparator(const QString& folder) {
   if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
@@ -40,6 +41,32 @@ QString ExpandDelimited(const QString& text, QChar delimiter, Expand expand) {
     }
   }
   return result;
+}
+
+// A folder name holds no control characters; a file with them (a NUL
+// above all, which no file name can carry) is not a storage file. Tabs and
+// line breaks are let through: they are text, and the trailing line break
+// is dropped later.
+bool HoldsControlCharacters(const QByteArray& data) {
+  for (const char c : data) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// The content of the storage file, or empty with the reason in `problem`
+// when it is there but cannot be used.
+QString ReadStorageText(const QString& fileName, QString& problem) {
+  problem.clear();
+  if (!file_system::EntryExists(fileName)) return QString();
+  QByteArray data;
+  if (!ReadRegularFile(fileName, kMaxStorageFileBytes, data, problem)) return QString();
+  if (HoldsControlCharacters(data)) {
+    problem = QStringLiteral("Not a text file");
+    return QString();
+  }
+  return QString::fromUtf8(data);
 }
 
 QString ProgramFolderOfProcess() {
@@ -114,15 +141,20 @@ QString SettingsFolderFromStorageText(QString storageText, const TStorageMacros&
 void InitStorage(const QString& storageFileName, const QString& vendorName, const QString& applicationName,
                  const QString& programFolder) {
   g_program_folder = programFolder.isEmpty() ? ProgramFolderOfProcess() : WithSeparator(programFolder);
-  QString text;
-  QFile storage(g_program_folder + storageFileName);
-  if (storage.exists() && storage.open(QIODevice::ReadOnly) && storage.size() <= kMaxStorageFileBytes) {
-    const QByteArray data = storage.read(kMaxStorageFileBytes);
-    if (storage.error() == QFileDevice::NoError) text = QString::fromUtf8(data);
-  }
+  const QString storage_file = g_program_folder + storageFileName;
+  const QString text = ReadStorageText(storage_file, g_storage_problem);
   g_settings_folder =
       SettingsFolderFromStorageText(text, TStorageMacros::FromSystem(g_program_folder, vendorName, applicationName));
+  if (!g_storage_problem.isEmpty()) {
+    // Said once here: a folder name made of whatever the file held would
+    // make every later file operation complain.
+    const QString line = QStringLiteral("scalora: %1: %2; the settings are kept in %3")
+                             .arg(storage_file, g_storage_problem, g_settings_folder);
+    std::fprintf(stderr, "%s\n", file_system::EncodePath(line).constData());
+  }
 }
+
+QString GetStorageProblem() { return g_storage_problem; }
 
 QString GetProgramFolder() { return g_program_folder.isEmpty() ? ProgramFolderOfProcess() : g_program_folder; }
 

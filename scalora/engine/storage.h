@@ -15,6 +15,8 @@ inline constexpr char kStorageFileName[] = "Storage.ini";
 inline constexpr char kSettingsFileName[] = "Settings.ini";
 inline constexpr char kVendorName[] = "Quillmoor";
 inline constexpr char kApplicationName[] = "Scalora";
+// A folder name is never this long; a bigger storage file is not one.
+inline constexpr qint64 kMaxStorageFileBytes = 64 * 1024;
 
 // The values the folder macros expand to; every folder ends with "/", an
 // unknown folder is empty.
@@ -46,9 +48,16 @@ QString ExpandEnvironmentVariables(const QString& text);
 QString SettingsFolderFromStorageText(QString storageText, const TStorageMacros& macros);
 
 // Decides the settings folder for the program. `programFolder` is the
-// running program's folder unless a caller (a test) names another.
+// running program's folder unless a caller (a test) names another. A
+// storage file that is there but cannot be used (not a regular file, over
+// its size cap, unreadable, or holding control characters, as a binary
+// file does) is passed over as if it were empty, with one line on stderr
+// that says why.
 void InitStorage(const QString& storageFileName, const QString& vendorName, const QString& applicationName,
                  const QString& programFolder = QString());
+// Why InitStorage passed over the storage file; empty when it was used or
+// there is none.
+QString GetStorageProblem();
 
 // The running program's folder with a trailing "/".
 QString GetProgramFolder();

@@ -132,22 +132,23 @@ struct TTiffCloser {
   }
 };
 
-// Copies `count` pixels of `in_samples` samples into pixels of `out_samples`
-// samples, keeping the leading ones.
+// Copies the leading `copied` samples of `count` pixels of `in_samples`
+// samples into pixels of `out_samples` samples.
 template <typename Sample>
-void KeepSamples(const uint8_t* in, uint8_t* out, size_t count, int in_samples, int out_samples) {
+void KeepSamples(const uint8_t* in, uint8_t* out, size_t count, int in_samples, int out_samples, int copied) {
   const auto* src = reinterpret_cast<const Sample*>(in);
   auto* dst = reinterpret_cast<Sample*>(out);
   for (size_t i = 0; i < count; ++i, src += in_samples, dst += out_samples) {
-    for (int c = 0; c < out_samples; ++c) dst[c] = src[c];
+    for (int c = 0; c < copied; ++c) dst[c] = src[c];
   }
 }
 
-void KeepSamples(const uint8_t* in, uint8_t* out, size_t count, int in_samples, int out_samples, int depth) {
+void KeepSamples(const uint8_t* in, uint8_t* out, size_t count, int in_samples, int out_samples, int copied,
+                 int depth) {
   if (depth == 16) {
-    KeepSamples<uint16_t>(in, out, count, in_samples, out_samples);
+    KeepSamples<uint16_t>(in, out, count, in_samples, out_samples, copied);
   } else {
-    KeepSamples<uint8_t>(in, out, count, in_samples, out_samples);
+    KeepSamples<uint8_t>(in, out, count, in_samples, out_samples, copied);
   }
 }
 
@@ -241,8 +242,7 @@ TTiffLayout ReadLayout(TIFF* tif, const TTiffMessages& messages) {
 // image.
 bool IsNative(const TTiffLayout& l) {
   return (l.depth == 8 || l.depth == 16) && l.sample_format == SAMPLEFORMAT_UINT &&
-         (l.grey || l.photometric == PHOTOMETRIC_RGB) && l.samples >= l.colour && l.samples <= 8 &&
-         !(l.tiled && l.planar == PLANARCONFIG_SEPARATE);
+         (l.grey || l.photometric == PHOTOMETRIC_RGB) && l.samples >= l.colour && l.samples <= 8;
 }
 
 // The most bytes one compressed byte can stand for, per compression;
@@ -266,7 +266,9 @@ void CheckStripBytes(TIFF* tif, const TTiffLayout& l, uint64_t file_size, const 
   if (ratio == 0) return;
   const uint64_t bits = uint64_t{l.width} * l.height * l.samples * l.depth;
   const uint64_t needed = bits / 8 / ratio;
-  const uint32_t count = TIFFNumberOfStrips(tif);
+  // Tiles are counted apart: the number of strips follows the rows per
+  // strip, which a tiled file leaves at its default of one strip.
+  const uint32_t count = l.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
   uint64_t available = 0;
   for (uint32_t i = 0; i < count && available < needed; ++i) {
     int err = 0;
@@ -285,13 +287,17 @@ void ReadContiguousStrips(TIFF* tif, const TTiffLayout& l, TImageBuffer& image, 
   for (uint32_t y = 0; y < l.height; ++y) {
     uint8_t* target = direct ? image.Row(static_cast<int>(y)) : line.data();
     if (TIFFReadScanline(tif, target, y, 0) < 0) ThrowTiff(messages, "Cannot read TIFF scanline");
-    if (!direct) KeepSamples(line.data(), image.Row(static_cast<int>(y)), l.width, l.samples, l.kept, l.depth);
+    if (!direct) {
+      KeepSamples(line.data(), image.Row(static_cast<int>(y)), l.width, l.samples, l.kept, l.kept, l.depth);
+    }
     l.Normalise(image, static_cast<int>(y));
     if (announce && ((y + 1) % 16 == 0 || y + 1 == l.height)) codec.AnnounceRows(image, static_cast<int>(y + 1));
   }
 }
 
-// Tiles, one row of tiles at a time.
+// Tiles, one row of tiles at a time; the last column and row of tiles may
+// reach beyond the picture. With one plane per sample, each tile holds one
+// sample of its pixels, and the row of tiles is read once per plane.
 void ReadTiles(TIFF* tif, const TTiffLayout& l, TImageBuffer& image, const TTiffMessages& messages,
                const TGraphic& codec, bool announce, int64_t max_alloc) {
   uint32_t tile_width = 0;
@@ -299,20 +305,28 @@ void ReadTiles(TIFF* tif, const TTiffLayout& l, TImageBuffer& image, const TTiff
   if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_width) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_height)) {
     ThrowTiff(messages, "TIFF file without tile size");
   }
-  codec.CheckImageSize(tile_width, tile_height, static_cast<int>(l.PixelBytes()));
-  const uint64_t tile_row_bytes = uint64_t{tile_width} * l.PixelBytes();
+  const bool separate = l.planar == PLANARCONFIG_SEPARATE;
+  const uint64_t tile_pixel_bytes = separate ? l.sample_bytes : l.PixelBytes();
+  const int in_samples = separate ? 1 : l.samples;
+  const int copied = separate ? 1 : l.kept;
+  const int planes = separate ? l.kept : 1;
+  codec.CheckImageSize(tile_width, tile_height, static_cast<int>(tile_pixel_bytes));
+  const uint64_t tile_row_bytes = uint64_t{tile_width} * tile_pixel_bytes;
   if (TIFFTileSize64(tif) != tile_row_bytes * tile_height) ThrowTiff(messages, "Unsupported TIFF tile layout");
   if (tile_row_bytes * tile_height > static_cast<uint64_t>(max_alloc)) ThrowTiff(messages, "TIFF tile too large");
   std::vector<uint8_t> tile(tile_row_bytes * tile_height);
   for (uint32_t ty = 0; ty < l.height; ty += tile_height) {
     const uint32_t rows = std::min(tile_height, l.height - ty);
-    for (uint32_t tx = 0; tx < l.width; tx += tile_width) {
-      if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) ThrowTiff(messages, "Cannot read TIFF tile");
-      const uint32_t columns = std::min(tile_width, l.width - tx);
-      for (uint32_t r = 0; r < rows; ++r) {
-        KeepSamples(tile.data() + r * tile_row_bytes,
-                    image.Row(static_cast<int>(ty + r)) + size_t{tx} * l.kept * l.sample_bytes, columns, l.samples,
-                    l.kept, l.depth);
+    for (int plane = 0; plane < planes; ++plane) {
+      for (uint32_t tx = 0; tx < l.width; tx += tile_width) {
+        if (TIFFReadTile(tif, tile.data(), tx, ty, 0, static_cast<uint16_t>(plane)) < 0) {
+          ThrowTiff(messages, "Cannot read TIFF tile");
+        }
+        const uint32_t columns = std::min(tile_width, l.width - tx);
+        for (uint32_t r = 0; r < rows; ++r) {
+          uint8_t* target = image.Row(static_cast<int>(ty + r)) + (size_t{tx} * l.kept + plane) * l.sample_bytes;
+          KeepSamples(tile.data() + r * tile_row_bytes, target, columns, in_samples, l.kept, copied, l.depth);
+        }
       }
     }
     for (uint32_t r = 0; r < rows; ++r) l.Normalise(image, static_cast<int>(ty + r));

@@ -437,7 +437,8 @@ TEST(ProcessorThreadTest, ErrorOutsideTheFileIsFatalAndStillFinishes) {
 class AddPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"a.png", "B.JPEG", "readme.txt", ".hidden.gif", "sub/c.tif", "sub/deeper/d.bmp"}) {
+    for (const char* name : {"a.png", "B.JPEG", "readme.txt", ".hidden.gif", "sub/c.tif", "sub/deeper/d.bmp", "e.webp",
+                             "f.AVIF", "g.heic", "h.heif", "i.hif", "j.heics"}) {
       const QString path = dir_.filePath(QString::fromUtf8(name));
       QDir().mkpath(QFileInfo(path).absolutePath());
       ASSERT_TRUE(WriteFile(path, "x"));
@@ -461,7 +462,7 @@ TEST_F(AddPathTest, FolderScanTakesKnownExtensionsOnly) {
   controller_.AddPath(dir_.path());
   QStringList paths = Paths();
   paths.sort();
-  EXPECT_EQ(paths, (QStringList{".hidden.gif", "B.JPEG", "a.png"}));
+  EXPECT_EQ(paths, (QStringList{".hidden.gif", "B.JPEG", "a.png", "e.webp", "f.AVIF", "g.heic", "h.heif", "i.hif"}));
 }
 
 TEST_F(AddPathTest, RecursiveScanTakesSubfolders) {
@@ -469,7 +470,8 @@ TEST_F(AddPathTest, RecursiveScanTakesSubfolders) {
   controller_.AddPath(dir_.path());
   QStringList paths = Paths();
   paths.sort();
-  EXPECT_EQ(paths, (QStringList{".hidden.gif", "B.JPEG", "a.png", "sub/c.tif", "sub/deeper/d.bmp"}));
+  EXPECT_EQ(paths, (QStringList{".hidden.gif", "B.JPEG", "a.png", "e.webp", "f.AVIF", "g.heic", "h.heif", "i.hif",
+                                "sub/c.tif", "sub/deeper/d.bmp"}));
 }
 
 TEST_F(AddPathTest, FilesAreTakenAsGivenAndOtherPathsDropped) {

@@ -1,4 +1,4 @@
-// The five codecs through real files: round trips through the tool, the
+// The codecs through real files: round trips through the tool, the
 // fixture files in layouts the encoders never write, orientation, ICC
 // profiles, atomic saving, and damaged or hostile input.
 #include <gmock/gmock.h>
@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -23,6 +25,8 @@
 #include "png_codec.h"
 #include "test_files.h"
 #include "pixel_formats.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -134,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"jpg_rgb8", imgJPG, {8, false, false}, {8, false, false}, 8},
                       RoundTripCase{"jpg_rgba8", imgJPG, {8, false, true}, {8, false, false}, 8},
                       RoundTripCase{"jpg_rgb16", imgJPG, {16, false, false}, {8, false, false}, 8},
-                      RoundTripCase{"jpg_grey_alpha16", imgJPG, {16, true, true}, {8, true, false}, 8}),
+                      RoundTripCase{"jpg_grey_alpha16", imgJPG, {16, true, true}, {8, true, false}, 8},
+                      // Level 10 writes lossless WebP and AVIF.
+                      RoundTripCase{"webp_rgba8", imgWEBP, {8, false, true}, {8, false, true}, 0},
+                      RoundTripCase{"webp_rgb16", imgWEBP, {16, false, false}, {8, false, false}, 0},
+                      RoundTripCase{"webp_grey8", imgWEBP, {8, true, false}, {8, false, false}, 0},
+                      RoundTripCase{"avif_rgba8", imgAVIF, {8, false, true}, {8, false, true}, 0},
+                      RoundTripCase{"avif_rgb8", imgAVIF, {8, false, false}, {8, false, false}, 0}),
     [](const ::testing::TestParamInfo<RoundTripCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(GifCodecTest, ImageWithFewColoursIsExact) {
@@ -248,6 +258,12 @@ TEST_P(FixtureTest, DecodesToTheKnownPixels) {
 
 constexpr int kLossy = 6 * 257;
 
+// 45 x 29 in 16 x 16 tiles: (5 x, 8 y, 100 + (x + y) % 50).
+FixtureCase EdgeTiles(const char* file) {
+  const auto at = [](int x, int y) { return Probe{x, y, C8(5 * x, 8 * y, 100 + (x + y) % 50)}; };
+  return FixtureCase{file, 45, 29, kRgb8, 0, {at(0, 0), at(44, 0), at(0, 28), at(44, 28), at(16, 16), at(40, 20)}};
+}
+
 // Palette of the RLE bitmaps: entry i = (16 i, 255 - 16 i, 8 i).
 TPixel16 Rle(int i) { return C8(16 * i, 255 - 16 * i, 8 * i); }
 
@@ -348,6 +364,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {{0, 0, C16(4000, 4000, 4000)}, {2, 0, C16(6000, 6000, 6000)}, {0, 1, C16(1000, 1000, 1000)}}},
         FixtureCase{"cmyk8.tif", 2, 1, kRgb8, 0, {{0, 0, C8(0, 255, 255)}, {1, 0, C8(255, 255, 255)}}},
+        // Edge tiles that reach beyond the picture, for each compression.
+        EdgeTiles("tiled_edge_none.tif"), EdgeTiles("tiled_edge_packbits.tif"), EdgeTiles("tiled_edge_lzw.tif"),
+        EdgeTiles("tiled_edge_deflate.tif"), EdgeTiles("tiled_edge_planar.tif"),
         // GIF: (x + y) % 4 over red, transparent, blue, white.
         FixtureCase{"interlaced_transparent.gif",
                     10,
@@ -527,7 +546,8 @@ TEST(IccProfileTest, CarriedBetweenFormatsThatHoldOne) {
   const struct {
     int first;
     int second;
-  } cases[] = {{imgJPG, imgPNG}, {imgPNG, imgTIF}, {imgTIF, imgJPG}, {imgJPG, imgJPG}};
+  } cases[] = {{imgJPG, imgPNG},  {imgPNG, imgTIF},   {imgTIF, imgJPG},   {imgJPG, imgJPG},
+               {imgPNG, imgWEBP}, {imgWEBP, imgAVIF}, {imgAVIF, imgWEBP}, {imgAVIF, imgJPG}};
   QTemporaryDir dir;
   for (const auto& c : cases) {
     const auto& formats = TKnownImageFormats::Instance();
@@ -572,6 +592,41 @@ TEST(AtomicSaveTest, FailedEncodingLeavesThePreviousTargetAndNoTemporaryFile) {
   EXPECT_THROW(tool.SaveToFile(dir.filePath(QStringLiteral("missing/folder/x.gif"))), EImageError);
 }
 
+// A disk that is full from the first byte (/dev/full), and one that fills
+// up part-way through a block (the file size limit stands in for it): the
+// BMP encoder names the system's reason, as the other formats do.
+TEST(BmpCodecTest, AFailedWriteNamesTheReason) {
+  const TImageBuffer image(200, 200, TPixelFormat{});  // 120 kB, several write blocks
+  {
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    try {
+      TBmpCodec().Encode(image, full);
+      FAIL() << "writing to /dev/full succeeded";
+    } catch (const EImageError& e) {
+      EXPECT_EQ(e.Message().toStdString(), "Cannot write BMP data: " + std::string(std::strerror(ENOSPC)));
+    }
+  }
+  QTemporaryDir dir;
+  QFile partial(dir.filePath(QStringLiteral("partial.bmp")));
+  ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 20000;  // within the second block of 16 kB
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string message;
+  try {
+    TBmpCodec().Encode(image, partial);
+  } catch (const EImageError& e) {
+    message = e.Message().toStdString();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(message, "Cannot write BMP data: " + std::string(std::strerror(EFBIG)));
+}
+
 // ---- damaged and hostile files ----
 
 QByteArray Encoded(int tag) {
@@ -609,13 +664,21 @@ QByteArray DamageHeader(int tag, QByteArray bytes) {
     case imgTIF:
       bytes[4] = bytes[5] = bytes[6] = static_cast<char>(0xF0);  // first directory far beyond the end
       break;
+    case imgWEBP:
+      bytes.replace(12, 4, "VP9 ");  // an unknown bitstream chunk
+      break;
+    case imgAVIF: {
+      const qsizetype ispe = bytes.indexOf("ispe");
+      bytes.replace(ispe + 8, 4, QByteArray(4, '\0'));  // width 0
+      break;
+    }
   }
   return bytes;
 }
 
 TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
   QTemporaryDir dir;
-  for (int tag = imgBMP; tag <= imgTIF; ++tag) {
+  for (int tag = imgBMP; tag <= imgAVIF; ++tag) {
     const QByteArray good = Encoded(tag);
     const QString ext = TKnownImageFormats::Instance().GetDefaultExtension(tag);
     const QString path = dir.filePath(QStringLiteral("damaged") + ext);
@@ -651,8 +714,11 @@ TEST(DamagedFileTest, TruncatedOrCorruptFilesOfEveryFormatFailWithAMessage) {
 
 TEST(DamagedFileTest, TruncatedFixturesFail) {
   QTemporaryDir dir;
-  for (const char* name : {"interlaced_rgb16.png", "tiled_rgba16.tif", "planar_rgb8.tif", "rle8.bmp", "rle4.bmp",
-                           "interlaced_transparent.gif", "progressive_grey.jpg", "cmyk_adobe.jpg"}) {
+  for (const char* name :
+       {"interlaced_rgb16.png", "tiled_rgba16.tif", "planar_rgb8.tif", "rle8.bmp", "rle4.bmp",
+        "interlaced_transparent.gif", "progressive_grey.jpg", "cmyk_adobe.jpg", "webp_lossless_rgba.webp",
+        "webp_lossy_rgb.webp", "webp_animated.webp", "avif_lossless_rgba.avif", "avif_rgb10.avif",
+        "heic_lossless_rgb.heic", "heic_lossless_rgba.heic", "heic_rgb10.heic"}) {
     const QByteArray bytes = ReadFile(Fixture(name));
     ASSERT_FALSE(bytes.isEmpty()) << name;
     const QString path = dir.filePath(QLatin1String(name));
@@ -725,7 +791,7 @@ TEST(HostileFileTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
 }
 
 TEST(HostileFileTest, EveryDecoderChecksItsPixelLimit) {
-  for (int tag = imgBMP; tag <= imgTIF; ++tag) {
+  for (int tag = imgBMP; tag <= imgAVIF; ++tag) {
     TImageBuffer image(20, 20, TPixelFormat{});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

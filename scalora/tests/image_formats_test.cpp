@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 #include "graphic.h"
 #include "image_error.h"
@@ -43,9 +44,10 @@ struct ExtensionCase {
 
 TEST(KnownImageFormatsTest, FindByExtension) {
   const ExtensionCase cases[] = {
-      {"JpEg", imgJPG}, {".jpeg", imgJPG}, {"jpg", imgJPG},   {".BMP", imgBMP}, {"gif", imgGIF},
-      {"Png", imgPNG},  {"tif", imgTIF},   {".TIFF", imgTIF}, {"jpe", imgNone}, {"..png", imgNone},
-      {"", imgNone},    {".", imgNone},    {"png ", imgNone},
+      {"JpEg", imgJPG},  {".jpeg", imgJPG}, {"jpg", imgJPG},   {".BMP", imgBMP},   {"gif", imgGIF},
+      {"Png", imgPNG},   {"tif", imgTIF},   {".TIFF", imgTIF}, {"jpe", imgNone},   {"..png", imgNone},
+      {"", imgNone},     {".", imgNone},    {"png ", imgNone}, {"webp", imgWEBP},  {".AVIF", imgAVIF},
+      {"heic", imgHEIC}, {"HeIf", imgHEIC}, {".hif", imgHEIC}, {"heics", imgNone},
   };
   for (const ExtensionCase& c : cases) {
     EXPECT_EQ(Formats().FindByExtension(QString::fromLatin1(c.extension)), c.tag) << c.extension;
@@ -58,6 +60,16 @@ struct FileCase {
   QByteArray content;
   int tag;
 };
+
+// The start of an ISO media file: its file type box with the brands,
+// followed by the beginning of a meta box.
+QByteArray FileTypeBox(const char* major, std::initializer_list<const char*> compatible) {
+  QByteArray box = QByteArray("ftyp") + major + QByteArray(4, '\0');
+  for (const char* brand : compatible) box += brand;
+  QByteArray size(4, '\0');
+  size[3] = static_cast<char>(box.size() + 4);
+  return size + box + QByteArray("\0\0\0\x40metafollowing boxes", 23);
+}
 
 TEST(KnownImageFormatsTest, FindForFileTriesTheExtensionBeforeTheContent) {
   const QByteArray bmp = QByteArray("BM") + QByteArray(12, '\0') + QByteArray("\x28\0\0\0", 4) + QByteArray(40, '\0');
@@ -76,6 +88,14 @@ TEST(KnownImageFormatsTest, FindForFileTriesTheExtensionBeforeTheContent) {
       {"picture.img", QByteArray("BMP is not enough"), imgNone},
       {"short", QByteArray("GIF8"), imgNone},
       {".png", kPngSignature, imgPNG},  // a leading dot is no extension: found by content
+      {"noextension", QByteArray("RIFF\x10\0\0\0WEBPVP8 rest", 20), imgWEBP},
+      {"noextension", QByteArray("RIFF\x10\0\0\0WAVEfmt rest", 20), imgNone},
+      {"noextension", FileTypeBox("avif", {"mif1", "miaf"}), imgAVIF},
+      {"noextension", FileTypeBox("mif1", {"miaf", "avif"}), imgAVIF},
+      {"noextension", FileTypeBox("heic", {"mif1", "heic"}), imgHEIC},
+      {"noextension", FileTypeBox("mif1", {"heic"}), imgHEIC},
+      {"noextension", FileTypeBox("isom", {"iso2", "mp41"}), imgNone},  // a video
+      {"noextension", FileTypeBox("heic", {}).left(20), imgNone},       // too short to tell
   };
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -101,7 +121,8 @@ TEST(KnownImageFormatsTest, FindByContentReadsFromThePositionAndPutsItBack) {
 }
 
 TEST(KnownImageFormatsTest, FileMasks) {
-  EXPECT_EQ(Formats().GetFileMasks(), QStringLiteral("*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.tif;*.tiff"));
+  EXPECT_EQ(Formats().GetFileMasks(),
+            QStringLiteral("*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.webp;*.avif;*.heic;*.heif;*.hif"));
 }
 
 TEST(KnownImageFormatsTest, NamesDefaultExtensionsAndCodecs) {
@@ -116,7 +137,10 @@ TEST(KnownImageFormatsTest, NamesDefaultExtensionsAndCodecs) {
       {imgPNG, "PNG", ".png"},
       {imgJPG, "JPG", ".jpg"},
       {imgTIF, "TIF", ".tif"},
-      {6, "", ""},
+      {imgWEBP, "WEBP", ".webp"},
+      {imgAVIF, "AVIF", ".avif"},
+      {imgHEIC, "HEIC", ".heic"},
+      {9, "", ""},
       {-1, "", ""},
   };
   for (const auto& c : cases) {
@@ -136,10 +160,11 @@ TEST(KnownImageFormatsTest, NamesDefaultExtensionsAndCodecs) {
   }
   EXPECT_EQ(Formats().Format(imgJPG)->Extensions, QStringList({"JPG", "JPEG"}));
   EXPECT_EQ(Formats().Format(imgTIF)->Extensions, QStringList({"TIF", "TIFF"}));
+  EXPECT_EQ(Formats().Format(imgHEIC)->Extensions, QStringList({"HEIC", "HEIF", "HIF"}));
 }
 
 TEST(KnownImageFormatsTest, OnlyGifHasAWarning) {
-  for (int tag = imgNone; tag <= imgTIF; ++tag) {
+  for (int tag = imgNone; tag <= TKnownImageFormats::kLastTag; ++tag) {
     QString text = QStringLiteral("unchanged");
     const bool has_warning = Formats().GetFormatWarning(tag, text);
     if (tag == imgGIF) {
@@ -212,7 +237,8 @@ TEST(ImageToolSaveTest, UnknownOutputTag) {
     int source;
     const char* message;
   } cases[] = {{9, imgPNG, "No class for image format tag (9)"},
-               {imgNone, imgNone, "No class for image format tag (0)"}};
+               {imgNone, imgNone, "No class for image format tag (0)"},
+               {imgHEIC, imgPNG, "Images cannot be saved in the HEIC format"}};
   for (const auto& c : cases) {
     TImageTool tool;
     tool.SetImage(std::make_unique<TImageBuffer>(2, 2, TPixelFormat{}));
@@ -241,7 +267,8 @@ TEST(ImageToolSaveTest, OriginalWritesTheSourceFormat) {
   const struct {
     int output;
     int written;
-  } cases[] = {{imgNone, imgJPG}, {imgPNG, imgPNG}, {imgBMP, imgBMP}, {imgGIF, imgGIF}, {imgTIF, imgTIF}};
+  } cases[] = {{imgNone, imgJPG}, {imgPNG, imgPNG},   {imgBMP, imgBMP},  {imgGIF, imgGIF},
+               {imgTIF, imgTIF},  {imgWEBP, imgWEBP}, {imgAVIF, imgAVIF}};
   for (const auto& c : cases) {
     TImageTool tool;
     tool.LoadFromFile(source);

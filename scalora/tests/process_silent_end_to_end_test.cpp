@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "batch_test_support.h"
+#include "hostile_files.h"
 #include "ini_file.h"
+#include "storage.h"
 #include "test_files.h"
 
 namespace {
@@ -30,6 +37,9 @@ std::string FormatOf(const QString& path) {
   if (head.startsWith("BM")) return "BMP";
   if (head.startsWith("GIF8")) return "GIF";
   if (head.startsWith("II*") || head.startsWith("MM")) return "TIF";
+  const QByteArray box = ReadFile(path).left(12);
+  if (box.startsWith("RIFF") && box.mid(8, 4) == "WEBP") return "WEBP";
+  if (box.mid(4, 8) == "ftypavif") return "AVIF";
   return "none";
 }
 
@@ -93,10 +103,43 @@ class ProcessSilentTest : public ::testing::Test {
     return process.exitCode();
   }
 
+  // Converts `image` with the saved settings in one of the two start-ups;
+  // the exit code, and the time the run took in `elapsed_ms`.
+  int RunStartup(bool withWindow, const QString& image, qint64& elapsed_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    const int exit_code =
+        Run(withWindow ? QStringList{"--process", image} : QStringList{"--process", "--silent", image}, withWindow);
+    elapsed_ms = clock.elapsed();
+    return exit_code;
+  }
+
+  // The lines of the last run's output that the program wrote itself (the
+  // toolkit adds notes of its own on the offscreen platform).
+  QList<QByteArray> ProgramLines() const {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : output_.split('\n')) {
+      if (line.startsWith("scalora: ")) lines << line;
+    }
+    return lines;
+  }
+
   QTemporaryDir dir_;
   QString program_;
   QByteArray output_;
 };
+
+// Without a window and with one: the two ways a file the program reads on
+// its own is read at start-up.
+const struct {
+  const char* label;
+  bool with_window;
+} kStartups[] = {{"silent run", false}, {"window", true}};
+
+// A run that hangs or crawls on a file is far beyond this.
+constexpr qint64 kBoundedMs = 20000;
+// The catalogue reader's cap (kMaxCatalogueBytes of the window's code).
+constexpr qint64 kCatalogueCap = 16 << 20;
 
 TEST_F(ProcessSilentTest, ConvertsFilesAndFoldersWithTheSavedSettings) {
   WriteSettings(
@@ -144,6 +187,39 @@ TEST_F(ProcessSilentTest, RecursiveScanAndOriginalFormatWithAWindowsStylePattern
   EXPECT_EQ(FormatOf(In("small/sub-photo.JPEG")), "JPG");
   EXPECT_EQ(FormatOf(In("sub/small/deeper-d.gif")), "GIF");
   EXPECT_EQ(LoadImage(In("sub/small/deeper-d.gif")).width, 20);
+}
+
+// A folder of WebP, AVIF and HEIC pictures (made by cwebp, avifenc and
+// heif-enc) converts to every output format; "Original" writes HEIC as JPEG.
+TEST_F(ProcessSilentTest, WebpAvifAndHeicConvertToEveryFormat) {
+  for (const char* name : {"webp_lossless_rgba.webp", "avif_lossless_rgba.avif", "heic_lossless_rgb.heic"}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SCALORA_FIXTURES "/codecs/") + QLatin1String(name), In(name)));
+  }
+  const struct {
+    int output;
+    const char* extension[3];
+    const char* format[3];
+  } cases[] = {
+      {0, {"webp", "avif", "jpg"}, {"WEBP", "AVIF", "JPG"}},   {1, {"bmp", "bmp", "bmp"}, {"BMP", "BMP", "BMP"}},
+      {2, {"gif", "gif", "gif"}, {"GIF", "GIF", "GIF"}},       {3, {"png", "png", "png"}, {"PNG", "PNG", "PNG"}},
+      {4, {"jpg", "jpg", "jpg"}, {"JPG", "JPG", "JPG"}},       {5, {"tif", "tif", "tif"}, {"TIF", "TIF", "TIF"}},
+      {6, {"webp", "webp", "webp"}, {"WEBP", "WEBP", "WEBP"}}, {7, {"avif", "avif", "avif"}, {"AVIF", "AVIF", "AVIF"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    WriteSettings("TargetWidth=8\nTargetHeight=8\nResizeFit=4\nJpegQuality=8\nOutputFormat=" +
+                  QByteArray::number(c.output) + "\nTargetPattern=out" + QByteArray::number(c.output) + "/%FILE%\n");
+    EXPECT_EQ(Run({"--process", "--silent", In("")}), 0) << output_.toStdString();
+    int i = 0;
+    for (const char* base : {"webp_lossless_rgba", "avif_lossless_rgba", "heic_lossless_rgb"}) {
+      const QString out = In(QStringLiteral("out%1/%2.%3").arg(c.output).arg(QLatin1String(base), c.extension[i]));
+      EXPECT_EQ(FormatOf(out), c.format[i]) << out.toStdString();
+      const batch_test::LoadedImage loaded = LoadImage(out);
+      EXPECT_EQ(loaded.width, 8) << out.toStdString();
+      EXPECT_EQ(loaded.height, 6) << out.toStdString();
+      ++i;
+    }
+  }
 }
 
 TEST_F(ProcessSilentTest, ExistingTargetIsKeptAndTheRunFails) {
@@ -368,6 +444,80 @@ TEST_F(ProcessSilentTest, UnreadableSettingsFileFailsTheRunAndIsLeftAlone) {
   EXPECT_EQ(output_.count('\n'), 1);
   EXPECT_EQ(ReadFile(ProgramFile(QStringLiteral("Settings.ini"))), too_large);
   EXPECT_FALSE(QDir(In("Resized")).exists());
+}
+
+// Whatever stands in place of the settings file, the silent run stops at
+// once with the reason in one line, converts nothing and leaves the entry.
+TEST_F(ProcessSilentTest, HostileSettingsFileFailsTheRunAtOnce) {
+  const QString settings = ProgramFile(QStringLiteral("Settings.ini"));
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+  for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(hostile_files::Make(c.kind, settings, TIniFile::kMaxIniFileBytes));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Run({"--process", "--silent", In("a.png")}), 1);
+    EXPECT_LT(clock.elapsed(), kBoundedMs);
+    EXPECT_TRUE(output_.startsWith("scalora: " + Raw(settings) + ": ")) << output_.toStdString();
+    EXPECT_EQ(output_.count('\n'), 1) << output_.toStdString();
+    EXPECT_TRUE(hostile_files::Unchanged(c.kind, settings, TIniFile::kMaxIniFileBytes));
+    EXPECT_FALSE(QDir(In("Resized")).exists());
+    hostile_files::Remove(settings);
+  }
+}
+
+// A storage file that cannot be used, a binary one included, is passed over
+// with one line that says so (not a line for every file the run touches):
+// the settings beside the program are used, in both start-ups.
+TEST_F(ProcessSilentTest, UnusableStorageFileIsPassedOverWithOneLine) {
+  const QString storage = ProgramFile(QStringLiteral("Storage.ini"));
+  WriteSettings("TargetWidth=16\nTargetHeight=16\nShowFinishedMessage=0\nTargetPattern=out/%FILE%\n");
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+  QByteArray binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) % 256);
+  std::vector<std::pair<std::string, std::function<bool()>>> entries;
+  for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
+    entries.emplace_back(
+        c.label, [&storage, kind = c.kind] { return hostile_files::Make(kind, storage, kMaxStorageFileBytes); });
+  }
+  entries.emplace_back("a binary file", [&] { return WriteFile(storage, binary); });
+  for (const auto& [label, make] : entries) {
+    for (const auto& startup : kStartups) {
+      SCOPED_TRACE(label + ", " + startup.label);
+      ASSERT_TRUE(make());
+      qint64 elapsed_ms = 0;
+      EXPECT_EQ(RunStartup(startup.with_window, In("a.png"), elapsed_ms), 0) << output_.toStdString();
+      EXPECT_LT(elapsed_ms, kBoundedMs);
+      const QList<QByteArray> lines = ProgramLines();
+      ASSERT_EQ(lines.size(), 1) << output_.toStdString();
+      EXPECT_TRUE(lines[0].startsWith("scalora: " + Raw(storage) + ": ")) << output_.toStdString();
+      EXPECT_FALSE(output_.contains("Broken filename")) << output_.toStdString();
+      EXPECT_EQ(LoadImage(In("out/a.png")).width, 16);
+      hostile_files::Remove(storage);
+      QFile::remove(In("out/a.png"));
+    }
+  }
+}
+
+// Whatever stands in place of the chosen language's catalogue, both
+// start-ups go on at once in English and convert.
+TEST_F(ProcessSilentTest, HostileCatalogueLeavesTheTextsEnglish) {
+  const QString catalogue = ProgramFile(QStringLiteral("Languages/Scalora.de.po"));
+  WriteSettings("TargetWidth=16\nTargetHeight=16\nShowFinishedMessage=0\nTargetPattern=out/%FILE%\nLanguageCode=de\n");
+  WriteImage(In("a.png"), 32, 32, imgPNG);
+  for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
+    for (const auto& startup : kStartups) {
+      SCOPED_TRACE(std::string(c.label) + ", " + startup.label);
+      ASSERT_TRUE(hostile_files::Make(c.kind, catalogue, kCatalogueCap));
+      qint64 elapsed_ms = 0;
+      EXPECT_EQ(RunStartup(startup.with_window, In("a.png"), elapsed_ms), 0) << output_.toStdString();
+      EXPECT_LT(elapsed_ms, kBoundedMs);
+      EXPECT_TRUE(ProgramLines().isEmpty()) << output_.toStdString();
+      EXPECT_EQ(LoadImage(In("out/a.png")).width, 16);
+      hostile_files::Remove(catalogue);
+      QFile::remove(In("out/a.png"));
+    }
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "hostile_files.h"
 #include "image_tool.h"
 #include "ini_file.h"
 #include "settings.h"
@@ -125,7 +127,7 @@ TEST(SettingsTest, ReadingRules) {
 TEST(SettingsTest, ControlRangesMapWhatNoListEntryHas) {
   TSettings settings;
   settings.ResizeFit = 9;
-  settings.OutputFormat = 6;
+  settings.OutputFormat = imgHEIC;  // read only: no list entry
   settings.JpegQuality = 11;
   settings.TargetWidth = 0;
   settings.TargetHeight = 20000;
@@ -143,6 +145,12 @@ TEST(SettingsTest, ControlRangesMapWhatNoListEntryHas) {
   TSettings unchanged = valid;
   unchanged.ApplyControlRanges();
   EXPECT_EQ(unchanged, valid);
+  for (const int tag : {imgWEBP, imgAVIF}) {
+    valid.OutputFormat = tag;
+    unchanged = valid;
+    unchanged.ApplyControlRanges();
+    EXPECT_EQ(unchanged.OutputFormat, tag);
+  }
 }
 
 // A file that is there but cannot be read is reported with its reason, and
@@ -150,19 +158,30 @@ TEST(SettingsTest, ControlRangesMapWhatNoListEntryHas) {
 TEST(SettingsTest, UnreadableFileIsReportedAndNeverReplaced) {
   QByteArray oversized = "[General]\nTargetWidth=7\n";
   oversized.append(QByteArray(TIniFile::kMaxIniFileBytes, ';'));
-  const struct {
-    const char* label;
-    QByteArray content;  // empty: a folder of the file's name
-  } cases[] = {{"over the size limit", oversized}, {"a folder", QByteArray()}};
-  for (const auto& c : cases) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Settings.ini"));
+  ASSERT_TRUE(WriteFile(path, oversized));
+  TSettings settings;
+  QString error;
+  EXPECT_FALSE(settings.LoadFromFile(path, &error));
+  EXPECT_EQ(error, QStringLiteral("The file is larger than 1048576 bytes"));
+  EXPECT_EQ(settings, TSettings());
+  settings.TargetWidth = 55;
+  EXPECT_FALSE(settings.SaveToFile(path));
+  EXPECT_EQ(ReadFile(path), oversized);
+  EXPECT_TRUE(TSettings().LoadFromFile(dir.filePath(QStringLiteral("missing.ini")), &error)) << "no file is no error";
+}
+
+// Whatever stands in place of the file, reading ends at once with the
+// reason and the defaults, and saving leaves the entry as it was.
+TEST(SettingsTest, HostileEntriesInPlaceOfTheFileAreReportedAndLeftAlone) {
+  for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
     SCOPED_TRACE(c.label);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Settings.ini"));
-    if (c.content.isEmpty()) {
-      ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
-    } else {
-      ASSERT_TRUE(WriteFile(path, c.content));
-    }
+    ASSERT_TRUE(hostile_files::Make(c.kind, path, TIniFile::kMaxIniFileBytes));
+    QElapsedTimer clock;
+    clock.start();
     TSettings settings;
     QString error;
     EXPECT_FALSE(settings.LoadFromFile(path, &error));
@@ -170,13 +189,35 @@ TEST(SettingsTest, UnreadableFileIsReportedAndNeverReplaced) {
     EXPECT_EQ(settings, TSettings());
     settings.TargetWidth = 55;
     EXPECT_FALSE(settings.SaveToFile(path));
-    if (!c.content.isEmpty()) {
-      EXPECT_EQ(ReadFile(path), c.content);
-    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(hostile_files::Unchanged(c.kind, path, TIniFile::kMaxIniFileBytes));
   }
-  QTemporaryDir dir;
-  QString error;
-  EXPECT_TRUE(TSettings().LoadFromFile(dir.filePath(QStringLiteral("missing.ini")), &error)) << "no file is no error";
+}
+
+// Keys and sections are found by name in constant time while reading, so a
+// file at the size cap made of nothing but names is read in moments.
+TEST(SettingsTest, ReadingIsLinearInTheFileSize) {
+  QByteArray many_keys = "[General]\n";
+  for (int i = 0; many_keys.size() < TIniFile::kMaxIniFileBytes - 32; ++i) {
+    many_keys += "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+  }
+  many_keys += "k0=again\nTargetWidth=321\n";
+  QByteArray many_sections;
+  for (int i = 0; many_sections.size() < TIniFile::kMaxIniFileBytes - 32; ++i) {
+    many_sections += "[S" + QByteArray::number(i) + "]\n";
+  }
+  many_sections += "[s0]\nKey=first\n[General]\nTargetWidth=654\n";
+  QElapsedTimer clock;
+  clock.start();
+  TIniFile keys;
+  keys.Parse(many_keys);
+  TIniFile sections;
+  sections.Parse(many_sections);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(keys.ReadString("general", "K0", ""), QStringLiteral("0")) << "the first of duplicated keys wins";
+  EXPECT_EQ(keys.ReadString("General", "TargetWidth", ""), QStringLiteral("321"));
+  EXPECT_EQ(sections.ReadString("S0", "key", ""), QStringLiteral("first")) << "a repeated section continues";
+  EXPECT_EQ(sections.ReadString("General", "TargetWidth", ""), QStringLiteral("654"));
 }
 
 // Rewriting the file changes our keys only: other keys of our section, other
@@ -231,3 +272,21 @@ TEST(SettingsTest, ConfigureToolCopiesTheConversionSettings) {
 }
 
 }  // namespace
+
+// Writing follows no link onto something that is not a regular file: a
+// temporary file renamed over a FIFO (or, run as root, over a device) would
+// replace it.
+TEST(SettingsTest, SavingThroughALinkReplacesOnlyARegularFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Settings.ini"));
+  ASSERT_TRUE(hostile_files::Make(hostile_files::THostileKind::FifoLink, path, 0));
+  TIniFile ini;
+  ini.WriteString(QStringLiteral("General"), QStringLiteral("TargetWidth"), QStringLiteral("55"));
+  EXPECT_FALSE(ini.Save(path));
+  EXPECT_TRUE(hostile_files::Unchanged(hostile_files::THostileKind::FifoLink, path, 0));
+  const QString regular = dir.filePath(QStringLiteral("Regular.ini"));
+  ASSERT_TRUE(WriteFile(regular, "[General]\n"));
+  ASSERT_TRUE(QFile::link(regular, dir.filePath(QStringLiteral("Linked.ini"))));
+  EXPECT_TRUE(ini.Save(dir.filePath(QStringLiteral("Linked.ini"))));
+  EXPECT_EQ(ReadFile(regular), QByteArray("[General]\nTargetWidth=55\n"));
+}

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "hostile_files.h"
 #include "storage.h"
 #include "test_files.h"
 
@@ -134,6 +135,36 @@ TEST(StorageTest, InitStorageReadsTheStorageFileBesideTheProgram) {
   QFile::remove(program.filePath(QStringLiteral("Storage.ini")));
   InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"), program.path());
   EXPECT_EQ(GetSettingsFileName(), program.path() + QStringLiteral("/Settings.ini"));
+}
+
+// A storage file that cannot be used is passed over as if it were empty:
+// the settings stay beside the program, and the reason is kept (and said
+// once on stderr) instead of a folder name made of whatever the file held.
+TEST(StorageTest, UnusableStorageFileIsPassedOver) {
+  const auto init = [](const QString& program) {
+    InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"), program);
+  };
+  for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir program;
+    const QString path = program.filePath(QStringLiteral("Storage.ini"));
+    ASSERT_TRUE(hostile_files::Make(c.kind, path, kMaxStorageFileBytes));
+    init(program.path());
+    EXPECT_EQ(GetSettingsFolder(), program.path() + QLatin1Char('/'));
+    EXPECT_FALSE(GetStorageProblem().isEmpty());
+    EXPECT_TRUE(hostile_files::Unchanged(c.kind, path, kMaxStorageFileBytes));
+  }
+  QTemporaryDir program;
+  const QString path = program.filePath(QStringLiteral("Storage.ini"));
+  ASSERT_TRUE(WriteFile(path, QByteArray("#APPDIR#conf\0\x01\x02\xff binary", 23)));
+  init(program.path());
+  EXPECT_EQ(GetSettingsFolder(), program.path() + QLatin1Char('/'));
+  EXPECT_EQ(GetStorageProblem(), QStringLiteral("Not a text file"));
+
+  ASSERT_TRUE(WriteFile(path, "#APPDIR#conf\n"));
+  init(program.path());
+  EXPECT_EQ(GetSettingsFolder(), program.path() + QStringLiteral("/conf/"));
+  EXPECT_TRUE(GetStorageProblem().isEmpty());
 }
 
 TEST(StorageTest, DesktopFoldersBehindTheMacros) {

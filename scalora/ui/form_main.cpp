@@ -481,7 +481,7 @@ void TFormMain::FillLists() {
   ComboBox_Format->addItem(TranslateText("fmain.soriginal", "Original"), static_cast<int>(imgNone));
   const TKnownImageFormats& formats = TKnownImageFormats::Instance();
   for (int tag = TKnownImageFormats::kFirstTag; tag <= TKnownImageFormats::kLastTag; ++tag) {
-    ComboBox_Format->addItem(formats.Format(tag)->Name, tag);
+    if (formats.IsOutputFormat(tag)) ComboBox_Format->addItem(formats.Format(tag)->Name, tag);
   }
   for (int tag = 0; tag < kImageNameTagCount; ++tag) {
     const QString token = GetImageNameTagToken(tag);

@@ -10,17 +10,20 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
 
 #include "po_catalogue.h"
+#include "regular_file.h"
 #include "translation_hook.h"
 
 namespace {
 
 TPoCatalogue g_catalogue;
+
+// A flag is a small picture; a bigger file is not one.
+constexpr qint64 kMaxFlagBytes = 1 << 20;
 
 QString TranslateFromCatalogue(const char* id, const char* english) {
   return g_catalogue.Lookup(QString::fromLatin1(id), QString::fromUtf8(english));
@@ -67,21 +70,30 @@ QString ShortCodeOf(const QString& code) {
 
 // The toolkit's own texts (standard buttons). Looked for in the program's
 // Languages folder first, then where the system keeps them.
+// The catalogue file is read like the program's own (a regular file under
+// the cap); the translator then reads from that copy for as long as it
+// lives.
 void LoadToolkitCatalogue(const QString& folder, const QString& code, const QString& shortCode) {
   static std::unique_ptr<QTranslator> translator;
+  static QByteArray translator_data;
   if (QCoreApplication::instance() == nullptr) return;
   if (translator) {
     QCoreApplication::removeTranslator(translator.get());
     translator.reset();
+    translator_data.clear();
   }
   const QStringList folders = {QDir(folder).filePath(QStringLiteral("qt")),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
   for (const QString& candidate : {code, shortCode}) {
     if (candidate.isEmpty()) continue;
     for (const QString& dir : folders) {
-      auto loaded = std::make_unique<QTranslator>();
       const QString file = QDir(dir).filePath(QStringLiteral("qtbase_") + candidate + QStringLiteral(".qm"));
-      if (QFileInfo::exists(file) && loaded->load(file)) {
+      QByteArray data;
+      QString error;
+      if (!ReadRegularFile(file, kMaxCatalogueBytes, data, error)) continue;
+      auto loaded = std::make_unique<QTranslator>();
+      if (loaded->load(reinterpret_cast<const uchar*>(data.constData()), static_cast<int>(data.size()))) {
+        translator_data = std::move(data);
         translator = std::move(loaded);
         QCoreApplication::installTranslator(translator.get());
         return;
@@ -104,9 +116,10 @@ void ApplyDirection(const QString& direction, const QString& code) {
 
 }  // namespace
 
-void InstallCatalogueFile(const QString& fileName) {
-  if (!g_catalogue.LoadFromFile(fileName)) return;
+bool InstallCatalogueFile(const QString& fileName) {
+  if (!g_catalogue.LoadFromFile(fileName)) return false;
   SetTranslateFunction(&TranslateFromCatalogue);
+  return true;
 }
 
 void RemoveCatalogue() {
@@ -134,24 +147,26 @@ QString TLanguages::CodeFromFileName(const QString& fileName) {
   return base.mid(dot + 1);
 }
 
-bool TLanguages::ReadHeader(const QStringList& lines, TLanguageInfo& info) {
-  qsizetype i = 0;
-  while (i < lines.size() && !lines[i].startsWith(QLatin1String("msgid \"\""))) ++i;
-  if (i >= lines.size()) return false;
-  while (i < lines.size() && !lines[i].startsWith(QLatin1String("msgstr \""))) ++i;
-  if (i >= lines.size()) return false;
+bool TLanguages::ReadHeader(QStringView text, TLanguageInfo& info) {
+  TLineReader lines(text);
+  QStringView line;
+  bool found = false;
+  while (!found && lines.Next(line)) found = line.startsWith(QLatin1String("msgid \"\""));
+  if (!found) return false;
+  found = false;
+  while (!found && lines.Next(line)) found = line.startsWith(QLatin1String("msgstr \""));
+  if (!found) return false;
   QStringList header;
-  const QString first = lines[i].mid(8);
-  header << TPoCatalogue::Unescape(QStringView(first).chopped(first.isEmpty() ? 0 : 1));
-  for (++i; i < lines.size() && lines[i].startsWith(QLatin1Char('"')); ++i) {
-    const QString& line = lines[i];
-    header << TPoCatalogue::Unescape(line.size() >= 2 ? QStringView(line).mid(1, line.size() - 2) : QStringView());
+  const QStringView first = line.mid(8);
+  header << TPoCatalogue::Unescape(first.chopped(first.isEmpty() ? 0 : 1));
+  while (lines.Next(line) && line.startsWith(QLatin1Char('"'))) {
+    header << TPoCatalogue::Unescape(line.size() >= 2 ? line.mid(1, line.size() - 2) : QStringView());
   }
-  for (const QString& line : header) {
+  for (const QString& header_line : header) {
     for (const THeaderField& field : kHeaderFields) {
       const QLatin1String prefix(field.prefix);
-      if (line.startsWith(prefix, Qt::CaseInsensitive)) {
-        info.*field.field = TrimControls(line.mid(prefix.size()));
+      if (header_line.startsWith(prefix, Qt::CaseInsensitive)) {
+        info.*field.field = TrimControls(header_line.mid(prefix.size()));
         break;
       }
     }
@@ -172,7 +187,7 @@ void TLanguages::Load(const QString& folder, const QString& flagsFolder) {
     TLanguageInfo info;
     info.FileName = file.filePath();
     info.Code = code;
-    if (!ReadHeader(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), info)) continue;
+    if (!ReadHeader(text, info)) continue;
     if (!info.Country.isEmpty()) {
       info.FlagFile = QDir(flagsFolder).filePath(info.Country.toLower() + QStringLiteral(".png"));
     }
@@ -241,10 +256,11 @@ QString TLanguages::Apply(const QString& folder, QString code, QString direction
   }
   QString file = FindCatalogue(folder, full_code);
   if (file.isEmpty()) file = FindCatalogue(folder, short_code);
-  if (!file.isEmpty()) {
-    InstallCatalogueFile(file);
-  } else {
+  // A catalogue that cannot be read (not a regular file, over its cap)
+  // leaves the texts English.
+  if (file.isEmpty() || !InstallCatalogueFile(file)) {
     RemoveCatalogue();
+    file.clear();
   }
   LoadToolkitCatalogue(folder, full_code, short_code);
   ApplyDirection(direction, full_code);
@@ -259,8 +275,14 @@ void TLanguages::BuildMenu(QMenu* menu, const QString& currentCode) {
     const bool is_current = code.compare(current, Qt::CaseInsensitive) == 0;
     action->setChecked(is_current);
     if (!is_current && !flagFile.isEmpty()) {
-      const QPixmap flag(flagFile);
-      if (!flag.isNull()) action->setIcon(QIcon(flag));
+      // Read like the catalogues: a FIFO or a device named like a flag
+      // must not hold up the window.
+      QByteArray data;
+      QString error;
+      QPixmap flag;
+      if (ReadRegularFile(flagFile, kMaxFlagBytes, data, error) && flag.loadFromData(data)) {
+        action->setIcon(QIcon(flag));
+      }
     }
     action->setData(code);
     QObject::connect(action, &QAction::triggered, action, [this, action, is_current, code] {

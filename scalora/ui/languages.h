@@ -69,7 +69,7 @@ class TLanguages {
   std::function<void()> OnHowToTranslate;
 
   // The header fields of a catalogue text; false without a header entry.
-  static bool ReadHeader(const QStringList& lines, TLanguageInfo& info);
+  static bool ReadHeader(QStringView text, TLanguageInfo& info);
   // The code of a catalogue file name ("Xyz.pt_BR.po" -> "pt_BR"); empty
   // when the name is not one of a catalogue.
   static QString CodeFromFileName(const QString& fileName);
@@ -81,7 +81,8 @@ class TLanguages {
   QString flags_folder_;
 };
 
-// Installs the catalogue as the program's translator (see translation_hook.h).
-// Called once at start-up, before windows and worker threads exist.
-void InstallCatalogueFile(const QString& fileName);
+// Installs the catalogue as the program's translator (see translation_hook.h);
+// false, with nothing changed, when it cannot be read. Called once at
+// start-up, before windows and worker threads exist.
+bool InstallCatalogueFile(const QString& fileName);
 void RemoveCatalogue();

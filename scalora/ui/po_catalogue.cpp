@@ -1,23 +1,35 @@
 #include "po_catalogue.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include "regular_file.h"
+
 QString ReadTextFile(const QString& fileName, bool* ok) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (ok != nullptr) *ok = false;
-    return QString();
-  }
-  const QByteArray bytes = file.readAll();
-  if (ok != nullptr) *ok = true;
+  QByteArray bytes;
+  QString error;
+  const bool read = ReadRegularFile(fileName, kMaxCatalogueBytes, bytes, error);
+  if (ok != nullptr) *ok = read;
+  if (!read) return QString();
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return text;
   QStringDecoder legacy("windows-1252");
   return legacy.isValid() ? QString(legacy.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+bool TLineReader::Next(QStringView& line) {
+  if (done_) return false;
+  qsizetype end = position_;
+  while (end < text_.size() && text_[end] != QLatin1Char('\n') && text_[end] != QLatin1Char('\r')) ++end;
+  line = text_.sliced(position_, end - position_);
+  if (end == text_.size()) {
+    done_ = true;
+  } else {
+    const bool crlf = text_[end] == QLatin1Char('\r') && end + 1 < text_.size() && text_[end + 1] == QLatin1Char('\n');
+    position_ = end + (crlf ? 2 : 1);
+  }
+  return true;
 }
 
 QString TPoCatalogue::Unescape(QStringView quoted) {
@@ -70,9 +82,9 @@ QList<TPoEntry> TPoCatalogue::Parse(const QString& text) {
     target = nullptr;
   };
 
-  const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-  for (const QString& raw : lines) {
-    const QStringView line = QStringView(raw).trimmed();
+  TLineReader lines(text);
+  for (QStringView raw; lines.Next(raw);) {
+    const QStringView line = raw.trimmed();
     if (line.isEmpty()) {
       target = nullptr;
       continue;

@@ -30,7 +30,8 @@ class TPoCatalogue {
   QString Lookup(const QString& identifier, const QString& english) const;
   bool IsEmpty() const { return by_id_.isEmpty() && by_text_.isEmpty(); }
 
-  // Every entry of a PO text in file order, the header entry included.
+  // Every entry of a PO text in file order, the header entry included; in
+  // time linear in the text's size.
   static QList<TPoEntry> Parse(const QString& text);
   // The content of a PO string literal without its quotes, unescaped.
   static QString Unescape(QStringView quoted);
@@ -40,5 +41,23 @@ class TPoCatalogue {
   QHash<QString, QString> by_text_;
 };
 
-// Reads a text file as UTF-8 when it is valid UTF-8, else as Windows-1252.
+// No catalogue is this large; a bigger file is not one.
+inline constexpr qint64 kMaxCatalogueBytes = 16 << 20;
+
+// Reads a catalogue as UTF-8 when it is valid UTF-8, else as Windows-1252:
+// only a regular file of at most kMaxCatalogueBytes (regular_file.h).
 QString ReadTextFile(const QString& fileName, bool* ok = nullptr);
+
+// The lines of a text one after the other, split at CR LF, LF or CR, as
+// views into the text (no list of copies of a large text is made).
+class TLineReader {
+ public:
+  explicit TLineReader(QStringView text) : text_(text) {}
+  // False after the last line.
+  bool Next(QStringView& line);
+
+ private:
+  QStringView text_;
+  qsizetype position_ = 0;
+  bool done_ = false;
+};

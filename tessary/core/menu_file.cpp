@@ -5,21 +5,29 @@
 
 namespace tessary {
 
-QList<MenuEntry> ParseMenuLines(const QStringList& lines) {
-  QList<MenuEntry> entries;
+void MenuFile::ThrowIfBadLine() const {
+  if (bad_line) throw TessaryError(kErrSubscript);
+}
+
+MenuFile ParseMenuLines(const QStringList& lines) {
+  MenuFile file;
   for (const QString& line : lines) {
     if (line == QLatin1String("-")) {
-      entries.append({true, QStringLiteral("-"), {}});
+      file.entries.append({true, QStringLiteral("-"), {}});
       continue;
     }
     if (line.isEmpty() || line.startsWith(u'#')) continue;
-    const QStringList parts = line.split(u'|');
-    if (parts.size() < 2) throw TessaryError(kErrSubscript);
-    entries.append({false, parts.at(0), parts.at(1)});
+    const qsizetype bar = line.indexOf(u'|');
+    if (bar < 0) {
+      file.bad_line = true;
+      break;
+    }
+    const qsizetype second = line.indexOf(u'|', bar + 1);
+    file.entries.append({false, line.left(bar), line.mid(bar + 1, second < 0 ? -1 : second - bar - 1)});
   }
-  return entries;
+  return file;
 }
 
-QList<MenuEntry> ReadMenuFile(const QString& path) { return ParseMenuLines(ReadTextLines(path)); }
+MenuFile ReadMenuFile(const QString& path) { return ParseMenuLines(ReadTextLines(path)); }
 
 }  // namespace tessary

@@ -68,7 +68,9 @@ TEST(TessaryMenuFile, ParsesEntriesSeparatorsAndComments) {
   const QStringList lines = {
       QStringLiteral("&Signature|Regards,\\nMe"),  QStringLiteral("# comment"), QString(), QStringLiteral("-"),
       QStringLiteral("Today|dt:dd.MM.yyyy|extra"), QStringLiteral("Empty|")};
-  const QList<MenuEntry> entries = ParseMenuLines(lines);
+  const MenuFile file = ParseMenuLines(lines);
+  EXPECT_FALSE(file.bad_line);
+  const QList<MenuEntry>& entries = file.entries;
   ASSERT_EQ(entries.size(), 4);
   EXPECT_EQ(entries[0], (MenuEntry{false, QStringLiteral("&Signature"), QStringLiteral("Regards,\\nMe")}));
   EXPECT_EQ(entries[1], (MenuEntry{true, QStringLiteral("-"), QString()}));
@@ -76,11 +78,15 @@ TEST(TessaryMenuFile, ParsesEntriesSeparatorsAndComments) {
   EXPECT_EQ(entries[3], (MenuEntry{false, QStringLiteral("Empty"), QString()}));
 }
 
-TEST(TessaryMenuFile, ALineWithoutABarIsAnError) {
-  // " -" is not a separator (no trimming) and has no bar.
+TEST(TessaryMenuFile, ALineWithoutABarStopsTheReadingWithAnError) {
+  // " -" is not a separator (no trimming) and has no bar. The entries above
+  // the bad line are kept for the menu; none below it.
   for (const QString& bad : {QStringLiteral("Just text"), QStringLiteral(" -")}) {
+    const MenuFile file = ParseMenuLines({QStringLiteral("ok|1"), QStringLiteral("-"), bad, QStringLiteral("later|2")});
+    EXPECT_TRUE(file.bad_line) << bad.toStdString();
+    EXPECT_EQ(file.entries.size(), 2) << bad.toStdString();
     try {
-      ParseMenuLines({QStringLiteral("ok|1"), bad});
+      file.ThrowIfBadLine();
       ADD_FAILURE() << bad.toStdString();
     } catch (const TessaryError& e) {
       EXPECT_EQ(e.number(), kErrSubscript);
@@ -90,8 +96,9 @@ TEST(TessaryMenuFile, ALineWithoutABarIsAnError) {
 
 TEST(TessaryMenuFile, ReadsTheShippedMenus) {
   for (const char* name : {"Menu_Insert.txt", "Menu_Web.txt"}) {
-    const QList<MenuEntry> entries = ReadMenuFile(QStringLiteral(TESSARY_DATA "/Config/") + QString::fromLatin1(name));
-    EXPECT_FALSE(entries.isEmpty()) << name;
+    const MenuFile file = ReadMenuFile(QStringLiteral(TESSARY_DATA "/Config/") + QString::fromLatin1(name));
+    EXPECT_FALSE(file.entries.isEmpty()) << name;
+    EXPECT_FALSE(file.bad_line) << name;
   }
 }
 

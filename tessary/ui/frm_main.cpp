@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWindow>
 
 #include "app_info.h"
 #include "error_report.h"
@@ -42,6 +43,15 @@ constexpr int kButtonHeight = 23;
 constexpr int kButtonAreaHeight = 36;
 constexpr int kCopyWidth = 96;
 constexpr int kCopyHeight = 25;
+constexpr int kMinWidth = 200;
+constexpr int kMinHeight = 150;
+// How long the window waits for its frame after it is first shown, and how
+// often it looks.
+constexpr int kFrameWaitMs = 5000;
+constexpr int kFramePollMs = 20;
+// How long a window minimised to the tray waits for the window manager to
+// take it off the screen before it leaves the taskbar anyway.
+constexpr int kHideWaitMs = 1000;
 
 QFont ControlFont(bool bold = false) {
   QFont font(QStringLiteral("Verdana"));
@@ -79,20 +89,24 @@ frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QW
   setWindowTitle(strAppCaption);
   BuildControls();
   BuildMenus();
-  tray_.on_double_click = [this] {
-    if (IsMinimized()) RestoreWindow();
-  };
-  tray_.on_right_click = [this] { OnTrayRightClick(); };
+  tray_.on_activated = [this] { RestoreWindow(); };
+  tray_.SetMenu(mnuTray);
   // F1 anywhere in the window opens the Read Me.
   auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help_key->setContext(Qt::WindowShortcut);
   connect(help_key, &QShortcut::activated, this, [this] { mnuHelpReadMe_Click(); });
+  hide_poll_ = new QTimer(this);
+  hide_poll_->setInterval(kFramePollMs);
+  connect(hide_poll_, &QTimer::timeout, this, &frmMain::HideWhenIconified);
+  frame_poll_ = new QTimer(this);
+  frame_poll_->setInterval(kFramePollMs);
+  connect(frame_poll_, &QTimer::timeout, this, &frmMain::FitFrame);
   resize(TwipsToPixels(settings_.main_width), TwipsToPixels(settings_.main_height));
 }
 
 frmMain::~frmMain() {
-  tray_.on_double_click = nullptr;
-  tray_.on_right_click = nullptr;
+  tray_.on_activated = nullptr;
+  tray_.SetMenu(nullptr);
 }
 
 // ---------------------------------------------------------------- controls
@@ -300,6 +314,14 @@ void frmMain::BuildMenus() {
   mnuFileSepExit = mnuFile->addSeparator();
   mnuFileExit = add(mnuFile, QStringLiteral("Exit"), [this] { close(); });
 
+  // The tray icon's menu: the File menu, led by a way back to the window
+  // (panels give a tray icon no double-click to rely on).
+  mnuTray = new QMenu(this);
+  mnuTray->setObjectName(QStringLiteral("mnuTray"));
+  mnuTrayRestore = add(mnuTray, QStringLiteral("Restore"), &frmMain::RestoreWindow);
+  mnuTray->addSeparator();
+  mnuTray->addActions(mnuFile->actions());
+
   mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
   mnuEditUndo = add(mnuEdit, QStringLiteral("Undo"), &frmMain::mnuEditUndo_Click, QKeySequence(Qt::CTRL | Qt::Key_Z));
   mnuEditRedo = add(mnuEdit, QStringLiteral("Redo"), &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -327,7 +349,6 @@ void frmMain::BuildMenus() {
   add(web, QStringLiteral("Hollowbrook Forums"), [this] { prompts_.OpenUrl(kForumPage); });
   add(web, QStringLiteral("Email Hollowbrook"), [this] { prompts_.OpenUrl(SupportMailUrl()); });
   add(mnuHelp, QStringLiteral("Donate!"), &frmMain::mnuHelpDonate_Click);
-  mnuHelp->addSeparator();
   add(mnuHelp, QStringLiteral("About..."), &frmMain::mnuHelpAbout_Click);
 }
 
@@ -416,13 +437,41 @@ bool frmMain::Load() {
   return ok;
 }
 
+QSize frmMain::WantedOuterSize() const {
+  const QSize stored(TwipsToPixels(settings_.main_width), TwipsToPixels(settings_.main_height));
+  QSize outer = stored.expandedTo(QSize(kMinWidth, kMinHeight));
+  // A stored size the screen cannot hold would put the menus off screen.
+  if (const QScreen* s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
+  return outer;
+}
+
 void frmMain::ApplyWindowSize() {
-  const QSize outer(TwipsToPixels(settings_.main_width), TwipsToPixels(settings_.main_height));
+  const QSize outer = WantedOuterSize();
+  // Before the window manager framed the window this is no frame at all;
+  // FitFrame() corrects the size once the frame is known.
   const QSize frame = frameGeometry().size() - geometry().size();
-  resize(std::max(outer.width() - frame.width(), 200), std::max(outer.height() - frame.height(), 150));
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+  resize(std::max(outer.width() - frame.width(), 1), std::max(outer.height() - frame.height(), 1));
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    move(area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2));
+  }
+}
+
+void frmMain::FitFrame() {
+  if (fit_ != FrameFit::Waiting) return;
+  if (windowState() != Qt::WindowNoState) {
+    // The user (or the program) chose another state meanwhile.
+    frame_poll_->stop();
+    fit_ = FrameFit::Done;
+    return;
+  }
+  const bool framed = frameGeometry().size() != geometry().size();
+  if (framed) ApplyWindowSize();
+  if (framed || frame_wait_.hasExpired(kFrameWaitMs)) {
+    // No frame after the wait: this platform draws none, so inner and outer
+    // sizes are the same and the size applied at start stands.
+    frame_poll_->stop();
+    fit_ = FrameFit::Done;
   }
 }
 
@@ -430,7 +479,8 @@ void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& i
                             QAction* edit_item, bool web) {
   const QString path = ProgramPath(folder_, file);
   if (!QFileInfo::exists(path)) return;
-  entries = ReadMenuFile(path);
+  const MenuFile menu_file = ReadMenuFile(path);
+  entries = menu_file.entries;
   for (int k = 0; k < entries.size(); ++k) {
     if (k == 0) menu->menuAction()->setVisible(true);
     QAction* action = nullptr;
@@ -448,19 +498,20 @@ void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& i
     }
     items.append(action);
   }
+  // The entries above a bad line are in the menu; the error ends start-up.
+  menu_file.ThrowIfBadLine();
   edit_item->setVisible(true);
 }
 
 void frmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!size_applied_) {
-    size_applied_ = true;
-    // The frame is known only once the window is shown: fit the outer size.
-    QTimer::singleShot(0, this, [this] {
-      const QSize frame = frameGeometry().size() - geometry().size();
-      if (!frame.isEmpty() && !IsMinimized()) ApplyWindowSize();
-    });
-  }
+  if (fit_ != FrameFit::NotShown) return;
+  // The window manager frames the window some time after it is shown: wait
+  // for the frame (a bounded wait), then make the outer size the stored one.
+  fit_ = FrameFit::Waiting;
+  frame_wait_.start();
+  frame_poll_->start();
+  FitFrame();
 }
 
 // ---------------------------------------------------------------- post text
@@ -896,13 +947,6 @@ void frmMain::RestoreWindow() {
   if (txtPost->isEnabled()) txtPost->setFocus(Qt::OtherFocusReason);
 }
 
-void frmMain::OnTrayRightClick() {
-  if (!IsMinimized()) return;
-  raise();
-  activateWindow();
-  mnuFile->popup(QCursor::pos());
-}
-
 void frmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
@@ -910,10 +954,10 @@ void frmMain::changeEvent(QEvent* event) {
   if (IsMinimized()) {
     // Without a tray, minimising to the tray falls back to the taskbar.
     if (tray_.Available() && (type == 1 || type == 2)) tray_.Show(program_icon_, tray_tip_);
-    if (type == 1 && tray_.Available())
-      QTimer::singleShot(0, this, [this] {
-        if (IsMinimized()) hide();
-      });
+    if (type == 1 && tray_.Available()) {
+      hide_wait_.start();
+      hide_poll_->start();
+    }
     if (IsPreviewShowing()) cmdPreview_Click();
   } else {
     previous_state_ = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -922,6 +966,21 @@ void frmMain::changeEvent(QEvent* event) {
       show();
     }
   }
+}
+
+void frmMain::HideWhenIconified() {
+  if (!IsMinimized()) {
+    hide_poll_->stop();
+    return;
+  }
+  // The window manager iconifies the window a little after the request.
+  // Withdrawn before that, the window would take the manager's late answer
+  // for a new minimise once it is restored, and vanish again; so it leaves
+  // the taskbar once it is no longer on screen (or after a bounded wait).
+  const QWindow* handle = windowHandle();
+  if (handle && handle->isExposed() && !hide_wait_.hasExpired(kHideWaitMs)) return;
+  hide_poll_->stop();
+  hide();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -956,7 +1015,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
       }
     }
     if (!IsMinimized() && ini_.File().size() > 0) {
-      WriteWindowSize(ini_, PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height()));
+      // The outer size, frame included. A window closed before its frame
+      // was known never had its outer size fitted: the wanted one stands.
+      const QSize outer = fit_ == FrameFit::Waiting ? WantedOuterSize() : frameGeometry().size();
+      WriteWindowSize(ini_, PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
     }
   });
   if (!ok) {

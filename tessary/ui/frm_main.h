@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
@@ -147,6 +148,9 @@ class frmMain : public QMainWindow, public PostWindow {
   QMenu* mnuWeb = nullptr;
   QList<QAction*> mnuWebURL;
   QMenu* mnuHelp = nullptr;
+  // The tray icon's menu: "Restore", then the File menu's items.
+  QMenu* mnuTray = nullptr;
+  QAction* mnuTrayRestore = nullptr;
 
   QString strAppCaption;
 
@@ -183,7 +187,12 @@ class frmMain : public QMainWindow, public PostWindow {
   void BuildControls();
   void BuildMenus();
   void LayoutControls();
+  // The stored outer size, fitted into the screen's available area.
+  QSize WantedOuterSize() const;
+  // Gives the window the wanted outer size, centred on the screen.
   void ApplyWindowSize();
+  void FitFrame();
+  void HideWhenIconified();
   void txtPost_Change();
   bool txtPost_CtrlKey(int key);
   void ListChosen(QComboBox* list, const QString& tag);
@@ -194,7 +203,6 @@ class frmMain : public QMainWindow, public PostWindow {
   void FocusPost();
   void SetSaveState(bool has_text);
   QString DraftPath() const;
-  void OnTrayRightClick();
 
   QString folder_;
   Prompts& prompts_;
@@ -206,7 +214,12 @@ class frmMain : public QMainWindow, public PostWindow {
   QList<MenuEntry> web_entries_;
   bool changed_ = false;
   bool auto_running_ = false;
-  bool size_applied_ = false;
+  enum class FrameFit { NotShown, Waiting, Done };
+  FrameFit fit_ = FrameFit::NotShown;
+  QTimer* frame_poll_ = nullptr;
+  QElapsedTimer frame_wait_;
+  QTimer* hide_poll_ = nullptr;
+  QElapsedTimer hide_wait_;
   bool closing_done_ = false;
   Qt::WindowStates previous_state_ = Qt::WindowNoState;
   QIcon program_icon_;

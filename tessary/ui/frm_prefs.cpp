@@ -14,6 +14,11 @@
 namespace tessary {
 namespace {
 
+// The button area has a background colour only; its sample word is written
+// in the system's button text, the colour of the captions of the buttons that
+// stand there.
+constexpr ColourValue kButtonAreaSample = SystemColour(kSysButtonTextIndex);
+
 QFont DialogFont(bool bold = false) {
   QFont font(QStringLiteral("Verdana"));
   font.setPointSizeF(8.25);
@@ -181,7 +186,7 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
   swatch_values_[kMain] = {c.background_b, c.background_f};
   swatch_values_[kHeader] = {c.header_b, c.header_f};
   swatch_values_[kLine] = {c.header_b, c.outline_f};
-  swatch_values_[kButtonArea] = {c.button_b, c.button_b};
+  swatch_values_[kButtonArea] = {c.button_b, kButtonAreaSample};
   swatch_values_[kTextArea] = {c.text_area_b, c.text_area_f};
   PaintSwatches();
   ApplySkin(this, settings_.colours);
@@ -214,9 +219,10 @@ void frmPrefs::PaintSwatches() {
   const QPalette system;
   for (int i = 0; i < kSwatchCount; ++i) {
     const SwatchColours& v = swatch_values_[static_cast<size_t>(i)];
-    // The button area shows its colour only; its sample word takes the
-    // background colour too.
-    SetWidgetColours(txtSwatch[static_cast<size_t>(i)], ResolveColour(v.back, system), ResolveColour(v.fore, system));
+    // The sample word reads as the skin will show it: a system text colour
+    // that cannot be read on the chosen background gives way to one that can.
+    const QColor back = ResolveColour(v.back, system);
+    SetWidgetColours(txtSwatch[static_cast<size_t>(i)], back, ReadableText(v.fore, back, system));
   }
 }
 
@@ -241,7 +247,6 @@ void frmPrefs::ChooseColour(Swatch swatch, bool background) {
   const ColourValue value = ColourToValue(*chosen);
   if (background) {
     v.back = value;
-    if (swatch == kButtonArea) v.fore = value;
     // The line is drawn on the header background.
     if (swatch == kHeader) swatch_values_[kLine].back = value;
   } else {
@@ -255,7 +260,7 @@ void frmPrefs::cmdDefault_Click() {
   swatch_values_[kMain] = {d.background_b, d.background_f};
   swatch_values_[kHeader] = {d.header_b, d.header_f};
   swatch_values_[kLine] = {swatch_values_[kHeader].back, d.outline_f};
-  swatch_values_[kButtonArea] = {d.button_b, d.button_b};
+  swatch_values_[kButtonArea] = {d.button_b, kButtonAreaSample};
   swatch_values_[kTextArea] = {d.text_area_b, d.text_area_f};
   PaintSwatches();
 }

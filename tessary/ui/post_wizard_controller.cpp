@@ -16,6 +16,12 @@ const QString kControllerName = QStringLiteral("PostWizardController");
 
 // Auto entry's view of the program: the main caption, the clipboard and the
 // input box, all through the window's prompt interface.
+//
+// A value is taken only from a new copy: the clipboard reports every change
+// of its contents, and each change is taken at most once. Clearing the
+// clipboard after a take cannot be relied on for that (on X11 it fails
+// whenever the selection cannot be taken over, and the old text stays), so
+// the clear is still made but only the change count decides.
 class WindowAutoEntryHost : public AutoEntryHost {
  public:
   explicit WindowAutoEntryHost(PostWindow& window) : window_(window) {}
@@ -24,14 +30,23 @@ class WindowAutoEntryHost : public AutoEntryHost {
   // pending events need to run first (and running them inside a tick would
   // let a Cancel click unload the wizard under it).
   void LetPendingEventsRun() override {}
-  QString ClipboardText() override { return ToCrLf(window_.prompts().ClipboardText()); }
-  void ClearClipboard() override { window_.prompts().ClearClipboard(); }
+  QString ClipboardText() override {
+    if (window_.prompts().ClipboardChanges() == taken_) return {};
+    return ToCrLf(window_.prompts().ClipboardText());
+  }
+  // Called after every take (and after every input box): whatever the
+  // clipboard held until now is used up.
+  void ClearClipboard() override {
+    taken_ = window_.prompts().ClipboardChanges();
+    window_.prompts().ClearClipboard();
+  }
   QString AskInput(const QString& prompt, const QString& title) override {
     return ToCrLf(window_.prompts().InputBox(window_.widget(), prompt, title, QString()));
   }
 
  private:
   PostWindow& window_;
+  quint64 taken_ = 0;
 };
 
 }  // namespace
@@ -93,7 +108,9 @@ void PostWizardController::Start(bool auto_entry) {
     return;
   }
 
-  window_.prompts().ClearClipboard();
+  host_ = std::make_unique<WindowAutoEntryHost>(window_);
+  // A copy made before auto entry started is not taken.
+  host_->ClearClipboard();
   std::optional<WizardFiles> files = LoadFiles();
   if (!files) return;
   news_ = new frmNews(window_, std::move(*files), window_.widget());
@@ -139,9 +156,8 @@ void PostWizardController::tmrAuto_Timer() {
   AutoEntry::Step step = AutoEntry::Step::Waiting;
   bool failed = false;
   try {
-    WindowAutoEntryHost host(window_);
     std::vector<ErrorInfo> field_faults;
-    step = auto_entry_.Tick(news_->Form(), host, &field_faults);
+    step = auto_entry_.Tick(news_->Form(), *host_, &field_faults);
     news_->SyncBoxes();
     for (const ErrorInfo& fault : field_faults) {
       try {

@@ -51,6 +51,7 @@ class PostWizardController : public QObject {
   QTimer timer_;
   QPointer<frmNews> news_;
   AutoEntry auto_entry_;
+  std::unique_ptr<AutoEntryHost> host_;  // made when auto entry starts
   bool in_tick_ = false;
   bool cancel_after_tick_ = false;
 };

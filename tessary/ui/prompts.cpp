@@ -14,6 +14,18 @@
 
 namespace tessary {
 
+QtPrompts::QtPrompts() : watch_(std::make_unique<QObject>()) {
+  // On X11 Qt reports a new owner of the CLIPBOARD selection (another
+  // program's copy) as dataChanged, through the XFixes owner notification.
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    QObject::connect(clipboard, &QClipboard::dataChanged, watch_.get(), [this] {
+      if (!clearing_) ++clipboard_changes_;
+    });
+  }
+}
+
+QtPrompts::~QtPrompts() = default;
+
 Prompts::Answer QtPrompts::MessageBox(QWidget* parent, const QString& text, const QString& title, Buttons buttons,
                                       Icon icon) {
   if (QGuiApplication::platformName() == QLatin1String("minimal")) {
@@ -79,7 +91,11 @@ QString QtPrompts::ClipboardText() { return QGuiApplication::clipboard()->text()
 
 void QtPrompts::SetClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
-void QtPrompts::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+void QtPrompts::ClearClipboard() {
+  clearing_ = true;
+  QGuiApplication::clipboard()->clear();
+  clearing_ = false;
+}
 
 void QtPrompts::OpenUrl(const QString& file_or_url) {
   const bool is_file = QFileInfo(file_or_url).isAbsolute() && !file_or_url.contains(QStringLiteral("://"));

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -40,7 +41,14 @@ class Prompts {
   // Clipboard text with the platform's line ends.
   virtual QString ClipboardText() = 0;
   virtual void SetClipboardText(const QString& text) = 0;
+  // May fail on a desktop (another program holds the selection): the old
+  // text then stays. Callers that must know of new copies watch
+  // ClipboardChanges() instead of relying on the clipboard being empty.
   virtual void ClearClipboard() = 0;
+  // Grows by one whenever the clipboard's contents change by someone else's
+  // hand (a copy in any program, this one's included), never by this
+  // program's own ClearClipboard().
+  virtual quint64 ClipboardChanges() const = 0;
 
   // The shell's default action on a local file or an address; failures are
   // not reported.
@@ -50,6 +58,9 @@ class Prompts {
 // The real dialogs, clipboard and desktop services.
 class QtPrompts : public Prompts {
  public:
+  // Starts watching the clipboard: create it after the application object.
+  QtPrompts();
+  ~QtPrompts() override;
   Answer MessageBox(QWidget* parent, const QString& text, const QString& title, Buttons buttons, Icon icon) override;
   QString InputBox(QWidget* parent, const QString& prompt, const QString& title, const QString& preset) override;
   QString OpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filters) override;
@@ -59,7 +70,13 @@ class QtPrompts : public Prompts {
   QString ClipboardText() override;
   void SetClipboardText(const QString& text) override;
   void ClearClipboard() override;
+  quint64 ClipboardChanges() const override { return clipboard_changes_; }
   void OpenUrl(const QString& file_or_url) override;
+
+ private:
+  std::unique_ptr<QObject> watch_;  // the clipboard connection lives as long as this object
+  quint64 clipboard_changes_ = 0;
+  bool clearing_ = false;
 };
 
 }  // namespace tessary

@@ -31,6 +31,14 @@ class ScriptedPrompts : public Prompts {
   QList<QString> opened;
   QString clipboard;
   int clipboard_writes = 0;
+  quint64 clipboard_changes = 0;
+  bool clear_fails = false;  // the desktop refused the clear: the text stays
+
+  // Another program's copy.
+  void Copy(const QString& text) {
+    clipboard = text;
+    ++clipboard_changes;
+  }
 
   Answer MessageBox(QWidget*, const QString& text, const QString& title, Buttons buttons, Icon icon) override {
     asked.append({QStringLiteral("message"), text, title, buttons, icon, {}});
@@ -58,8 +66,12 @@ class ScriptedPrompts : public Prompts {
   void SetClipboardText(const QString& text) override {
     clipboard = text;
     ++clipboard_writes;
+    ++clipboard_changes;
   }
-  void ClearClipboard() override { clipboard.clear(); }
+  void ClearClipboard() override {
+    if (!clear_fails) clipboard.clear();
+  }
+  quint64 ClipboardChanges() const override { return clipboard_changes; }
   void OpenUrl(const QString& file_or_url) override { opened.append(file_or_url); }
 
   // The messages shown so far, in order.

@@ -27,7 +27,20 @@ QColor ResolveColour(ColourValue value, const QPalette& palette);
 // The stored value of a chosen colour (always RGB).
 ColourValue ColourToValue(const QColor& colour);
 
+// WCAG contrast ratio of two colours (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The text colour to pair with a background the skin sets. A colour the skin
+// names itself (RGB) is kept; a system colour reference is resolved and kept
+// only when it can be read on that background (ratio 4.5 or more), else
+// black or white, whichever reads better. So a dark desktop palette's light
+// text never lands on the skin's light colours.
+QColor ReadableText(ColourValue skin_text, const QColor& background, const QPalette& palette);
+QColor ReadableText(const QColor& palette_text, const QColor& background);
+
 // Applies the role table to every widget below root (and root itself).
+// Where a role sets a background but no text colour, the widget's text takes
+// the palette's colour if it reads on that background, else ReadableText's
+// choice; disabled text is a blend of the two, so it still looks disabled.
 // skip_background_b leaves "SkinBackgroundB" widgets alone (the preferences
 // dialog's Test).
 void ApplySkin(QWidget* root, const SkinColours& colours, bool skip_background_b = false);

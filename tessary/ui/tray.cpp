@@ -1,17 +1,27 @@
 #include "tray.h"
 
-#include <QSystemTrayIcon>
+#include <QMenu>
 
 namespace tessary {
 
 QtTray::QtTray() : icon_(new QSystemTrayIcon) {
   QObject::connect(icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick && on_double_click) on_double_click();
-    if (reason == QSystemTrayIcon::Context && on_right_click) on_right_click();
+    if (Restores(reason) && on_activated) on_activated();
   });
 }
 
 QtTray::~QtTray() { delete icon_; }
+
+bool QtTray::Restores(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::MiddleClick: return true;
+    case QSystemTrayIcon::Context:
+    case QSystemTrayIcon::Unknown: return false;
+  }
+  return false;
+}
 
 bool QtTray::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
@@ -25,5 +35,7 @@ void QtTray::Show(const QIcon& icon, const QString& tip) {
 void QtTray::Hide() { icon_->hide(); }
 
 bool QtTray::Visible() const { return icon_->isVisible(); }
+
+void QtTray::SetMenu(QMenu* menu) { icon_->setContextMenu(menu); }
 
 }  // namespace tessary

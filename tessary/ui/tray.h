@@ -1,15 +1,23 @@
 // The tray entry through a small interface: the window asks it to show or
-// hide the icon and hears about double-clicks and right-clicks. The program
-// uses QtTray (QSystemTrayIcon); tests use a plain fake and fire the clicks
-// themselves.
+// hide the icon, gives it the icon's menu and hears when the user activates
+// the icon. The program uses QtTray (QSystemTrayIcon: a StatusNotifierItem
+// on today's panels, the XEmbed tray on older ones); tests use a plain fake
+// and activate it themselves.
+//
+// Panels differ in what a click sends: a StatusNotifierItem host calls
+// Activate on a left click (Qt's Trigger) and SecondaryActivate on a middle
+// click, and knows no double-click; the XEmbed tray reports double-clicks.
+// Each of them counts as the user asking for the window, so none can leave
+// it lost in the tray.
 #pragma once
 
 #include <QIcon>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <functional>
 
-class QSystemTrayIcon;
+class QMenu;
 
 namespace tessary {
 
@@ -22,9 +30,11 @@ class Tray {
   virtual void Show(const QIcon& icon, const QString& tip) = 0;
   virtual void Hide() = 0;
   virtual bool Visible() const = 0;
+  // The menu the panel shows on a right click on the icon.
+  virtual void SetMenu(QMenu* menu) = 0;
 
-  std::function<void()> on_double_click;
-  std::function<void()> on_right_click;
+  // The user activated the icon (click, double-click, middle click).
+  std::function<void()> on_activated;
 };
 
 class QtTray : public Tray {
@@ -35,18 +45,25 @@ class QtTray : public Tray {
   void Show(const QIcon& icon, const QString& tip) override;
   void Hide() override;
   bool Visible() const override;
+  void SetMenu(QMenu* menu) override;
+
+  // Whether an activation of this kind brings the window back: every kind
+  // but the context-menu request (the menu is shown by the panel then).
+  static bool Restores(QSystemTrayIcon::ActivationReason reason);
+  QSystemTrayIcon* icon() const { return icon_; }
 
  private:
   QSystemTrayIcon* icon_ = nullptr;
 };
 
-// For tests: records the calls, fires clicks on request.
+// For tests: records the calls; Activate() stands for the user's click.
 class FakeTray : public Tray {
  public:
   bool available = true;
   bool visible = false;
   QString tip;
   int shows = 0;
+  QMenu* menu = nullptr;
 
   bool Available() const override { return available; }
   void Show(const QIcon&, const QString& t) override {
@@ -56,6 +73,10 @@ class FakeTray : public Tray {
   }
   void Hide() override { visible = false; }
   bool Visible() const override { return visible; }
+  void SetMenu(QMenu* m) override { menu = m; }
+  void Activate() {
+    if (on_activated) on_activated();
+  }
 };
 
 }  // namespace tessary

@@ -1,6 +1,7 @@
 #include "batch_search.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +132,7 @@ void BatchWriter::WriteBuffered(std::string_view bytes) {
   if (capacity_ - used_ < bytes.size()) {
     Flush();
     if (bytes.size() > capacity_) {
-      if (ok_ && std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size()) ok_ = false;
+      if (ok_ && std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size()) Failed();
       return;
     }
   }
@@ -164,9 +165,15 @@ void BatchWriter::WriteHit(std::int64_t lineNumber, std::string_view text) {
 }
 
 bool BatchWriter::Flush() {
-  if (ok_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, output_) != used_) ok_ = false;
+  if (ok_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, output_) != used_) Failed();
   used_ = 0;
   return ok_;
+}
+
+void BatchWriter::Failed() {
+  ok_ = false;
+  // Nothing more can be written: the rest of the walk would be for nothing.
+  criteria_.SetStopRequested(true);
 }
 
 int RunBatchSearch(const QString& outputPath) {
@@ -207,8 +214,17 @@ int RunBatchSearch(const QString& outputPath) {
 
   writer.Flush();
   const bool flushed = std::fflush(output.get()) == 0 && !std::ferror(output.get());
+  struct stat written {};
+  const bool regular = ::fstat(::fileno(output.get()), &written) == 0 && S_ISREG(written.st_mode);
   const bool closed = std::fclose(output.release()) == 0;
   if (!writer.Ok() || !flushed || !closed) {
+    // A script must not take a partial file for the results: the file goes,
+    // unless it is not ours to remove (a device, or no longer the file that
+    // was written).
+    const QByteArray path = QFile::encodeName(outputPath);
+    struct stat now {};
+    if (regular && ::stat(path.constData(), &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino)
+      ::unlink(path.constData());
     SayOnStderr(QStringLiteral("Writing to file failed"));
     return kBatchOutputFailed;
   }

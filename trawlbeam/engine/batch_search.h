@@ -9,6 +9,8 @@
 // into the output file, where the caller looks for results), 2 when there
 // is no output: -o came without a file name, or the file could not be
 // created or written (said on stderr, since there is no file to say it in).
+// A file whose writing failed is removed, so that no script reads a part
+// of the results as all of them; the search stops at the first failed write.
 #pragma once
 
 #include <QString>
@@ -68,6 +70,8 @@ class BatchWriter : public ResultSink, public ByteWriter, public HitStreamingSin
 
  private:
   void WriteHit(std::int64_t lineNumber, std::string_view text);
+  // A write failed: no more output, and the search is asked to stop.
+  void Failed();
   void WriteBuffered(std::string_view bytes);
   // Scans the rest of the file (all of it when from is null), writing each
   // hit line as it comes; true when it wrote any.

@@ -171,6 +171,8 @@ bool HasPath(const ResultItem& item, std::string_view path) {
          path.substr(folder.size()) == name;
 }
 
+std::uint32_t HashOf(const ResultItem& item) { return PathIndex::Hash(item.Folder(), item.Name()); }
+
 }  // namespace
 
 ResultSet::ResultSet() { items_.reserve(500); }
@@ -179,7 +181,9 @@ ResultSet::~ResultSet() = default;
 
 void ResultSet::Add(const ResultItem& item) {
   std::unique_ptr<ResultItem> copy = item.Clone();
+  const std::uint32_t hash = HashOf(*copy);
   std::lock_guard<std::mutex> guard(lock_);
+  index_.Insert(hash, static_cast<std::uint32_t>(items_.size()));
   items_.push_back(std::move(copy));
 }
 
@@ -187,15 +191,33 @@ void ResultSet::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   items_.clear();
   removed_.clear();
+  index_.Clear();
+  emptied_ = 0;
 }
 
 int ResultSet::Count() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return static_cast<int>(items_.size());
+  return static_cast<int>(items_.size() - emptied_);
+}
+
+void ResultSet::CompactLocked() const {
+  if (emptied_ == 0) return;
+  std::vector<std::uint32_t> newRow(items_.size(), PathIndex::kNone);
+  std::size_t kept = 0;
+  for (std::size_t row = 0; row < items_.size(); ++row) {
+    if (!items_[row]) continue;
+    newRow[row] = static_cast<std::uint32_t>(kept);
+    if (kept != row) items_[kept] = std::move(items_[row]);
+    ++kept;
+  }
+  items_.resize(kept);
+  index_.Renumber(newRow);
+  emptied_ = 0;
 }
 
 std::vector<ResultItem*> ResultSet::CopyRange(int start, int count) const {
   std::lock_guard<std::mutex> guard(lock_);
+  CompactLocked();
   std::vector<ResultItem*> range;
   if (start < 0 || count <= 0 || static_cast<std::size_t>(start) >= items_.size()) return range;
   const std::size_t end = std::min(items_.size(), static_cast<std::size_t>(start) + static_cast<std::size_t>(count));
@@ -235,12 +257,18 @@ void LowerNames(const std::vector<std::unique_ptr<ResultItem>>& items, Scratch<S
 // before the sort of the item that goes to i. The items are gathered into a
 // new array, whose reads do not depend on each other and so overlap, where
 // following the permutation's cycles in place waits for every read in turn.
+// The path index follows: the item from row key.index is now at row i.
 template <typename Key>
-void PlaceInOrder(std::vector<std::unique_ptr<ResultItem>>& items, Scratch<Key>& keys) {
+void PlaceInOrder(std::vector<std::unique_ptr<ResultItem>>& items, Scratch<Key>& keys, PathIndex& index) {
   std::vector<std::unique_ptr<ResultItem>> sorted;
   sorted.reserve(std::max(items.capacity(), keys.size()));
-  for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
+  std::vector<std::uint32_t> newRow(keys.size());
+  for (const Key& key : keys) {
+    newRow[key.index] = static_cast<std::uint32_t>(sorted.size());
+    sorted.push_back(std::move(items[key.index]));
+  }
   items.swap(sorted);
+  index.Renumber(newRow);
 }
 
 }  // namespace
@@ -248,6 +276,7 @@ void PlaceInOrder(std::vector<std::unique_ptr<ResultItem>>& items, Scratch<Key>&
 void ResultSet::Sort(int key) {
   if (key < kSortByName || key > kSortByDate) return;
   std::lock_guard<std::mutex> guard(lock_);
+  CompactLocked();
   // The items move only once the new order is complete, so that a failed
   // allocation on the way leaves the set as it was.
   Scratch<char> lowered;
@@ -266,7 +295,7 @@ void ResultSet::Sort(int key) {
         return NameBefore(a, b);
       });
     }
-    PlaceInOrder(items_, entries);
+    PlaceInOrder(items_, entries, index_);
   } else {
     // The number first, on small keys that move cheaply; names are lowered
     // and compared only inside runs of equal numbers and kinds, which is
@@ -306,25 +335,28 @@ void ResultSet::Sort(int key) {
       }
       begin = end;
     }
-    PlaceInOrder(items_, keys);
+    PlaceInOrder(items_, keys, index_);
   }
+}
+
+std::uint32_t ResultSet::RowOfLocked(std::string_view path, std::uint32_t hash) const {
+  return index_.FindFirst(hash, [&](std::uint32_t row) { return items_[row] && HasPath(*items_[row], path); });
 }
 
 ResultItem* ResultSet::FindByPath(std::string_view path) const {
+  const std::uint32_t hash = PathIndex::Hash(path);
   std::lock_guard<std::mutex> guard(lock_);
-  for (const std::unique_ptr<ResultItem>& item : items_)
-    if (HasPath(*item, path)) return item.get();
-  return nullptr;
+  const std::uint32_t row = RowOfLocked(path, hash);
+  return row == PathIndex::kNone ? nullptr : items_[row].get();
 }
 
 bool ResultSet::RemoveByPath(std::string_view path) {
+  const std::uint32_t hash = PathIndex::Hash(path);
   std::lock_guard<std::mutex> guard(lock_);
-  for (auto it = items_.begin(); it != items_.end(); ++it) {
-    if (HasPath(**it, path)) {
-      removed_.push_back(std::move(*it));
-      items_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const std::uint32_t row = RowOfLocked(path, hash);
+  if (row == PathIndex::kNone) return false;
+  index_.Erase(hash, row);
+  removed_.push_back(std::move(items_[row]));
+  ++emptied_;
+  return true;
 }

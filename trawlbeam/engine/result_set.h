@@ -7,6 +7,14 @@
 // thread, so every operation takes its lock for its whole duration; the set
 // owns clones, never the engine's own items, so the engine can reuse or free
 // those as it likes.
+//
+// Selections of any size are looked up by path, so the set keeps an index
+// from path to row (PathIndex) in step with every insertion, removal and
+// sort: a look-up or a removal costs the
+// same with ten results as with a million. A removal only empties the item's
+// row; the emptied rows are squeezed out in one sweep by the next operation
+// that counts rows (CopyRange, Sort), so that taking out a whole selection
+// one path at a time is linear too.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "path_index.h"
 #include "result_item.h"
 
 class ResultSink {
@@ -57,7 +66,16 @@ class ResultSet : public ResultSink {
   bool RemoveByPath(std::string_view path);
 
  private:
+  // Squeezes the emptied rows out and renumbers the index; lock held.
+  void CompactLocked() const;
+  std::uint32_t RowOfLocked(std::string_view path, std::uint32_t hash) const;
+
   mutable std::mutex lock_;
-  std::vector<std::unique_ptr<ResultItem>> items_;
+  // Rows in order; a null row was taken out by RemoveByPath and is squeezed
+  // out before rows are counted again. Only that sweep changes them in a
+  // const operation.
+  mutable std::vector<std::unique_ptr<ResultItem>> items_;
+  mutable std::size_t emptied_ = 0;
+  mutable PathIndex index_;
   std::vector<std::unique_ptr<ResultItem>> removed_;
 };

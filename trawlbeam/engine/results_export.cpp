@@ -1,6 +1,8 @@
 #include "results_export.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include "search_criteria.h"
 
@@ -86,24 +88,64 @@ void WriteExport(const std::vector<ResultItem*>& items, const ExportSettings& se
   }
 }
 
+namespace {
+
+// Whether path can be replaced by renaming a new file over it: it does not
+// exist yet, or it is (or links to) a regular file. A device or a pipe the
+// user names is written to in place.
+bool ReplaceableByRename(const QString& path) {
+  const QFileInfo info(path);
+  return !info.exists() || info.isFile();
+}
+
+bool WriteBlocks(QFileDevice& file, std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += kExportBlockBytes) {
+    const std::size_t block = std::min(kExportBlockBytes, text.size() - at);
+    if (file.write(text.data() + at, qint64(block)) != qint64(block)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteExportFile(const QString& path, bool replace, std::string_view text, QString* errorText) {
-  QFile file(path);
-  const QIODevice::OpenMode mode = QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append);
-  if (path.isEmpty() || !file.open(mode)) {
+  const auto openFailed = [&] {
     if (errorText) *errorText = QStringLiteral("Unable to open file %1 for writing").arg(path);
     return false;
-  }
-  const auto failed = [errorText] {
+  };
+  const auto writeFailed = [errorText] {
     if (errorText) *errorText = QStringLiteral("Writing to file failed");
     return false;
   };
-  for (std::size_t at = 0; at < text.size(); at += kExportBlockBytes) {
-    const std::size_t block = std::min(kExportBlockBytes, text.size() - at);
-    if (file.write(text.data() + at, qint64(block)) != qint64(block)) return failed();
+  if (path.isEmpty()) return openFailed();
+
+  if (replace && ReplaceableByRename(path)) {
+    // The new text goes into a temporary file beside the old one, which is
+    // renamed over it only once complete: a full disk or any other failure
+    // leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return openFailed();
+    if (!WriteBlocks(file, text)) {
+      file.cancelWriting();
+      return writeFailed();
+    }
+    return file.commit() || writeFailed();
   }
-  if (!file.flush()) return failed();
+
+  // Unbuffered: a failed write fails at once, with nothing left in a buffer
+  // that would be written after the file was cut back.
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | (replace ? QIODevice::Truncate : QIODevice::Append)))
+    return openFailed();
+  // Appending writes in place; when it fails, what it added is taken back,
+  // so that the file ends as it was and not with half an export.
+  const qint64 before = replace ? 0 : file.size();
+  if (!WriteBlocks(file, text) || !file.flush()) {
+    if (!replace && QFileInfo(path).isFile()) file.resize(before);
+    return writeFailed();
+  }
   file.close();
-  if (file.error() != QFileDevice::NoError) return failed();
+  if (file.error() != QFileDevice::NoError) return writeFailed();
   return true;
 }
 

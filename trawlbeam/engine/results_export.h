@@ -80,7 +80,10 @@ void WriteExport(const std::vector<ResultItem*>& items, const ExportSettings& se
 
 // Writes text to path, replacing the file or appending to it, in blocks of
 // kExportBlockBytes. On failure errorText receives the message to show:
-// "Unable to open file %s for writing" or "Writing to file failed".
+// "Unable to open file %s for writing" or "Writing to file failed". Nothing
+// is half-written: a replacement is renamed over the old file only once it
+// is complete, and a failed append is cut back to the old end of the file.
+// (A device or pipe named as the target is written to in place.)
 inline constexpr std::size_t kExportBlockBytes = 10'000;
 bool WriteExportFile(const QString& path, bool replace, std::string_view text, QString* errorText);
 

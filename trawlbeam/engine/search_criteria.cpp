@@ -8,6 +8,7 @@
 #include "command_line_info.h"
 #include "criteria_file.h"
 #include "settings_store.h"
+#include "small_file.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ std::atomic<const CSearchCommandLineInfo*> g_command_line{nullptr};
 std::atomic<bool> g_starting{false};
 
 // Criteria files are a few hundred bytes; anything this large is not one,
-// and refusing it keeps a stray multi-gigabyte file from being read whole.
-constexpr qint64 kMaxCriteriaFileSize = 64 * 1024 * 1024;
+// and refusing it keeps a stray huge file from being read whole.
+constexpr qint64 kMaxCriteriaFileSize = 1024 * 1024;
 
 // The oldest files carried no version; their first word is containingEnabled
 // and their dates are preceded by a status word.
@@ -248,23 +249,16 @@ bool SearchCriteria::SaveToFile(const QString& path, QString* errorText) const {
 }
 
 bool SearchCriteria::LoadFromFile(const QString& path, QString* errorText) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (errorText) *errorText = QStringLiteral("An unexpected error occurred while reading %1.").arg(path);
-    return false;
+  // Only a regular file, opened without blocking: a FIFO or a device named
+  // on the command line must not hold the program before its window.
+  QByteArray body;
+  switch (ReadSmallFile(path, kMaxCriteriaFileSize, &body)) {
+    case SmallFileStatus::kRead: return Deserialize(body, errorText);
+    case SmallFileStatus::kTooLarge:
+      if (errorText) *errorText = QStringLiteral("Unexpected file format.");
+      return false;
+    default:
+      if (errorText) *errorText = QStringLiteral("An unexpected error occurred while reading %1.").arg(path);
+      return false;
   }
-  if (file.size() > kMaxCriteriaFileSize) {
-    if (errorText) *errorText = QStringLiteral("Unexpected file format.");
-    return false;
-  }
-  const QByteArray body = file.read(kMaxCriteriaFileSize + 1);
-  if (file.error() != QFileDevice::NoError) {
-    if (errorText) *errorText = QStringLiteral("An unexpected error occurred while reading %1.").arg(path);
-    return false;
-  }
-  if (body.size() > kMaxCriteriaFileSize) {
-    if (errorText) *errorText = QStringLiteral("Unexpected file format.");
-    return false;
-  }
-  return Deserialize(body, errorText);
 }

@@ -1,6 +1,17 @@
 #include "settings_store.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
+
 #include <atomic>
+#include <cstdio>
+
+#include "small_file.h"
 
 namespace settings {
 namespace {
@@ -43,11 +54,52 @@ bool WriteValue(const char* section, const char* name, const QVariant& value) {
   return store->status() == QSettings::NoError;
 }
 
+// Where QSettings keeps the user's store in format, found without reading
+// it: a store of the same format under a name that has no file tells the
+// folder and the extension (and honours QSettings::setPath).
+QString StoreFilePath(QSettings::Format format) {
+  const QSettings probe(format, QSettings::UserScope, QStringLiteral(".trawlbeam-store-probe"),
+                        QStringLiteral("probe"));
+  const QFileInfo probeFile(probe.fileName());  // <folder>/.trawlbeam-store-probe/probe.<extension>
+  const QString folder = QFileInfo(probeFile.absolutePath()).absolutePath();
+  return folder + QStringLiteral("/Marrowgate/Trawlbeam.") + probeFile.suffix();
+}
+
+// Stands in for the store at path when that must not be read: empty at
+// first, kept for the rest of the session, and never the user's file.
+QString SessionStorePath(const QString& path) {
+  static QTemporaryDir folder;
+  const QByteArray key = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex();
+  return folder.filePath(QString::fromLatin1(key) + QLatin1Char('.') + QFileInfo(path).suffix());
+}
+
+void SayOnceThatTheStoreIsRefused(const QString& path) {
+  static QMutex lock;
+  static QSet<QString> told;
+  const QMutexLocker guard(&lock);
+  if (told.contains(path)) return;
+  told.insert(path);
+  std::fprintf(stderr,
+               "Trawlbeam: %s is not a regular file of at most %lld bytes; the settings start from their defaults "
+               "and are not saved\n",
+               QFile::encodeName(QDir::toNativeSeparators(path)).constData(), static_cast<long long>(kMaxStoreBytes));
+}
+
 }  // namespace
 
 std::unique_ptr<QSettings> OpenSettings() {
-  return std::make_unique<QSettings>(g_format.load(), QSettings::UserScope, QStringLiteral("Marrowgate"),
-                                     QStringLiteral("Trawlbeam"));
+  const QSettings::Format format = g_format.load();
+  const QString path = StoreFilePath(format);
+  switch (CheckSmallFile(path, kMaxStoreBytes)) {
+    case SmallFileStatus::kNotRegular:
+    case SmallFileStatus::kTooLarge:
+      SayOnceThatTheStoreIsRefused(path);
+      return std::make_unique<QSettings>(SessionStorePath(path), format);
+    default:
+      // Missing (the first write creates it), readable, or refused by the
+      // system, which QSettings takes as an empty store.
+      return std::make_unique<QSettings>(path, format);
+  }
 }
 
 void SetSettingsFormat(QSettings::Format format) { g_format.store(format); }

@@ -81,8 +81,15 @@ inline constexpr Setting<int>  kHighlightColor       {kWindowSection,  "Highligh
 // Number of entries each history keeps, stored as the values "1" to "20".
 inline constexpr int kRecentMaxItems = 20;
 
-// Opens the store. Tests point it elsewhere with QSettings::setPath (or
-// XDG_CONFIG_HOME) and may choose another format.
+// The largest store file that is read; a real one holds a few kilobytes.
+inline constexpr qint64 kMaxStoreBytes = 1024 * 1024;
+
+// Opens the store: the user's own file only (no organisation-wide or system
+// files). Tests point it elsewhere with QSettings::setPath (or
+// XDG_CONFIG_HOME) and may choose another format. A store file that is not
+// a regular file of at most kMaxStoreBytes is neither read nor written: the
+// values take their defaults, changes last for the session, and stderr says
+// so once.
 std::unique_ptr<QSettings> OpenSettings();
 void SetSettingsFormat(QSettings::Format format);
 

@@ -2,6 +2,9 @@
 // display server, no Qt platform chosen, and a home folder of its own so the
 // user's real settings are never read or written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -42,16 +45,17 @@ class BatchSearchTest : public testing::Test {
     file.write(("[Options]\n" + lines).c_str());
   }
 
-  Outcome Run(QStringList args, const QString& output = QString()) {
+  Outcome Run(QStringList args, const QString& output = QString(), rlim_t fileSizeLimit = RLIM_INFINITY) {
     const QString out = output.isEmpty() ? home_.path() + QStringLiteral("/out.txt") : output;
     args.prepend(out);
     args.prepend(QStringLiteral("-o"));
-    return RunProgram(args, out);
+    return RunProgram(args, out, fileSizeLimit);
   }
 
   // The program with exactly these arguments; output names the file to read
-  // back afterwards.
-  Outcome RunProgram(const QStringList& args, const QString& out) {
+  // back afterwards. With a file size limit, the program's writes beyond it
+  // fail as on a full disk.
+  Outcome RunProgram(const QStringList& args, const QString& out, rlim_t fileSizeLimit = RLIM_INFINITY) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), home_.path());
@@ -60,6 +64,15 @@ class BatchSearchTest : public testing::Test {
     process.setProcessEnvironment(env);
     // Relative output names land in the sandbox, never in the source tree.
     process.setWorkingDirectory(home_.path());
+    if (fileSizeLimit != RLIM_INFINITY) {
+      process.setChildProcessModifier([fileSizeLimit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+      });
+    }
     process.start(QStringLiteral(TRAWLBEAM_BIN), args);
     Outcome outcome;
     if (!process.waitForFinished(60'000)) {
@@ -208,6 +221,21 @@ TEST_F(BatchSearchTest, AFailedWriteIsNotReportedAsSuccess) {
   const Outcome outcome = Run({QStringLiteral("-d"), Root()}, QStringLiteral("/dev/full"));
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find("Writing to file failed"), std::string::npos) << outcome.err;
+}
+
+// Output that stops half-way (the file may not grow past 4 KiB, as on a
+// full disk) is no output: exit 2, the reason on stderr, no partial file.
+TEST_F(BatchSearchTest, AFileWhoseWritingFailedIsRemoved) {
+  for (int i = 0; i < 300; ++i) tree_.File("file" + std::to_string(i) + ".txt", "x");
+  const QString out = home_.path() + QStringLiteral("/results.txt");
+  const Outcome outcome = Run({QStringLiteral("-d"), Root()}, out, 4096);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("Writing to file failed"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(QFileInfo::exists(out));
+  // Without the limit the same search writes every file.
+  const Outcome whole = Run({QStringLiteral("-d"), Root()}, out);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_GT(whole.output.size(), 4096u);
 }
 
 TEST_F(BatchSearchTest, AnInvalidFolderIsWrittenIntoTheFile) {

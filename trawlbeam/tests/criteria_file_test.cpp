@@ -10,6 +10,7 @@
 #include "criteria_file.h"
 #include "search_criteria.h"
 #include "settings_sandbox.h"
+#include "test_files.h"
 
 namespace {
 
@@ -294,6 +295,33 @@ TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
   EXPECT_FALSE(loaded.LoadFromFile(empty.fileName(), &error));
   EXPECT_EQ(error, "Unexpected file format.");
   EXPECT_EQ(loaded, source);
+}
+
+// A criteria file named on the command line that is not a small regular
+// file is refused at once with the reading error (the over-cap file with
+// the format error), and the criteria stay as they were.
+TEST_F(CriteriaFileTest, HostileFilesAreRefusedAtOnce) {
+  const SearchCriteria source = Filled();
+  QString error;
+  ASSERT_TRUE(source.SaveToFile(dir_.path() + "/good.srf", &error));
+  QFile good(dir_.path() + "/good.srf");
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray valid = good.readAll();
+  for (const HostileKind kind :
+       {HostileKind::kFifo, HostileKind::kDevZeroLink, HostileKind::kOverCap, HostileKind::kFolder}) {
+    const QString path = dir_.path() + QStringLiteral("/hostile%1.srf").arg(static_cast<int>(kind));
+    MakeHostile(path, kind, 1024 * 1024, valid.toStdString());
+    SearchCriteria loaded;
+    const SearchCriteria before = loaded;
+    bool result = true;
+    ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] { result = loaded.LoadFromFile(path, &error); }))
+        << HostileName(kind);
+    EXPECT_FALSE(result) << HostileName(kind);
+    EXPECT_EQ(error, kind == HostileKind::kOverCap ? QStringLiteral("Unexpected file format.")
+                                                   : "An unexpected error occurred while reading " + path + ".")
+        << HostileName(kind);
+    EXPECT_EQ(loaded, before);
+  }
 }
 
 // U+FEFF is a character like any other inside a text: saved at the start of

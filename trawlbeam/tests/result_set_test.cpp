@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content_scanner.h"
+#include "path_index.h"
 #include "regex_matcher.h"
 #include "remove_missing.h"
 #include "result_item.h"
@@ -160,6 +161,77 @@ TEST(ResultSetTest, KeepsCopiesAndFindsAndRemovesByExactPath) {
   EXPECT_EQ(set.Count(), 0);
 }
 
+// The path index against a plain scan of the rows: after every insertion,
+// removal and sort each path finds the first row that has it. Duplicate
+// paths, enough rows to make the index grow, and removals between sorts.
+TEST(ResultSetTest, FindsByPathThroughInsertionsRemovalsAndSorts) {
+  ResultSet set;
+  std::vector<std::string> every;
+  std::srand(29);
+  const auto expectFound = [&](const char* after) {
+    const std::vector<ResultItem*> rows = set.CopyRange(0, set.Count());
+    for (const std::string& path : every) {
+      const auto first =
+          std::find_if(rows.begin(), rows.end(), [&](const ResultItem* item) { return item->FullPath() == path; });
+      ASSERT_EQ(set.FindByPath(path), first == rows.end() ? nullptr : *first) << path << " after " << after;
+    }
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string folder = "/r/" + std::to_string(i % 37) + "/";
+    const std::string name = "f" + std::to_string(i % 1700) + (i % 5 ? ".txt" : "");
+    set.Add(FileResult(folder, name, static_cast<std::uint64_t>(std::rand() % 5000), std::rand()));
+    if (i < 1700) every.push_back(folder + name);
+  }
+  every.push_back("/r/none");
+  expectFound("insertion");
+  for (int round = 0; round < 6; ++round) {
+    for (int k = 0; k < 300; ++k) set.RemoveByPath(every[static_cast<std::size_t>(std::rand()) % every.size()]);
+    // Found while the emptied rows are still there, then after they went.
+    for (int k = 0; k < 50; ++k) {
+      const std::string& path = every[static_cast<std::size_t>(std::rand()) % every.size()];
+      ResultItem* found = set.FindByPath(path);
+      if (found) {
+        EXPECT_EQ(found->FullPath(), path);
+      }
+    }
+    set.Sort(round % 5);
+    expectFound("removals and a sort");
+  }
+  const int left = set.Count();
+  for (int i = 0; i < 200; ++i) set.Add(FolderResult("/r/new/", "d" + std::to_string(i), 0));
+  EXPECT_EQ(set.Count(), left + 200);
+  EXPECT_NE(set.FindByPath("/r/new/d199"), nullptr);
+  set.Clear();
+  EXPECT_EQ(set.FindByPath(every.front()), nullptr);
+}
+
+// Entries whose hashes share a home or wrap past the end of the table: a
+// removal moves the rest of the run back so that every entry stays found.
+TEST(PathIndexTest, RemovalsKeepCollidingAndWrappingEntriesReachable) {
+  struct Case {
+    std::vector<std::uint32_t> hashes;  // of rows 0, 1, ...
+    std::vector<std::uint32_t> erased;  // rows
+  };
+  const std::vector<Case> cases = {
+      {{5, 5, 5, 6, 6}, {0}},
+      {{5, 5, 5, 6, 6}, {1, 3}},
+      {{1023, 1023, 1022, 0, 1023, 1}, {2}},
+      {{1023, 1023, 1022, 0, 1023, 1}, {0, 4}},
+      {{1022, 1023, 0, 0, 1, 1022}, {5, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    PathIndex index;
+    for (std::uint32_t row = 0; row < c.hashes.size(); ++row) index.Insert(c.hashes[row], row);
+    for (const std::uint32_t row : c.erased) index.Erase(c.hashes[row], row);
+    EXPECT_EQ(index.Size(), c.hashes.size() - c.erased.size());
+    for (std::uint32_t row = 0; row < c.hashes.size(); ++row) {
+      const bool gone = std::find(c.erased.begin(), c.erased.end(), row) != c.erased.end();
+      const std::uint32_t found = index.FindFirst(c.hashes[row], [&](std::uint32_t r) { return r == row; });
+      EXPECT_EQ(found, gone ? PathIndex::kNone : row) << "row " << row << " of case " << (&c - cases.data());
+    }
+  }
+}
+
 TEST(ResultSetTest, AFileKeepsEveryHitLineExactlyAsTheScanFoundIt) {
   // Short lines, excerpts of long lines, pieces of a line too long for the
   // buffer, a TAB, and enough hits to fill several chunks.
@@ -231,6 +303,34 @@ TEST(ResultSetTest, RemoveMissingTakesOutOnlyVanishedEntries) {
   EXPECT_EQ(removed, 1);
   EXPECT_EQ(told, std::vector<std::string>{folder + "deleted.txt"});
   EXPECT_EQ(Paths(set), (std::vector<std::string>{folder + "kept.txt", folder + "link"}));
+}
+
+// A selection large enough to be checked on several threads: the entries
+// still there stay, the vanished ones go, and the views hear of them in the
+// selection's order.
+TEST(ResultSetTest, RemoveMissingOverALargeSelectionKeepsItsOrder) {
+  TempTree tree;
+  const std::string folder = tree.Root();
+  tree.File("kept.txt", "");
+  ResultSet set;
+  std::vector<std::string> selection;
+  std::vector<std::string> gone;
+  for (int i = 0; i < 60000; ++i) {
+    if (i % 3 == 0) {
+      selection.push_back(folder + "kept.txt");
+    } else {
+      const std::string name = "gone" + std::to_string(i);
+      set.Add(FileResult(folder, name, 0, 0));
+      selection.push_back(folder + name);
+      gone.push_back(folder + name);
+    }
+  }
+  set.Add(FileResult(folder, "kept.txt", 0, 0));
+  std::vector<std::string> told;
+  EXPECT_EQ(RemoveMissing(set, selection, [&](std::string_view path) { told.emplace_back(path); }),
+            static_cast<int>(gone.size()));
+  EXPECT_EQ(told, gone);
+  EXPECT_EQ(Paths(set), std::vector<std::string>{folder + "kept.txt"});
 }
 
 // --- texts ---------------------------------------------------------------------

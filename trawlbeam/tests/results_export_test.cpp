@@ -4,8 +4,13 @@
 // choices proposed before the save dialog opens.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -202,6 +207,57 @@ TEST(ExportFileTest, SaysWhenWritingFails) {
   QString error;
   EXPECT_FALSE(WriteExportFile(QStringLiteral("/dev/full"), true, std::string(30'000, 'x'), &error));
   EXPECT_EQ(error, QStringLiteral("Writing to file failed"));
+}
+
+// While it lasts, no file of this process may grow past `bytes`: a write
+// beyond fails with EFBIG, as on a full disk, whatever the file system.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+std::string ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
+}
+
+// A write that fails half-way (the file would outgrow the limit) keeps the
+// old file exactly as it was, in both modes, and says so; replacing leaves
+// no temporary file beside it.
+TEST(ExportFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
+  for (const bool replace : {true, false}) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/results.txt");
+    std::string old;
+    for (int i = 0; old.size() < 3'000; ++i) old += "old line " + std::to_string(i) + "\n";
+    QString error;
+    ASSERT_TRUE(WriteExportFile(path, true, old, &error));
+    {
+      FileSizeLimit limit(64 * 1024);
+      ASSERT_TRUE(limit.Ok());
+      EXPECT_FALSE(WriteExportFile(path, replace, std::string(200'000, 'n'), &error)) << replace;
+    }
+    EXPECT_EQ(error, QStringLiteral("Writing to file failed"));
+    const std::string now = ReadAll(path);
+    EXPECT_TRUE(now == old) << (replace ? "replace" : "append") << ": " << now.size() << " bytes, not " << old.size();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")});
+  }
 }
 
 // --- the proposed choices ------------------------------------------------------

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
 #include "settings_sandbox.h"
 #include "settings_store.h"
+#include "test_files.h"
 
 namespace {
 
@@ -167,6 +171,53 @@ TEST_F(SettingsStoreTest, RememberWindowSizeOffGatesTheLayoutButNotTheHighlightC
   EXPECT_EQ(settings::Read(settings::kHighlightColor), 0x0000FF);
   EXPECT_TRUE(settings::Write(settings::kHighlightColor, 0x00FFFF));
   EXPECT_EQ(Store().value("Window Settings/HighlightColor").toInt(), 0x00FFFF);
+}
+
+// The store file replaced by something that is not a small regular file:
+// the program starts with the defaults at once, what it changes lasts for
+// the session, and the thing at the store's path is left as it was.
+class HostileStoreTest : public SettingsSandboxTest, public ::testing::WithParamInterface<HostileKind> {};
+
+TEST_P(HostileStoreTest, IsNeitherReadNorWritten) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(StorePath()).path()));
+  MakeHostile(StorePath(), GetParam(), settings::kMaxStoreBytes, "[Options]\nExpertUser=0\n");
+  const QFileInfo before(StorePath());
+  // As root, a store that wrote through the link would put a regular file
+  // in place of the system's /dev/zero: there only reading is tried.
+  const bool writeToo = GetParam() != HostileKind::kDevZeroLink || ::geteuid() != 0;
+  bool first = false;
+  bool afterWrite = true;
+  ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] {
+    first = settings::Read(settings::kExpertUser);
+    if (!writeToo) return;
+    settings::Write(settings::kExpertUser, false);
+    afterWrite = settings::Read(settings::kExpertUser);
+  })) << HostileName(GetParam());
+  EXPECT_TRUE(first) << "the default, not the file's value";
+  if (writeToo) {
+    EXPECT_FALSE(afterWrite) << "the session keeps what was set";
+  }
+  const QFileInfo after(StorePath());
+  EXPECT_EQ(after.isSymLink(), before.isSymLink());
+  EXPECT_EQ(after.isDir(), before.isDir());
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.lastModified(), before.lastModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileStoreTest,
+                         ::testing::Values(HostileKind::kFifo, HostileKind::kDevZeroLink, HostileKind::kOverCap,
+                                           HostileKind::kFolder));
+
+// A store within the cap is read as before.
+TEST_F(SettingsStoreTest, AStoreJustWithinTheCapIsRead) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(StorePath()).path()));
+  QFile file(StorePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Options]\nExpertUser=0\n");
+  file.write(QByteArray(settings::kMaxStoreBytes - file.size() - 1, ';') + '\n');
+  file.close();
+  EXPECT_EQ(QFileInfo(StorePath()).size(), settings::kMaxStoreBytes);
+  EXPECT_FALSE(settings::Read(settings::kExpertUser));
 }
 
 }  // namespace

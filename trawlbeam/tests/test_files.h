@@ -14,9 +14,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // A folder tree in a temporary folder; paths are relative to its root.
 class TempTree {
@@ -47,3 +52,50 @@ class TempTree {
 
   QTemporaryDir dir_;
 };
+
+// What a hostile or broken desktop puts where a program expects one of its
+// own small files.
+enum class HostileKind { kFifo, kDevZeroLink, kOverCap, kFolder };
+
+inline const char* HostileName(HostileKind kind) {
+  switch (kind) {
+    case HostileKind::kFifo: return "a FIFO";
+    case HostileKind::kDevZeroLink: return "a link to /dev/zero";
+    case HostileKind::kOverCap: return "a file over the cap";
+    case HostileKind::kFolder: return "a folder";
+  }
+  return "?";
+}
+
+// Puts one at path (its folder must exist). The over-cap file is `start`
+// followed by `cap` bytes of padding lines, so that it would be valid if it
+// were read.
+inline void MakeHostile(const QString& path, HostileKind kind, std::int64_t cap, std::string_view start = {}) {
+  const QByteArray name = QFile::encodeName(path);
+  switch (kind) {
+    case HostileKind::kFifo: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+    case HostileKind::kDevZeroLink: ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0); break;
+    case HostileKind::kFolder: ASSERT_TRUE(QDir().mkpath(path)); break;
+    case HostileKind::kOverCap: {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(start.data(), qint64(start.size()));
+      const QByteArray padding(1023, ';');
+      for (std::int64_t written = 0; written <= cap; written += padding.size() + 1) file.write(padding + '\n');
+      break;
+    }
+  }
+}
+
+// Runs work on a thread of its own and says whether it ended within the
+// time: a read that blocks for ever must fail the test, not hang it. A
+// thread that did not end is left behind (it goes with the test program).
+inline bool EndsWithin(std::chrono::seconds limit, std::function<void()> work) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread([done, work = std::move(work)] {
+    work();
+    done->set_value();
+  }).detach();
+  return ended.wait_for(limit) == std::future_status::ready;
+}

@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kMinimumRowCharacters = 10;
 
+}  // namespace
+
+// Outside the unnamed namespace: the setter's state, which has linkage,
+// holds two of these.
+namespace contents_setting {
+
 // The width of every character of one font on one device, for deciding
 // where rows break. Latin-1 widths come from a table made once per setter,
 // because a pass measures every character of every line and most of them
@@ -46,6 +52,12 @@ class FontAdvances {
   QFontMetricsF metrics_;
   std::array<qreal, 256> latin_{};
 };
+
+}  // namespace contents_setting
+
+namespace {
+
+using contents_setting::FontAdvances;
 
 template <typename Advance>
 std::vector<TextRow> BreakRows(QStringView text, const std::vector<Advance>& advances, Advance firstWidth,
@@ -116,8 +128,8 @@ struct ContentsLineSetter::State {
       : fonts(fonts), regular(fonts.regular, device), bold(fonts.bold, device) {}
 
   const ContentsFonts& fonts;
-  FontAdvances regular;
-  FontAdvances bold;
+  contents_setting::FontAdvances regular;
+  contents_setting::FontAdvances bold;
   int rowHeightRegular = 0;
   int rowHeightBold = 0;
   int ascentRegular = 0;
@@ -133,7 +145,7 @@ struct ContentsLineSetter::State {
   QColor highlight;
   mutable std::vector<qreal> advances;
 
-  const FontAdvances& AdvancesOf(bool isBold) const { return isBold ? bold : regular; }
+  const contents_setting::FontAdvances& AdvancesOf(bool isBold) const { return isBold ? bold : regular; }
 };
 
 ContentsLineSetter::ContentsLineSetter(QPaintDevice* device, const ContentsFonts& fonts, const ContentsPass& pass)
@@ -293,13 +305,14 @@ void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass
   painter.save();
   const ContentsLineSetter setter(painter.device(), fonts, pass);
   int y = pass.marginTop;
-  int page = 0;
+  int page = pass.startPage;
   // Places one line; false when the page limit was reached (nothing placed).
-  const auto place = [&](const ResultItem& item, int hit) {
+  const auto place = [&](const ResultItem& item, std::size_t entry, int hit) {
     const ContentsLineLayout line = setter.LayOut(item, hit);
     if (pass.height > 0 && y > pass.marginTop && y + line.height > pass.marginTop + pass.height) {
       ++page;
       y = pass.marginTop;
+      if (pass.pageStarts) pass.pageStarts->push_back({static_cast<int>(entry), std::max(0, hit), hit < 0});
     }
     if (pass.pageLimit >= 0 && page >= pass.pageLimit) return false;
     if (pass.drawing && page >= pass.firstPage) setter.Draw(painter, line, y, pass.clipTop, pass.clipBottom);
@@ -320,11 +333,12 @@ void RunContentsPass(QPainter& painter, const ContentsFonts& fonts, ContentsPass
     pass.stopHit = 0;
     const std::size_t firstHit =
         e == static_cast<std::size_t>(pass.firstEntry) ? static_cast<std::size_t>(std::max(0, pass.firstHit)) : 0;
-    if (firstHit == 0 && !place(item, -1)) break;
+    const bool title = firstHit == 0 && (pass.firstTitle || e != static_cast<std::size_t>(pass.firstEntry));
+    if (title && !place(item, e, -1)) break;
     const std::size_t hits = item.Hits().size();
     for (std::size_t h = firstHit; h < hits; ++h) {
       pass.stopHit = static_cast<int>(h);
-      if (!place(item, static_cast<int>(h))) {
+      if (!place(item, e, static_cast<int>(h))) {
         stopped = true;
         break;
       }

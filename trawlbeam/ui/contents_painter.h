@@ -71,6 +71,16 @@ ContentsFonts MakeContentsFonts(const QFont& base, int pointTenths, int dpiY);
 QColor ColorFromColorRef(unsigned colorRef);
 unsigned ColorRefFromColor(const QColor& color);
 
+// Where a page begins: at the title of entry `entry` (title true) or at its
+// hit line `hit`.
+struct ContentsPageStart {
+  int entry = 0;
+  int hit = 0;
+  bool title = true;
+
+  bool operator==(const ContentsPageStart&) const = default;
+};
+
 // The layout record of one pass; values in device units.
 struct ContentsPass {
   // What to lay out.
@@ -83,6 +93,11 @@ struct ContentsPass {
   int firstPage = 0;    // pages before it are laid out but not drawn
   int pageLimit = -1;   // stop when this page is reached; -1: no limit
   bool drawing = true;  // false in the counting pass
+  // A pass that starts where a remembered page begins: false when that is
+  // hit line firstHit of the first entry, without the entry's title; and the
+  // number of that page.
+  bool firstTitle = true;
+  int startPage = 0;
   bool contentsSearch = false;
   bool printing = false;
   bool wordWrap = false;  // the user's setting
@@ -94,6 +109,10 @@ struct ContentsPass {
   // over everything so that the sizes stay right.
   int clipTop = -2147483647;
   int clipBottom = 2147483647;
+
+  // When set, receives where each page after startPage begins, in order
+  // (also the page at which pageLimit stopped the pass).
+  std::vector<ContentsPageStart>* pageStarts = nullptr;
 
   // What the pass reached.
   int pages = 0;

@@ -58,6 +58,7 @@ void CQuorvelDoc::SetWordWrap(bool on) {
 
 bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
   displayed_.clear();
+  displayed_.reserve(paths.size());
   SearchCriteria& shown = controller_.Shown();
   for (const std::string& path : paths) {
     ResultItem* item = controller_.Results().FindByPath(path);

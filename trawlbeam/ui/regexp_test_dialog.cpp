@@ -27,6 +27,12 @@ CRegExpTestDialog::CRegExpTestDialog(QWidget* parent) : QDialog(parent) {
   caseCheck = new QCheckBox(QStringLiteral("Sensible à la casse"), this);
   sampleEdit = new QPlainTextEdit(this);
   sampleEdit->setTabChangesFocus(true);
+  // Rows break between words only. Breaking inside a word that is wider
+  // than the box costs time that grows with the square of its length: a
+  // pasted megabyte without spaces would hold the window for minutes, where
+  // without it the box lays the line out in a fraction of a second and
+  // scrolls sideways.
+  sampleEdit->setWordWrapMode(QTextOption::WordWrap);
   auto* sampleLabel = new QLabel(QStringLiteral("&Exemple :"), this);
   sampleLabel->setBuddy(sampleEdit);
   sampleEdit->setAccessibleName(QStringLiteral("Exemple"));

@@ -1,7 +1,8 @@
 // One decoder fed with the fuzzer's bytes, compiled once per format
-// (SCALORA_FUZZ_BMP, ..._GIF, ..._PNG, ..._JPEG, ..._TIFF). A decoder may
-// refuse the input with EImageError; anything else (a crash, a sanitizer
-// report, a leak, memory beyond the fuzzer's limit) is a finding.
+// (SCALORA_FUZZ_BMP, ..._GIF, ..._PNG, ..._JPEG, ..._TIFF, ..._WEBP, ..._AVIF,
+// ..._HEIC). A decoder may refuse the input with EImageError; anything else
+// (a crash, a sanitizer report, a leak, memory beyond the fuzzer's limit) is
+// a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,15 @@ using TFuzzedCodec = TJpegCodec;
 #elif defined(SCALORA_FUZZ_TIFF)
 #include "tiff_codec.h"
 using TFuzzedCodec = TTiffCodec;
+#elif defined(SCALORA_FUZZ_WEBP)
+#include "webp_codec.h"
+using TFuzzedCodec = TWebpCodec;
+#elif defined(SCALORA_FUZZ_AVIF)
+#include "avif_codec.h"
+using TFuzzedCodec = TAvifCodec;
+#elif defined(SCALORA_FUZZ_HEIC)
+#include "heic_codec.h"
+using TFuzzedCodec = THeicCodec;
 #else
 #error "define the format to fuzz"
 #endif

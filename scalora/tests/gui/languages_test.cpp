@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../hostile_files.h"
 #include "../test_files.h"
 #include "form_main.h"
 #include "image_tool.h"
@@ -205,6 +207,35 @@ class LanguagesTest : public QObject {
     QCOMPARE(QFileInfo(file).fileName(), expected);
     const QString fit = TranslateText("tformmain.label_fit.caption", "Fitting method:");
     QCOMPARE(fit, expected == "Scalora.de.po" ? QStringLiteral("Methode:") : QStringLiteral("Fitting method:"));
+  }
+
+  // Whatever stands in place of a catalogue is left out of the list and
+  // never applied: the texts stay English, and both end at once. The
+  // toolkit's catalogue then comes from the system's folder.
+  void hostileCataloguesAreLeftOut() {
+    for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
+      QTemporaryDir dir;
+      const QString folder = dir.filePath(QStringLiteral("Languages"));
+      QVERIFY(QDir().mkpath(folder));
+      QVERIFY(test_files::WriteFile(folder + QStringLiteral("/Good.fr.po"),
+                                    Catalogue("\"X-Language-Name: French\\n\"\n\"X-Country: FR\\n\"")));
+      QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/Bad.de.po"), kMaxCatalogueBytes), c.label);
+      // The toolkit's own catalogue, looked for beside ours first.
+      QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/qt/qtbase_de.qm"), kMaxCatalogueBytes), c.label);
+      QVERIFY2(hostile_files::Make(c.kind, folder + QStringLiteral("/Flags/fr.png"), 1 << 20), c.label);
+      QElapsedTimer clock;
+      clock.start();
+      TLanguages languages;
+      languages.Load(folder, folder + QStringLiteral("/Flags"));
+      QCOMPARE(languages.Languages().size(), 1);
+      QCOMPARE(languages.Languages()[0].Code, QStringLiteral("fr"));
+      QMenu menu;
+      languages.BuildMenu(&menu, QStringLiteral("de"));
+      QCOMPARE(Entries(menu), (QStringList{"Original (English)", "Autodetect", "-", "French"}));
+      QCOMPARE(TLanguages::Instance().Apply(folder, QStringLiteral("de"), QString(), {}), QString());
+      QCOMPARE(TranslateText("tformmain.label_fit.caption", "Fitting method:"), QStringLiteral("Fitting method:"));
+      QVERIFY2(clock.elapsed() < 5000, c.label);
+    }
   }
 
   void detectLanguage() {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,12 +23,14 @@
 #include <QtTest>
 
 #include "../batch_test_support.h"
+#include "../hostile_files.h"
 #include "../test_files.h"
 #include "app_info.h"
 #include "color_box.h"
 #include "file_list_model.h"
 #include "form_about.h"
 #include "form_main.h"
+#include "ini_file.h"
 #include "settings.h"
 #include "storage.h"
 #include "window_test_main.h"
@@ -316,7 +319,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->ComboBox_Fit->itemData(5).toInt(), 6);
     QStringList formats;
     for (int i = 0; i < window_->ComboBox_Format->count(); ++i) formats << window_->ComboBox_Format->itemText(i);
-    QCOMPARE(formats, (QStringList{"Original", "BMP", "GIF", "PNG", "JPG", "TIF"}));
+    QCOMPARE(formats, (QStringList{"Original", "BMP", "GIF", "PNG", "JPG", "TIF", "WEBP", "AVIF"}));
     QCOMPARE(window_->ComboBox_JpegQuality->count(), 11);
     QCOMPARE(window_->ComboBox_JpegQuality->itemText(0), QStringLiteral("10 (Best)"));
     QCOMPARE(window_->ComboBox_JpegQuality->itemText(1), QStringLiteral("9"));
@@ -669,6 +672,27 @@ class MainWindowTest : public QObject {
     QVERIFY(!AppSettings().SaveToFile(path));
     QCOMPARE(test_files::ReadFile(path), oversized);
     QVERIFY(QFile::remove(path));
+  }
+
+  // Whatever stands in place of the settings file: the window warns at
+  // once, runs on the defaults and leaves the entry as it was.
+  void hostileSettingsFileIsWarnedAboutAndKept() {
+    const QString path = GetSettingsFileName();
+    for (const hostile_files::THostileCase& c : hostile_files::Cases()) {
+      QVERIFY2(hostile_files::Make(c.kind, path, TIniFile::kMaxIniFileBytes), c.label);
+      QElapsedTimer clock;
+      clock.start();
+      QString error;
+      QVERIFY2(!AppSettings().LoadFromFile(path, &error), c.label);
+      const auto shown = prompter_->shown.size();
+      window_->WarnSettingsUnreadable(path, error);
+      QCOMPARE(prompter_->shown.size(), shown + 1);
+      QCOMPARE(prompter_->shown.back().kind, pkWarning);
+      QVERIFY2(!AppSettings().SaveToFile(path), c.label);
+      QVERIFY2(clock.elapsed() < 5000, c.label);
+      QVERIFY2(hostile_files::Unchanged(c.kind, path, TIniFile::kMaxIniFileBytes), c.label);
+      hostile_files::Remove(path);
+    }
   }
 };
 

@@ -2,6 +2,8 @@
 // dialog and the About box, with real files and the prompts answered by the
 // test.
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -191,6 +193,28 @@ class TessaryDrafts : public QObject {
     QCOMPARE(w.frameGeometry().size(), QSize(800, 500));
   }
 
+  void storedSizesTheScreenCannotHoldAreFittedToIt_data() {
+    QTest::addColumn<QByteArray>("visual");
+    QTest::newRow("huge and negative") << QByteArray("MainWidth=2147483647\nMainHeight=-5\n");
+    QTest::newRow("negative and huge") << QByteArray("MainWidth=-2147483648\nMainHeight=999999\n");
+  }
+
+  void storedSizesTheScreenCannotHoldAreFittedToIt() {
+    QFETCH(QByteArray, visual);
+    MainFixture f;
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\n" + visual);
+    frmMain& w = f.Open();
+    const QRect area = w.screen()->availableGeometry();
+    QVERIFY2(area.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                              .arg(w.frameGeometry().x())
+                                                              .arg(w.frameGeometry().y())
+                                                              .arg(w.frameGeometry().width())
+                                                              .arg(w.frameGeometry().height())));
+    QVERIFY(w.frameGeometry().width() >= 200);
+    QVERIFY(w.frameGeometry().height() >= 150);
+    QVERIFY(w.menuBar()->isVisible());
+  }
+
   void trayTypeOneHidesAndRestores() {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
@@ -201,14 +225,60 @@ class TessaryDrafts : public QObject {
     QVERIFY(f.tray.visible);
     QCOMPARE(f.tray.tip, QStringLiteral("Hollowbrook Tessary"));
     QTRY_VERIFY(!w.isVisible());
-    // A right click on the icon shows the File menu.
-    f.tray.on_right_click();
-    QTRY_VERIFY(w.mnuFile->isVisible());
-    w.mnuFile->hide();
-    f.tray.on_double_click();
+    // Activating the icon (a click on today's panels) brings the window back
+    // in its previous state.
+    f.tray.Activate();
     QVERIFY(!f.tray.visible);
     QVERIFY(w.isVisible());
     QVERIFY(w.windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(!w.IsMinimized());
+  }
+
+  void trayMenuLeadsWithRestoreThenTheFileMenu() {
+    MainFixture f;
+    WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
+    frmMain& w = f.Open();
+    QCOMPARE(f.tray.menu, w.mnuTray);
+    const QList<QAction*> items = w.mnuTray->actions();
+    QCOMPARE(items.at(0)->text(), QStringLiteral("Restore"));
+    QVERIFY(items.at(1)->isSeparator());
+    QCOMPARE(items.mid(2), w.mnuFile->actions());
+    w.showMinimized();
+    QTRY_VERIFY(!w.isVisible());
+    w.mnuTrayRestore->trigger();
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.IsMinimized());
+    QVERIFY(!f.tray.visible);
+  }
+
+  void everyActivationButTheMenuRestores_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("restores");
+    QTest::newRow("click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("double-click") << int(QSystemTrayIcon::DoubleClick) << true;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << true;
+    QTest::newRow("menu") << int(QSystemTrayIcon::Context) << false;
+    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << false;
+  }
+
+  void everyActivationButTheMenuRestores() {
+    QFETCH(int, reason);
+    QFETCH(bool, restores);
+    QtTray tray;
+    int calls = 0;
+    tray.on_activated = [&] { ++calls; };
+    emit tray.icon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+    QCOMPARE(calls, restores ? 1 : 0);
+  }
+
+  void helpMenuItemsInOrder() {
+    MainFixture f;
+    frmMain& w = f.Open();
+    QStringList items;
+    for (QAction* a : w.mnuHelp->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, QStringList({QStringLiteral("Read Me"), QStringLiteral("Check for Update"),
+                                 QStringLiteral("Hollowbrook on the Web"), QStringLiteral("Donate!"),
+                                 QStringLiteral("About...")}));
   }
 
   void trayTypeTwoKeepsTheTaskbarAndNoTrayFallsBack() {

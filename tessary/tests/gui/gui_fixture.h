@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,42 @@ inline void CopyShippedConfig(const QString& folder) {
     QFile::copy(config.filePath(name), folder + QStringLiteral("/Config/") + name);
 }
 
+// A dark desktop palette, as a dark theme gives one: light text on dark
+// windows, boxes and buttons.
+inline QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x2B, 0x2B, 0x2B);
+  const QColor text(0xEE, 0xEE, 0xEE);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::ToolTipBase, window);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xD6));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+  return p;
+}
+
+// Data rows "light" and "dark" (column "dark"); UseRowPalette() sets the
+// row's palette (the test's cleanup puts the default back).
+inline void AddPaletteRows() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+inline void UseRowPalette() {
+  QFETCH(bool, dark);
+  if (dark) QApplication::setPalette(DarkPalette());
+}
+
 struct MainFixture {
   QTemporaryDir dir;
   ScriptedPrompts prompts;
@@ -39,6 +76,12 @@ struct MainFixture {
   explicit MainFixture(bool with_config = true) {
     QDir(dir.path()).mkpath(QStringLiteral("Config"));
     if (with_config) CopyShippedConfig(dir.path());
+  }
+
+  // A one-field post wizard, so its buttons and header show.
+  void WriteWizardFiles() {
+    WriteBytes(Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
+    WriteBytes(Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
   }
 
   frmMain& Open(bool show = true) {

@@ -1,6 +1,7 @@
 // Preview and post wizard driven from the real main window: its buttons, the
 // captions and enabled controls they switch, and the post they produce.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -127,7 +128,7 @@ class MainWindowPreviewWizardTest : public QObject {
                                 QStringLiteral("http://forum.example.org/p.png"), QStringLiteral("Line one")};
     f.prompts.input_answers.enqueue(QStringLiteral("9"));
     for (const QString& copy : copies) {
-      f.prompts.clipboard = copy;
+      f.prompts.Copy(copy);
       for (int tick = 0; tick < 4 && !f.prompts.clipboard.isEmpty(); ++tick) wizard.tmrAuto_Timer();
       QVERIFY2(f.prompts.clipboard.isEmpty(), qPrintable(copy));
     }
@@ -142,6 +143,58 @@ class MainWindowPreviewWizardTest : public QObject {
     QVERIFY2(post.contains(QStringLiteral("[url=http://forum.example.org]Forum[/url]")), qPrintable(post));
     QVERIFY2(post.contains(QStringLiteral("[b]Rating:[/b] 9/10")), qPrintable(post));
     QVERIFY(w.IsChanged());
+  }
+
+  void theClipboardCountsCopiesButNotItsOwnClear() {
+    QtPrompts prompts;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const quint64 before = prompts.ClipboardChanges();
+    clipboard->setText(QStringLiteral("copied elsewhere"));
+    QCOMPARE(prompts.ClipboardChanges(), before + 1);
+    prompts.ClearClipboard();
+    QCOMPARE(prompts.ClipboardChanges(), before + 1);
+    QVERIFY(clipboard->text().isEmpty());
+  }
+
+  void autoEntryTakesEachRealCopyOnceWhenClearingFails() {
+    // The desktop refuses every clear, as X11 does when this program cannot
+    // take the selection over: the copied text stays on the clipboard.
+    class RefusedClear : public QtPrompts {
+     public:
+      void ClearClipboard() override {}
+    };
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Config"));
+    WriteBytes(dir.filePath(QStringLiteral("Config/Postwiz_Tags.txt")),
+               "{a}|First|False|False|1|0|0\n{b}|Second|False|False|1|0|0\n");
+    WriteBytes(dir.filePath(QStringLiteral("Config/Postwiz_Template.txt")), "{a}+{b}\n");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("copied before"));
+    RefusedClear prompts;
+    FakeTray tray;
+    frmMain w(dir.path(), prompts, tray);
+    QVERIFY(w.Load());
+    w.show();
+    PostWizardController& wizard = PostWizardController::Of(w);
+    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
+    QVERIFY(w.IsAutoEntryRunning());
+    auto ticks = [&] {
+      for (int i = 0; i < 3 && w.IsAutoEntryRunning(); ++i) wizard.tmrAuto_Timer();
+    };
+    ticks();
+    QCOMPARE(wizard.Sequence().CurrentField(), 0);  // a copy from before the start is not taken
+
+    clipboard->setText(QStringLiteral("one"));
+    ticks();
+    QCOMPARE(wizard.Sequence().CurrentField(), 1);
+    QCOMPARE(clipboard->text(), QStringLiteral("one"));  // the clear failed
+    QCOMPARE(w.windowTitle(), QStringLiteral("Second (2/2) [Awaiting copy]"));
+
+    clipboard->setText(QStringLiteral("two"));
+    ticks();
+    QVERIFY(!w.IsAutoEntryRunning());
+    QCOMPARE(w.PostText(), QStringLiteral("one+two"));
+    w.ClearChanged();
   }
 };
 

@@ -93,10 +93,18 @@ class TessaryMainWindow : public QObject {
 
   void menuLineWithoutBarIsReportedAsMainLoad() {
     MainFixture f;
-    WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")), "Good|text\nno bar here\n");
-    f.Open();
+    WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")), "Good|text\n-\nno bar here\nLater|x\n");
+    WriteBytes(f.Path(QStringLiteral("Config/Menu_Web.txt")), "Site|http://example.org/\n");
+    frmMain& w = f.Open();
     QCOMPARE(f.prompts.asked.size(), 1);
-    QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" in Main.Load")));
+    QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 9 in Main.Load")));
+    // The entries above the bad line were built; the rest of start-up (the
+    // Web menu) was skipped.
+    QVERIFY(w.mnuInsert->menuAction()->isVisible());
+    QCOMPARE(w.mnuInsertUser.size(), 2);
+    QCOMPARE(w.mnuInsertUser[0]->text(), QStringLiteral("Good"));
+    QVERIFY(w.mnuInsertUser[1]->isSeparator());
+    QVERIFY(!w.mnuWeb->menuAction()->isVisible());
   }
 
   void boldButtonWrapsTheSelection() {

@@ -163,7 +163,7 @@ class PostWizardWindowTest : public QObject {
     QCOMPARE(controller.Sequence().CurrentField(), 0);
 
     window.Scripted().input_answers.enqueue(QStringLiteral("Body text"));
-    window.Scripted().clipboard = QStringLiteral("  Copied title  ");
+    window.Scripted().Copy(QStringLiteral("  Copied title  "));
     QTRY_VERIFY(!window.IsAutoEntryRunning());
     QVERIFY(window.captions.contains(QStringLiteral("Text (2/2) [Awaiting input]")));
     QCOMPARE(window.Caption(), window.AppCaption());

@@ -1,7 +1,7 @@
 // Renders the main window with a post, the preferences dialog and the About
-// box. With TESSARY_SHOTS_DIR set the pictures are saved there (the docs
-// script uses it); in every run each window's controls must lie inside it
-// and keep their text readable.
+// box, the first two also with a dark desktop palette. With TESSARY_SHOTS_DIR
+// set the pictures are saved there (the docs script uses it); in every run
+// each window's controls must lie inside it and keep their text readable.
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -35,10 +35,15 @@ class TessaryShots : public QObject {
   }
 
  private slots:
+  void cleanup() { QApplication::setPalette(QPalette()); }
+
+  void mainWindow_data() { AddPaletteRows(); }
+
   void mainWindow() {
+    QFETCH(bool, dark);
+    UseRowPalette();
     MainFixture f;
-    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
-    WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "[b]{t}[/b]\n");
+    f.WriteWizardFiles();
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral(
         "[b]Tessary 0.9 released[/b]\r\n\r\nThe editor for [i]forum posts[/i]: select a word, press "
@@ -46,10 +51,14 @@ class TessaryShots : public QObject {
         "menus\r\n[*]100-step undo\r\n[/list]\r\n\r\n[url=https://www.hollowbrook.example/]Read more[/url]"));
     QTest::qWait(20);
     CheckButtons(&w);
-    Save(&w, "tessary-main.png");
+    Save(&w, dark ? "tessary-main-dark.png" : "tessary-main.png");
   }
 
+  void preferences_data() { AddPaletteRows(); }
+
   void preferences() {
+    QFETCH(bool, dark);
+    UseRowPalette();
     TessarySettings settings;
     clsIniFile ini;
     ScriptedPrompts prompts;
@@ -57,7 +66,7 @@ class TessaryShots : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CheckButtons(&dialog);
-    Save(&dialog, "tessary-prefs.png");
+    Save(&dialog, dark ? "tessary-prefs-dark.png" : "tessary-prefs.png");
   }
 
   void about() {

@@ -1,14 +1,23 @@
 // The contents pane's drawing routine on paper and its row-breaking rules:
 // rows break after spaces with at least ten characters on a row that starts
 // at the margin; printed pages keep every line whole and carry the footer.
+// A long job lays each page out once, draws it exactly as one pass over
+// everything would, lets the window answer and can be cancelled.
+#include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "contents_painter.h"
 #include "contents_printer.h"
+#include "gui_sandbox.h"
 #include "results_test_support.h"
 #include "window_test_main.h"
 
@@ -62,6 +71,57 @@ class ContentsPrintingTest : public QObject {
   }
 
   QString PdfPath() const { return out_.filePath(QStringLiteral("contents.pdf")); }
+
+  // Files with 0 to 6 matching lines, some of them long enough to wrap, so
+  // that pages begin at titles, at first hit lines and at later ones.
+  void MakeManyEntries(int files) {
+    owned_.clear();
+    entries_.clear();
+    unsigned mix = 29;
+    for (int f = 0; f < files; ++f) {
+      std::string text;
+      mix = mix * 1103515245u + 12345u;
+      for (int line = 0; line < static_cast<int>((mix >> 16) % 7); ++line) {
+        text += "ligne " + std::to_string(line) + " avec le mot";
+        if (((mix >> 8) + static_cast<unsigned>(line)) % 4 == 0) {
+          for (int word = 0; word < 40; ++word) text += " suite";
+        }
+        text += "\n";
+      }
+      const std::string name = "f" + std::to_string(f) + ".txt";
+      QVERIFY(tree_.File(name, text.empty() ? std::string("rien\n") : text));
+      owned_.push_back(ScannedFile(tree_.Root(), name, QStringLiteral("mot")));
+      entries_.push_back(owned_.back().get());
+    }
+  }
+
+  // Clicks "Annuler" of a visible progress dialog; false when there is none.
+  static bool ClickAnnuler() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(widget);
+      if (!progress || !progress->isVisible()) continue;
+      for (QPushButton* button : progress->findChildren<QPushButton*>()) {
+        if (button->text() != QStringLiteral("Annuler")) continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A page as a pass over everything from the first entry draws it.
+  static QImage PageOfWholePass(const ContentsFonts& fonts, const ContentsPass& base, int page, int pageCount,
+                                QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ContentsPass pass = base;
+    pass.firstPage = page;
+    pass.pageLimit = page + 1;
+    pass.pageCount = pageCount;
+    RunContentsPass(painter, fonts, pass);
+    return image;
+  }
 
   static void SetUpPdf(QPrinter& printer, const QString& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -199,6 +259,125 @@ class ContentsPrintingTest : public QObject {
     // Titles and the small file come first, on page 1.
     QVERIFY(page1.contains(QStringLiteral("a.txt")));
     QVERIFY(page1.contains(QStringLiteral("premier mot")));
+  }
+
+  // Every page drawn from its remembered start is the page a pass over all
+  // entries draws, footer included, and the page count is the one the whole
+  // counting pass finds.
+  void pagesDrawnFromTheirStartsMatchTheWholePass() {
+    MakeManyEntries(120);
+    const QSize size(794, 1123);  // A4 at 96 dpi
+    QImage canvas(size, QImage::Format_RGB32);
+    const ContentsFonts fonts = MakeContentsFonts(QFont(QStringLiteral("DejaVu Sans")), 100, canvas.logicalDpiY());
+    ContentsPass base;
+    const int margin = canvas.logicalDpiX() / 2;
+    base.marginLeft = base.marginRight = base.marginTop = base.marginBottom = margin;
+    base.width = size.width() - 2 * margin;
+    base.height = size.height() - 2 * margin;
+    base.entries = &entries_;
+    base.contentsSearch = true;
+    base.printing = true;
+    base.dpiX = canvas.logicalDpiX();
+
+    ContentsPass counting = base;
+    counting.drawing = false;
+    {
+      QPainter painter(&canvas);
+      RunContentsPass(painter, fonts, counting);
+    }
+    QVERIFY(counting.pages > 5);
+
+    QPainter painter(&canvas);
+    ContentsPaginator paginator(painter, fonts, base);
+    int slices = 1;
+    while (!paginator.LayOutMore(3)) ++slices;
+    QCOMPARE(paginator.PageCount(), counting.pages);
+    QVERIFY(slices > 1);
+    bool atTitle = false, atFirstHit = false, atLaterHit = false;
+    for (const ContentsPageStart& start : paginator.PageStarts()) {
+      atTitle = atTitle || (start.title && start.entry > 0);
+      atFirstHit = atFirstHit || (!start.title && start.hit == 0);
+      atLaterHit = atLaterHit || (!start.title && start.hit > 0);
+    }
+    QVERIFY2(atTitle && atFirstHit && atLaterHit, "the entries begin pages in each of the three ways");
+    painter.end();
+
+    for (int page = 0; page < paginator.PageCount(); ++page) {
+      QImage mine(size, QImage::Format_RGB32);
+      mine.fill(Qt::white);
+      {
+        QPainter pagePainter(&mine);
+        ContentsPaginator drawing(pagePainter, fonts, base);
+        while (!drawing.LayOutMore(8)) {
+        }
+        drawing.DrawPage(page, drawing.PageCount());
+      }
+      QVERIFY2(mine == PageOfWholePass(fonts, base, page, counting.pages, size),
+               qPrintable(QStringLiteral("page %1").arg(page + 1)));
+    }
+  }
+
+  // A long job shows its progress, lets the window's events through and
+  // ends at "Annuler" without leaving a PDF file behind.
+  void aLongJobCanBeCancelledAndTheWindowKeepsAnswering() {
+    MakeManyEntries(600);
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdf(printer, PdfPath());
+    ContentsPrintJob job = Job();
+    job.progressDelayMs = 0;
+    int ticks = 0;
+    bool clicked = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      ++ticks;
+      clicked = clicked || ClickAnnuler();
+    });
+    ticker.start();
+    const int result = PrintContents(printer, job);
+    ticker.stop();
+    QVERIFY(ticks >= 1);
+    QVERIFY(clicked);
+    QCOMPARE(result, kPrintCancelled);
+    QVERIFY(!QFile::exists(PdfPath()));
+    // Uncancelled, the same job prints every page.
+    const int pages = PrintContents(printer, Job());
+    QVERIFY(pages > 16);
+    QCOMPARE(PdfPageCount(PdfPath()), pages);
+  }
+
+  // Cancelled inside a preview, the preview shows the pages drawn so far.
+  void aPreviewCanBeCancelled() {
+    MakeManyEntries(600);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget preview(&printer);
+    ContentsPrintJob job = Job();
+    job.progressDelayMs = 0;
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                     [&](QPrinter* target) { QCOMPARE(PrintContents(*target, job), kPrintCancelled); });
+    bool clicked = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { clicked = clicked || ClickAnnuler(); });
+    ticker.start();
+    preview.updatePreview();
+    ticker.stop();
+    QVERIFY(clicked);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(preview.pageCount() < PrintToPdf());
+  }
+
+  // A printer that cannot start says why.
+  void aPrintThatCannotStartSaysWhy() {
+    RecordingPrompter prompter;
+    MakeEntries(1, QStringLiteral("mot"), 0);
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdf(printer, out_.filePath(QStringLiteral("absent/contents.pdf")));
+    QCOMPARE(PrintContents(printer, Job()), 0);
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY2(prompter.messages[0].contains(QStringLiteral("n'existe pas")), qPrintable(prompter.messages[0]));
+    QVERIFY(prompter.messages[0].contains(QStringLiteral("absent")));
   }
 
   // A printer page range prints only those pages, numbered as in the whole
