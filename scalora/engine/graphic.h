@@ -5,7 +5,8 @@
 // Each C library's error mechanism stays inside its adapter; everything that
 // leaves a codec is an EImageError with the codec's message.
 //
-// Decoding works on the complete file in memory: the libraries then never
+// Decoding works on the complete file in memory, except for codecs that read
+// their format in pieces from the file (PNG): the libraries then never
 // block on I/O, a truncated file is simply a short buffer, and the fuzz
 // targets can drive exactly the same code with their inputs.
 #pragma once
@@ -61,7 +62,7 @@ class TGraphic {
   bool IsMyFormat(QIODevice& stream) const;
 
   // Decodes the rest of the stream. Throws EImageError.
-  std::unique_ptr<TImageBuffer> Decode(QIODevice& stream);
+  std::unique_ptr<TImageBuffer> Decode(QIODevice& stream) { return DecodeStream(stream); }
   // Decodes a complete file held in memory. Throws EImageError.
   virtual std::unique_ptr<TImageBuffer> DecodeBytes(const uint8_t* data, size_t size) = 0;
   // Writes `image` at the stream's current position. Throws EImageError.
@@ -99,6 +100,11 @@ class TGraphic {
   void CheckDataCanHold(int64_t width, int64_t height, uint64_t needed, uint64_t available) const;
 
  protected:
+  // Decode's work. By default the rest of the stream is read into memory
+  // and handed to DecodeBytes; a codec that can read its format in pieces
+  // reads the stream itself.
+  virtual std::unique_ptr<TImageBuffer> DecodeStream(QIODevice& stream);
+
   // Bytes the signature check needs; a shorter stream is not this format.
   virtual size_t SignatureSize() const = 0;
   virtual bool IsSignature(const uint8_t* head, size_t size) const = 0;
