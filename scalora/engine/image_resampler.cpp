@@ -421,8 +421,8 @@ int ChooseThreads(const TImageBuffer& source, const TImageBuffer& destination, i
   if (threads <= 0) {
     const int64_t work = static_cast<int64_t>(source.Width()) * source.Height() +
                          static_cast<int64_t>(destination.Width()) * destination.Height();
-    threads = static_cast<int>(std::min<int64_t>({UsableCores(), kMaxThreads,
-                                                  std::max<int64_t>(1, work / kPixelsPerThread)}));
+    threads = static_cast<int>(
+        std::min<int64_t>({UsableCores(), kMaxThreads, std::max<int64_t>(1, work / kPixelsPerThread)}));
   }
   return std::clamp(threads, 1, destination.Height());
 }

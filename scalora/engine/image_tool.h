@@ -103,8 +103,8 @@ class TImageTool {
   // (TImageResamplerKind, 0..5); leaves the image untouched when the size
   // does not change. Unknown kinds raise std::runtime_error.
   // The bands of the resample run on `pool` when one is given.
-  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight,
-                       TImageResamplerKind resampler, TWorkPool* pool = nullptr);
+  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, TImageResamplerKind resampler,
+                       TWorkPool* pool = nullptr);
   static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler) {
     Resample(image, newWidth, newHeight, static_cast<TImageResamplerKind>(resampler));
   }

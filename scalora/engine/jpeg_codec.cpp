@@ -87,7 +87,10 @@ constexpr int64_t kSplitChunks = 4;
 
 struct TSplitDecode {
   TSplitDecode(const uint8_t* d, size_t n, int blocks, int64_t max_memory)
-      : data(d), size(n), mcu_blocks(blocks), memory(max_memory),
+      : data(d),
+        size(n),
+        mcu_blocks(blocks),
+        memory(max_memory),
         storage(static_cast<size_t>(kSplitChunks * kSplitChunkMcus * blocks * DCTSIZE2)) {}
   TSplitDecode(const TSplitDecode&) = delete;
   TSplitDecode& operator=(const TSplitDecode&) = delete;
@@ -188,21 +191,29 @@ boolean DecodeFromRing(j_decompress_ptr cinfo, JBLOCKROW* mcu) {
   return TRUE;
 }
 
-struct TEntropyState {
+// A decompressor and what its setjmp frame touches, kept in the caller's
+// frame, so a longjmp never skips a destructor and never leaves a local
+// clobbered.
+struct TDecompressor {
   jpeg_decompress_struct cinfo{};
   TJpegError err{};
   jpeg_progress_mgr progress{};
   bool created = false;
+
+  TDecompressor() = default;
+  TDecompressor(const TDecompressor&) = delete;
+  TDecompressor& operator=(const TDecompressor&) = delete;
+  ~TDecompressor() { Release(); }
+  void Release() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+    created = false;
+  }
+};
+
+struct TEntropyState : TDecompressor {
   std::vector<JSAMPROW> rows;
   std::vector<JSAMPARRAY> planes;
   std::vector<JSAMPLE> dummy;
-
-  TEntropyState() = default;
-  TEntropyState(const TEntropyState&) = delete;
-  TEntropyState& operator=(const TEntropyState&) = delete;
-  ~TEntropyState() {
-    if (created) jpeg_destroy_decompress(&cinfo);
-  }
 };
 
 bool RunEntropyDecode(TEntropyState& a, TSplitDecode& split) {
@@ -253,13 +264,8 @@ void EntropyJob(TSplitDecode& split) noexcept {
   split.changed.notify_all();
 }
 
-// Everything the setjmp frame touches lives here, in the caller's frame, so
-// a longjmp never skips a destructor and never leaves a local clobbered.
-struct TDecodeState {
-  jpeg_decompress_struct cinfo{};
-  TJpegError err{};
-  jpeg_progress_mgr progress{};
-  bool created = false;
+// The decoder on the caller's thread.
+struct TDecodeState : TDecompressor {
   std::unique_ptr<TImageBuffer> image;
   std::vector<uint8_t> cmyk_rows;
   QByteArray icc;
@@ -267,15 +273,6 @@ struct TDecodeState {
   // Declared last: it stops and waits for the entropy decoder's thread
   // before anything it reads goes away.
   std::unique_ptr<TSplitDecode> split;
-
-  TDecodeState() = default;
-  TDecodeState(const TDecodeState&) = delete;
-  TDecodeState& operator=(const TDecodeState&) = delete;
-  ~TDecodeState() { Release(); }
-  void Release() {
-    if (created) jpeg_destroy_decompress(&cinfo);
-    created = false;
-  }
 };
 
 // CMYK as JPEG stores it: plain ink amounts, or inverted (255 = no ink) in
@@ -304,8 +301,8 @@ void StartSplit(TDecodeState& s, const uint8_t* data, size_t size, TWorkPool* po
   // The entropy decoder takes a core of its own; the rows it frees go to a
   // resampling stage that should keep one too, so this needs three.
   // A grey picture's entropy decoding is too light for the ring to pay.
-  if (pool == nullptr || pool->Busy() + 3 > UsableCores() || cinfo->num_components < 3 || cinfo->progressive_mode || cinfo->arith_code || jpeg_has_multiple_scans(cinfo) ||
-      cinfo->comps_in_scan != cinfo->num_components ||
+  if (pool == nullptr || pool->Busy() + 3 > UsableCores() || cinfo->num_components < 3 || cinfo->progressive_mode ||
+      cinfo->arith_code || jpeg_has_multiple_scans(cinfo) || cinfo->comps_in_scan != cinfo->num_components ||
       int64_t{cinfo->image_width} * cinfo->image_height < kSplitPixels) {
     return;
   }

@@ -18,8 +18,7 @@ void TWorkPool::TJob::Wait() {
   done_signal_.wait(lock, [this] { return done_; });
 }
 
-TWorkPool::TWorkPool(int maxThreads)
-    : max_threads_(maxThreads > 0 ? maxThreads : std::clamp(UsableCores(), 2, 16)) {}
+TWorkPool::TWorkPool(int maxThreads) : max_threads_(maxThreads > 0 ? maxThreads : std::clamp(UsableCores(), 2, 16)) {}
 
 TWorkPool::~TWorkPool() {
   {

@@ -37,7 +37,8 @@ TEST(PngPieces, ReadInPiecesGivesTheSamePixels) {
     uint32_t state = 1;
     for (int y = 0; y < image->Height(); ++y) {
       auto* row = reinterpret_cast<uint16_t*>(image->Row(y));
-      for (int i = 0; i < image->Width() * 3; ++i) row[i] = static_cast<uint16_t>((state = state * 1664525u + 1013904223u) >> 16);
+      for (int i = 0; i < image->Width() * 3; ++i)
+        row[i] = static_cast<uint16_t>((state = state * 1664525u + 1013904223u) >> 16);
     }
     TImageTool tool;
     tool.SetImage(std::move(image));
