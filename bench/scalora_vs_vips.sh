@@ -69,7 +69,11 @@ make_once "$colour" "$vips_tool" resize "$base" "$colour[Q=90]" 3.33334 --vscale
 make_once "$grey" "$vips_tool" colourspace "$colour" "$grey[Q=90]" b-w
 if [ ! -s "$png16" ]; then
   echo "making $png16 once"
-  "$vips_tool" resize "$base" "$work/big.v" 1.33334 --vscale 1.5
+  # Finer detail than the photo: a PNG of this kind runs to about 140 MB.
+  "$vips_tool" gaussnoise "$work/fine.v" 4000 3000 --sigma 40 --mean 128
+  "$vips_tool" bandjoin "$work/fine.v $work/fine.v $work/fine.v" "$work/fine3.v"
+  "$vips_tool" gaussblur "$work/fine3.v" "$work/fineblur.v" 0.8
+  "$vips_tool" resize "$work/fineblur.v" "$work/big.v" 2
   "$vips_tool" linear "$work/big.v" "$work/big16.v" 257 0
   "$vips_tool" cast "$work/big16.v" "$work/big16u.v" ushort
   "$vips_tool" copy "$work/big16u.v" "$png16[compression=6]" --interpretation rgb16
@@ -81,21 +85,8 @@ if [ ! -s "$tiff" ]; then
 fi
 rm -f "$work"/*.v
 
-# Runs a command under GNU time on the pinned cores; prints "SECONDS KIB".
-measure() {
-  local log="$work/time.log"
-  if ! "$time_tool" -v -o "$log" "${pin[@]}" "$@" >/dev/null 2>"$work/stderr.log"; then
-    echo "scalora_vs_vips: failed: $*" >&2
-    cat "$work/stderr.log" >&2
-    exit 1
-  fi
-  awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; wall = s }
-    /Maximum resident set size/ { rss = $2 }
-    END { printf "%.3f %d\n", wall, rss }' "$log"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# shellcheck source=scalora_measure.bash
+source "$(dirname "$0")/scalora_measure.bash"
 
 # One case: LABEL TIME_TARGET MEMORY_TARGET PEER_NAME, then the engine's
 # command and the peer's command separated by "--".
@@ -108,9 +99,9 @@ compare() {
   theirs=("$@")
   local ew="" er="" pw="" pr="" w m
   for ((round = 1; round <= rounds; round++)); do
-    read -r w m < <(measure "${ours[@]}")
+    read -r w m < <(measure scalora_vs_vips "${pin[@]}" "${ours[@]}")
     ew+="$w"$'\n'; er+="$m"$'\n'
-    read -r w m < <(measure "${theirs[@]}")
+    read -r w m < <(measure scalora_vs_vips "${pin[@]}" "${theirs[@]}")
     pw+="$w"$'\n'; pr+="$m"$'\n'
   done
   local mew mer mpw mpr
