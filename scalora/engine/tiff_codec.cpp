@@ -502,11 +502,18 @@ void TTiffCodec::Encode(const TImageBuffer& image, QIODevice& stream) {
   }
   if (!ok) ThrowTiff(messages, "Cannot set TIFF fields");
 
-  // The predictor differences the row in place, so libtiff gets a copy.
-  std::vector<uint8_t> line(image.RowBytes());
-  for (uint32_t y = 0; y < height; ++y) {
-    std::memcpy(line.data(), image.Row(static_cast<int>(y)), line.size());
-    if (TIFFWriteScanline(tif, line.data(), y, 0) < 0 || file.failed) ThrowTiff(messages, "Cannot write TIFF data");
+  // Strip by strip: libtiff then compresses each strip in one call. The
+  // predictor differences the rows in place, so libtiff gets a copy.
+  const size_t row_bytes = image.RowBytes();
+  std::vector<uint8_t> strip(row_bytes * rows_per_strip);
+  for (uint32_t first = 0, index = 0; first < height; first += rows_per_strip, ++index) {
+    const uint32_t rows = std::min(rows_per_strip, height - first);
+    for (uint32_t r = 0; r < rows; ++r) {
+      std::memcpy(strip.data() + row_bytes * r, image.Row(static_cast<int>(first + r)), row_bytes);
+    }
+    if (TIFFWriteEncodedStrip(tif, index, strip.data(), static_cast<tmsize_t>(row_bytes * rows)) < 0 || file.failed) {
+      ThrowTiff(messages, "Cannot write TIFF data");
+    }
   }
   if (!TIFFWriteDirectory(tif) || file.failed) ThrowTiff(messages, "Cannot write TIFF data");
 }
