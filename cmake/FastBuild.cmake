@@ -1,5 +1,7 @@
 # Build speed: files compiled in groups, a faster linker, line tables only,
-# and a quicker moc.
+# and a quicker moc. These are the developer accelerators: a plain
+# `cmake -S . -B build` (a packager's build) leaves them all off, and the
+# "dev" preset of CMakePresets.json, which ./suite uses, turns them on.
 #
 # A library's or test program's files are compiled sixteen at a time, each
 # group as one translation unit (CMake's unity build): the Qt and standard
@@ -12,13 +14,13 @@
 # to be unique within a library or test program; a file that cannot share a
 # unit with others (one that must read a C library's headers before Qt's,
 # say) sets SKIP_UNITY_BUILD_INCLUSION.
-option(SUITE_UNITY_BUILD "Compile a library's or test program's files in groups" ON)
+option(SUITE_UNITY_BUILD "Compile a library's or test program's files in groups" OFF)
 set(CMAKE_UNITY_BUILD ${SUITE_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Files per group in a unity build (0: all of a target's files)")
 
 # lld links the programs and the test programs several times faster than
 # GNU ld, which matters with a few dozen programs carrying debug information.
-option(SUITE_FAST_LINKER "Link with lld when it is installed" ON)
+option(SUITE_FAST_LINKER "Link with lld when it is installed" OFF)
 if(SUITE_FAST_LINKER)
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-fuse-ld=lld" SUITE_HAVE_LLD)
@@ -27,12 +29,12 @@ if(SUITE_FAST_LINKER)
   endif()
 endif()
 
-# RelWithDebInfo (what ./suite builds) carries line tables only: backtraces,
-# perf and the sanitizers' reports still name functions, files and lines, and
-# the libraries compile a quarter to a third faster than with full debug
-# information. -DSUITE_FULL_DEBUG_INFO=ON (or a Debug build) brings variables
-# and types back for a debugger.
-option(SUITE_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+# RelWithDebInfo as ./suite builds it (SUITE_FULL_DEBUG_INFO=OFF) carries
+# line tables only: backtraces, perf and the sanitizers' reports still name
+# functions, files and lines, and the libraries compile a quarter to a third
+# faster than with full debug information. With SUITE_FULL_DEBUG_INFO=ON (the default, or a Debug
+# build) variables and types are there for a debugger.
+option(SUITE_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" ON)
 if(NOT SUITE_FULL_DEBUG_INFO)
   add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CONFIG:RelWithDebInfo>>:-g1>)
 endif()
@@ -44,7 +46,7 @@ endif()
 # suite_fast_moc(), called once every target exists, has every AUTOMOC target
 # run moc through a wrapper that sets those malloc tunables (other C libraries
 # ignore the variable).
-option(SUITE_FAST_MOC "Run moc with malloc tunables that keep its memory" ON)
+option(SUITE_FAST_MOC "Run moc with malloc tunables that keep its memory" OFF)
 
 function(suite_fast_moc)
   if(NOT SUITE_FAST_MOC OR NOT TARGET Qt6::moc)

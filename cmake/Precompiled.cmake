@@ -14,8 +14,8 @@
 # headers once for many files, and making a header costs about what it saves
 # (a test group: 6.5 s of CPU without, 4.2 s with; the header: 9-10 s), so
 # precompiled headers are only made when files are compiled one by one.
-option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" ON)
-option(SUITE_LIBRARY_PCH "Precompiled Qt and standard headers for the programs' libraries" ON)
+option(SUITE_FAST_TEST_BUILD "Precompiled headers and -O1 -g1 for the test programs" OFF)
+option(SUITE_LIBRARY_PCH "Precompiled Qt and standard headers for the programs' libraries" OFF)
 
 # The headers most files of a library include; parsing Qt 6's headers is
 # most of what compiling one of our files costs (about 4 of 5 seconds).

@@ -16,20 +16,28 @@
 #
 # suite_add_program(NAME
 #   TITLE Title                  display name, also the version header's name
-#   VERSION text                 goes into <name>_version.h (NAME_VERSION)
+#   VERSION major.minor[.release] the program's version: <name>_version.h
+#                                (NAME_VERSION and the numbers), --version,
+#                                the About box
+#   [BUILD number]               the build number, NAME_VERSION_BUILD (0)
 #   CORE folder                  the widget-free library's folder and suffix
 #   CORE_LIBS libs...            linked PUBLIC by the core library
 #   CORE_PRIVATE_LIBS libs...    linked PRIVATE by the core library
 #   UI_LIBS libs...              linked PUBLIC by the window library
-#   [DATA folder]                copied beside the program and installed with it
-#   [LAUNCHER folder]            see above
-#   [INSTALL_DESTINATION dir])   default: <libdir>/<name>, where the data goes too
+#   [DATA folder]                copied beside the program in the build tree,
+#                                installed into <datadir>/<name>
+#   [LAUNCHER folder])           see above
+#
+# Installed, the program goes into <bindir>, a window program into
+# <libexecdir>/<name> (the launcher finds it there, relative to itself, when
+# it is not beside it) and the data into <datadir>/<name>, where the program
+# looks when its data is not beside it.
 #
 # Add a line such as target_link_libraries(<name>_ui PUBLIC Some::Lib) after
 # the call for anything more. The program's tests/ folder is added when the
 # tests are built; it holds one suite_add_tests() call.
 function(suite_add_program name)
-  cmake_parse_arguments(ARG "" "TITLE;VERSION;CORE;DATA;INSTALL_DESTINATION;LAUNCHER"
+  cmake_parse_arguments(ARG "" "TITLE;VERSION;BUILD;CORE;DATA;LAUNCHER"
                         "CORE_LIBS;CORE_PRIVATE_LIBS;UI_LIBS" ${ARGN})
   foreach(required TITLE VERSION CORE)
     if(NOT ARG_${required})
@@ -44,7 +52,7 @@ function(suite_add_program name)
   target_include_directories(${core} PUBLIC "${dir}/${ARG_CORE}")
   target_link_libraries(${core} PUBLIC ${ARG_CORE_LIBS} PRIVATE ${ARG_CORE_PRIVATE_LIBS})
   suite_warnings(${core})
-  suite_version_header(${core} "${ARG_TITLE}" "${ARG_VERSION}")
+  suite_version_header(${core} "${ARG_TITLE}" "${ARG_VERSION}" "${ARG_BUILD}")
   suite_moc_follows_globs(${core} ${core_sources})
   suite_library_pch(${core} core ${core_sources})
 
@@ -67,32 +75,36 @@ function(suite_add_program name)
     add_executable(${name} ${launcher_sources})
     target_link_libraries(${name} PRIVATE ${core})
     string(TOUPPER ${name} upper)
-    target_compile_definitions(${name} PRIVATE ${upper}_WINDOW_PROGRAM="$<TARGET_FILE_NAME:${name}_window>")
+    file(RELATIVE_PATH window_folder "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/${name}")
+    target_compile_definitions(${name} PRIVATE ${upper}_WINDOW_PROGRAM="$<TARGET_FILE_NAME:${name}_window>"
+                                               ${upper}_INSTALLED_WINDOW_FOLDER="${window_folder}")
     suite_warnings(${name})
     # Whoever builds (or tests) the program gets the window program too.
     add_dependencies(${name} ${name}_window)
-    set(programs ${name} ${name}_window)
+    install(TARGETS ${name}_window RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/${name}")
   else()
     add_executable(${name} ui/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_ui)
     suite_warnings(${name})
-    set(programs ${name})
   endif()
+  install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-  if(ARG_INSTALL_DESTINATION)
-    set(destination "${ARG_INSTALL_DESTINATION}")
-  else()
-    set(destination "${CMAKE_INSTALL_LIBDIR}/${name}")
-  endif()
-  install(TARGETS ${programs} RUNTIME DESTINATION "${destination}")
   if(ARG_DATA)
-    # The data folders live beside the program, as in an unpacked install.
+    # In the build tree the data folders live beside the program, as in an
+    # unpacked folder.
     suite_copy_data(${name}_data "${dir}/${ARG_DATA}" "${CMAKE_BINARY_DIR}/bin")
     add_dependencies(${name} ${name}_data)
-    install(DIRECTORY "${ARG_DATA}/" DESTINATION "${destination}" PATTERN ".keep" EXCLUDE)
+    # Files only: a folder kept in the sources by a .keep file (Drafts) is
+    # made by the program where the user's files go.
+    file(GLOB_RECURSE data_files RELATIVE "${dir}/${ARG_DATA}" CONFIGURE_DEPENDS "${dir}/${ARG_DATA}/*")
+    list(FILTER data_files EXCLUDE REGEX "(^|/)\\.keep$")
+    foreach(file ${data_files})
+      get_filename_component(subfolder "${file}" DIRECTORY)
+      install(FILES "${dir}/${ARG_DATA}/${file}" DESTINATION "${CMAKE_INSTALL_DATADIR}/${name}/${subfolder}")
+    endforeach()
   endif()
 
-  if(SUITE_BUILD_TESTS AND EXISTS "${dir}/tests/CMakeLists.txt")
+  if(BUILD_TESTING AND EXISTS "${dir}/tests/CMakeLists.txt")
     # Seen by suite_add_tests() in the tests folder.
     set(SUITE_PROGRAM_NAME ${name})
     set(SUITE_PROGRAM_CORE ${core})

@@ -8,4 +8,4 @@ cd "$(dirname "$(readlink -f "$0")")/.."
 build=${1:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target scalora_shots
-QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' "$build/bin/scalora_shots" docs "${SCALORA_SHOTS_LANGUAGE:-DEFAULT}"
+QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' "$build/tests/scalora_shots" docs "${SCALORA_SHOTS_LANGUAGE:-DEFAULT}"

@@ -1,14 +1,19 @@
 // Start-up: without arguments the panel is shown; with arguments no window is
 // created at all: the options are checked, then run in order, and the program
 // ends with the status the command-line runner gives (0 done, 1 a request no
-// desktop service accepted, 2 an unrecognised option).
+// desktop service accepted, 2 an unrecognised option). "--help" and
+// "--version" as the first argument are answered on stdout before anything
+// else.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
 
+#include "command_line.h"
 #include "command_line_runner.h"
+#include "dimlatch_information_options.h"
+#include "dimlatch_version.h"
 #include "frm_main.h"
 #include "linux_desktop_platform.h"
 #include "lock_actions.h"
@@ -48,9 +53,26 @@ class CommandLineMessages : public dimlatch::UserMessages {
   char** argv_;
 };
 
+constexpr char kUsageStart[] =
+    "Usage: dimlatch [OPTION...]\n"
+    "Lock the screen, start the screen saver or switch the monitor off.\n"
+    "Without options a panel of four buttons is shown; with options no window is\n"
+    "shown and the actions run in order (the exit status is 1 when a desktop\n"
+    "service refused one, 2 for an unknown option).\n"
+    "\n";
+constexpr char kUsageEnd[] =
+    "\n"
+    "\n"
+    "\t--help     show this help and exit\n"
+    "\t--version  show the version and exit\n";
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const QByteArray usage = kUsageStart + dimlatch::kHelpText.toUtf8() + kUsageEnd;
+  if (const int status = AnswerInformationOption(argc, argv, usage.constData(), DIMLATCH_NAME " " DIMLATCH_VERSION);
+      status >= 0)
+    return status;
   // Taken before Qt sees argv: Qt would consume options such as -style.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -71,6 +93,8 @@ int main(int argc, char* argv[]) {
   // The panel appears at once however the session bus behaves.
   dimlatch::KeepToolkitOffAnUnansweringSessionBus(kToolkitBusCheckMs);
   QApplication app(argc, argv);
+  // The desktop entry's name, so the desktop matches the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.dimlatch.Dimlatch"));
   dimlatch::MessageBoxes messages;
   dimlatch::FrmMain window(actions, messages);
   messages.SetParent(&window);

@@ -12,6 +12,7 @@
 namespace {
 
 QString g_program_folder;
+QString g_data_folder;
 QString g_settings_folder;
 QString g_storage_problem;
 
@@ -128,7 +129,7 @@ QString SettingsFolderFromStorageText(QString storageText, const TStorageMacros&
   if (folder.isEmpty()) {
     // An installed program's folder is not the user's to write in.
     const QFileInfo program(macros.appDir);
-    if (program.isDir() && program.isWritable()) {
+    if (!macros.installed && program.isDir() && program.isWritable()) {
       folder = macros.appDir;
     } else {
       folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
@@ -143,8 +144,10 @@ void InitStorage(const QString& storageFileName, const QString& vendorName, cons
   g_program_folder = programFolder.isEmpty() ? ProgramFolderOfProcess() : WithSeparator(programFolder);
   const QString storage_file = g_program_folder + storageFileName;
   const QString text = ReadStorageText(storage_file, g_storage_problem);
-  g_settings_folder =
-      SettingsFolderFromStorageText(text, TStorageMacros::FromSystem(g_program_folder, vendorName, applicationName));
+  g_data_folder = FindDataFolder(g_program_folder);
+  TStorageMacros macros = TStorageMacros::FromSystem(g_program_folder, vendorName, applicationName);
+  macros.installed = g_data_folder != g_program_folder;
+  g_settings_folder = SettingsFolderFromStorageText(text, macros);
   if (!g_storage_problem.isEmpty()) {
     // Said once here: a folder name made of whatever the file held would
     // make every later file operation complain.
@@ -154,9 +157,20 @@ void InitStorage(const QString& storageFileName, const QString& vendorName, cons
   }
 }
 
+QString FindDataFolder(const QString& programFolder) {
+  const QString beside = WithSeparator(programFolder);
+  if (QFileInfo(beside + QStringLiteral("Languages")).isDir() ||
+      QFileInfo(beside + QStringLiteral("History.txt")).isFile())
+    return beside;
+  const QString shared = QDir::cleanPath(beside + QStringLiteral("../share/scalora"));
+  return QFileInfo(shared).isDir() ? WithSeparator(shared) : beside;
+}
+
 QString GetStorageProblem() { return g_storage_problem; }
 
 QString GetProgramFolder() { return g_program_folder.isEmpty() ? ProgramFolderOfProcess() : g_program_folder; }
+
+QString GetDataFolder() { return g_data_folder.isEmpty() ? GetProgramFolder() : g_data_folder; }
 
 QString GetSettingsFolder() { return g_settings_folder; }
 

@@ -2,8 +2,10 @@
 // InitStorage: an optional storage file beside the program names the folder,
 // with folder macros ("#USER#", "#APPDIR#", ...) and environment variables
 // ("%HOME%") expanded; without one (or when it names nothing) the program
-// folder is used when it is writable, else the per-user configuration folder
-// $XDG_CONFIG_HOME/VENDOR/APP/.
+// folder is used when it holds the program's own data and is writable (a
+// build tree, an unpacked folder), else the per-user configuration folder
+// $XDG_CONFIG_HOME/VENDOR/APP/. An installed program, whose data lies in
+// ../share/scalora beside its bin folder, therefore never writes there.
 //
 // The expansion steps are separate functions so that they can be checked
 // with fixed folder values.
@@ -28,6 +30,9 @@ struct TStorageMacros {
   QString appDir;           // #APPDIR#
   QString vendorName;       // #APPVENDOR#
   QString applicationName;  // #APPNAME#
+  // The program runs from an installation (its data is not beside it): the
+  // settings never go into the program folder by default.
+  bool installed = false;
 
   // The desktop's folders: the XDG Documents and public-share folders, the
   // home folder and the current working directory.
@@ -59,8 +64,16 @@ void InitStorage(const QString& storageFileName, const QString& vendorName, cons
 // there is none.
 QString GetStorageProblem();
 
+// The folder of the shipped data ("Languages", "History.txt") for a program
+// in programFolder: programFolder itself when it holds them, else
+// programFolder/../share/scalora/ when that exists, else programFolder;
+// with a trailing "/".
+QString FindDataFolder(const QString& programFolder);
+
 // The running program's folder with a trailing "/".
 QString GetProgramFolder();
+// The data folder InitStorage found for it, with a trailing "/".
+QString GetDataFolder();
 // The folder InitStorage decided, with a trailing "/".
 QString GetSettingsFolder();
 // The settings folder + "Settings.ini".

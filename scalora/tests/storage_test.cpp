@@ -124,6 +124,27 @@ TEST(StorageTest, ProgramFolderThatCannotHoldSettingsFallsBackToTheConfigFolder)
   EXPECT_EQ(SettingsFolderFromStorageText(QString(), macros), config.path() + QStringLiteral("/Quillmoor/Scalora/"));
 }
 
+// An installed program (bin/ with share/scalora/ beside it) finds its data
+// there and keeps its settings in the configuration folder even when it
+// could write into its own folder; a program with its data beside it (an
+// unpacked folder) keeps them there.
+TEST(StorageTest, InstalledProgramFindsItsDataInShareAndKeepsSettingsInTheConfigFolder) {
+  QTemporaryDir prefix;
+  QTemporaryDir config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  const QString bin = prefix.filePath(QStringLiteral("bin"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("share/scalora/Languages"))));
+  InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"), bin);
+  EXPECT_EQ(GetDataFolder(), prefix.filePath(QStringLiteral("share/scalora/")));
+  EXPECT_EQ(GetSettingsFileName(), config.path() + QStringLiteral("/Quillmoor/Scalora/Settings.ini"));
+
+  ASSERT_TRUE(WriteFile(bin + QStringLiteral("/History.txt"), "1.0\n"));
+  InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"), bin);
+  EXPECT_EQ(GetDataFolder(), bin + QLatin1Char('/'));
+  EXPECT_EQ(GetSettingsFileName(), bin + QStringLiteral("/Settings.ini"));
+}
+
 TEST(StorageTest, InitStorageReadsTheStorageFileBesideTheProgram) {
   QTemporaryDir program;
   ASSERT_TRUE(WriteFile(program.filePath(QStringLiteral("Storage.ini")), "#APPDIR#conf\n"));

@@ -18,12 +18,16 @@ inline constexpr int kReleaseMonth = 12;
 inline constexpr int kReleaseDay = 14;
 
 inline constexpr char kAuthor[] = "Quillmoor";
-inline constexpr char kWebSite[] = "https://www.quillmoor.example/";
-inline constexpr char kSupportMail[] = "support@quillmoor.example";
-inline constexpr char kHelpPage[] = "https://www.quillmoor.example/scalora/help/";
-inline constexpr char kFittingMethodsPage[] = "https://www.quillmoor.example/scalora/help/fitting-methods/";
-inline constexpr char kForumPage[] = "https://forum.quillmoor.example/scalora/";
-inline constexpr char kHowToTranslatePage[] = "https://www.quillmoor.example/scalora/translate/";
+// The maker keeps no web site or support address for this build: the About
+// box leaves a link out while its address is empty.
+inline constexpr char kWebSite[] = "";
+inline constexpr char kSupportMail[] = "";
+// The help pages, shipped in the data folder (GetDataFolder()) and opened in
+// the browser, so the Help menu works offline.
+inline constexpr char kHelpPage[] = "Help/index.html";
+inline constexpr char kFittingMethodsPage[] = "Help/fitting-methods.html";
+inline constexpr char kForumPage[] = "Help/questions.html";
+inline constexpr char kHowToTranslatePage[] = "Help/translating.html";
 
 // major.minor, then ".release" when release or build is not 0, then
 // ".build Beta" when build is not 0.

@@ -59,6 +59,8 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   }
   label_mail_->setAccessibleName(mail);
   label_web_site_->setAccessibleName(site);
+  label_mail_->setVisible(!mail.isEmpty());
+  label_web_site_->setVisible(!site.isEmpty());
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

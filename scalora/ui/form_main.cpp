@@ -116,10 +116,9 @@ TFormMain::TFormMain(TBatchPrompter* prompter, TWindowServices* services, QWidge
   SettingsToWindow(AppSettings());
 
   TLanguages& languages = TLanguages::Instance();
-  languages.Load(GetProgramFolder() + QStringLiteral("Languages"),
-                 GetProgramFolder() + QStringLiteral("Languages/Flags"));
+  languages.Load(GetDataFolder() + QStringLiteral("Languages"), GetDataFolder() + QStringLiteral("Languages/Flags"));
   languages.OnLanguageSelected = [this](const QString& code) { LanguageSelected(code); };
-  languages.OnHowToTranslate = [this] { OpenPath(QLatin1String(app_info::kHowToTranslatePage)); };
+  languages.OnHowToTranslate = [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kHowToTranslatePage)); };
   languages.BuildMenu(Menu_Language, AppSettings().LanguageCode);
 
   form_about_ = new TFormAbout(this);
@@ -234,10 +233,12 @@ void TFormMain::CreateActions() {
   connect(ActionRemoveAll, &QAction::triggered, this, [this] {
     if (!controller_->Processing()) model_->Clear();
   });
-  connect(ActionHelp, &QAction::triggered, this, [this] { OpenPath(QLatin1String(app_info::kHelpPage)); });
-  connect(ActionForum, &QAction::triggered, this, [this] { OpenPath(QLatin1String(app_info::kForumPage)); });
+  connect(ActionHelp, &QAction::triggered, this,
+          [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kHelpPage)); });
+  connect(ActionForum, &QAction::triggered, this,
+          [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kForumPage)); });
   connect(ActionHistory, &QAction::triggered, this,
-          [this] { OpenPath(GetProgramFolder() + QStringLiteral("History.txt")); });
+          [this] { OpenPath(GetDataFolder() + QStringLiteral("History.txt")); });
   connect(ActionAbout, &QAction::triggered, this, [this] { form_about_->open(); });
 }
 
@@ -324,7 +325,7 @@ void TFormMain::CreateControls() {
                   "Fitting methods explained (online)", QStyle::SP_CustomBase);
   SpeedButton_FittingMethodsHelp->setIcon(HelpIcon());
   connect(SpeedButton_FittingMethodsHelp, &QToolButton::clicked, this,
-          [this] { OpenPath(QLatin1String(app_info::kFittingMethodsPage)); });
+          [this] { OpenPath(GetDataFolder() + QLatin1String(app_info::kFittingMethodsPage)); });
   form->addWidget(Label_Fit, row, 0);
   form->addWidget(ComboBox_Fit, row, 1);
   form->addWidget(SpeedButton_FittingMethodsHelp, row++, 2);

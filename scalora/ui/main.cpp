@@ -2,21 +2,39 @@
 // language, then either the display-less batch ("--process --silent": a core
 // application, no window, no display server needed) or the window, the
 // command line and the event loop; the settings are written when everything
-// else is over.
+// else is over. "--help" and "--version" as the first argument are answered
+// on stdout before anything else, with no window and no display.
 #include <QApplication>
 #include <QCoreApplication>
 #include <memory>
 
+#include "app_info.h"
 #include "batch_controller.h"
 #include "command_line_parser.h"
 #include "form_main.h"
 #include "image_tool.h"
 #include "languages.h"
 #include "message_box_prompter.h"
+#include "scalora_information_options.h"
 #include "settings.h"
 #include "storage.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "Usage: scalora [--process [--silent]] [--LANG=CODE] [FILE_OR_FOLDER...]\n"
+    "Resize and convert batches of images.\n"
+    "\n"
+    "Files are listed as they are; folders are scanned for BMP, GIF, PNG, JPEG,\n"
+    "TIFF, WebP, AVIF and HEIC files. Without --process the window opens with the\n"
+    "files listed.\n"
+    "\n"
+    "  --process     convert the files at once with the saved settings\n"
+    "  --silent      with --process: no window and no questions, an existing output\n"
+    "                is never overwritten, the first problem ends the run (status 1)\n"
+    "  --LANG=CODE   the language (de, fr, ...) while the Language menu says Autodetect\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
 
 // Empty when the settings were read (or there is no file yet); otherwise why
 // the file could not be read. The program then runs on the defaults, and the
@@ -33,8 +51,8 @@ QString LoadSettings() {
 // Before any window exists and before any worker thread starts.
 void ApplyLanguage() {
   const TSettings& settings = AppSettings();
-  TLanguages::Instance().Apply(GetProgramFolder() + QStringLiteral("Languages"), settings.LanguageCode,
-                               settings.BiDiCode, QCoreApplication::arguments().mid(1));
+  TLanguages::Instance().Apply(GetDataFolder() + QStringLiteral("Languages"), settings.LanguageCode, settings.BiDiCode,
+                               QCoreApplication::arguments().mid(1));
 }
 
 int RunSilentBatch(int argc, char* argv[], const TStartupCommandLine& command_line) {
@@ -74,6 +92,8 @@ int RunSilentBatch(int argc, char* argv[], const TStartupCommandLine& command_li
 int RunWithWindow(int& argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(kApplicationName));
+  // The desktop entry's name, so the desktop matches the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoor.Scalora"));
   const QString settings_problem = LoadSettings();
   ApplyLanguage();
   // The toolkit has taken its own options out of argc and argv by now.
@@ -114,6 +134,8 @@ int RunWithWindow(int& argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const QByteArray version = (QLatin1String(kApplicationName) + QLatin1Char(' ') + app_info::VersionText()).toUtf8();
+  if (const int status = AnswerInformationOption(argc, argv, kUsage, version.constData()); status >= 0) return status;
   TCommandLineParser parser = TCommandLineParser::FromArgv(argc, argv);
   const TStartupCommandLine command_line = ParseStartupCommandLine(parser);
   if (command_line.ProcessMode && command_line.SilentMode) return RunSilentBatch(argc, argv, command_line);

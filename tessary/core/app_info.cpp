@@ -21,17 +21,17 @@ QString AppCaption(const QString& brand_name) {
   return brand_name + QStringLiteral("  [") + product + u']';
 }
 
-QString VersionCheckUrl() { return kVersionCheckPage + QStringLiteral("?app=Tessary&ver=") + ShortVersion(); }
+QString VersionCheckUrl(const QString& page) { return page + QStringLiteral("?app=Tessary&ver=") + ShortVersion(); }
 
-QString DonateUrl() { return kWebSite + QStringLiteral("?p=donate&app=Tessary"); }
+QString DonateUrl(const QString& site) { return site + QStringLiteral("?p=donate&app=Tessary"); }
 
-QString SupportMailUrl() {
-  return QStringLiteral("mailto:") + kSupportEmail + QStringLiteral("?subject=Tessary v") + ShortVersion() +
+QString SupportMailUrl(const QString& email) {
+  return QStringLiteral("mailto:") + email + QStringLiteral("?subject=Tessary v") + ShortVersion() +
          QStringLiteral(" (Build ") + QString::number(kVersionRevision) + u')';
 }
 
-QString AboutSupportMailUrl() {
-  return QStringLiteral("mailto:") + kSupportEmail + QStringLiteral("?subject=Tessary%20v") + ShortVersion() +
+QString AboutSupportMailUrl(const QString& email) {
+  return QStringLiteral("mailto:") + email + QStringLiteral("?subject=Tessary%20v") + ShortVersion() +
          QStringLiteral("%20(Build%20") + QString::number(kVersionRevision) + u')';
 }
 

@@ -5,20 +5,28 @@
 
 #include <QString>
 
+#include "tessary_version.h"
+
 namespace tessary {
 
-inline constexpr int kVersionMajor = 0;
-inline constexpr int kVersionMinor = 9;
-inline constexpr int kVersionRevision = 60;
+// From the program's CMake recipe.
+inline constexpr int kVersionMajor = TESSARY_VERSION_MAJOR;
+inline constexpr int kVersionMinor = TESSARY_VERSION_MINOR;
+inline constexpr int kVersionRevision = TESSARY_VERSION_BUILD;
 
 inline const QString kProgramTitle = QStringLiteral("Tessary");
 inline const QString kProductName = QStringLiteral("Hollowbrook Tessary");
 
-// The maker's endpoints. The host is this build's own choice.
-inline const QString kWebSite = QStringLiteral("https://www.hollowbrook.example/");
-inline const QString kForumPage = QStringLiteral("https://www.hollowbrook.example/forums/");
-inline const QString kVersionCheckPage = QStringLiteral("https://www.hollowbrook.example/vercheck.php");
-inline const QString kSupportEmail = QStringLiteral("support@hollowbrook.example");
+// The maker's endpoints. This build has none: the Help menu and the About box
+// leave out the web site, forum, update check, donation and mail entries
+// while these are empty (HasMakerSite, HasSupportEmail).
+inline const QString kWebSite;
+inline const QString kForumPage;
+inline const QString kVersionCheckPage;
+inline const QString kSupportEmail;
+
+inline bool HasMakerSite() { return !kWebSite.isEmpty(); }
+inline bool HasSupportEmail() { return !kSupportEmail.isEmpty(); }
 
 // "1.23 Beta" for major 1 minor 23, "0.9 Beta" for major 0 minor 9: a
 // two-digit minor number is shown as two decimals.
@@ -31,10 +39,11 @@ QString ShortVersion();
 // name, "Name  [Hollowbrook Tessary 0.9 Beta]".
 QString AppCaption(const QString& brand_name);
 
-// Help menu and About box addresses.
-QString VersionCheckUrl();
-QString DonateUrl();
-QString SupportMailUrl();       // mailto with the subject "Tessary v0.9 (Build 60)"
-QString AboutSupportMailUrl();  // the same subject written in address form
+// Help menu and About box addresses, built from the endpoints above (or
+// the ones given).
+QString VersionCheckUrl(const QString& page = kVersionCheckPage);
+QString DonateUrl(const QString& site = kWebSite);
+QString SupportMailUrl(const QString& email = kSupportEmail);       // mailto, subject "Tessary v0.9 (Build 60)"
+QString AboutSupportMailUrl(const QString& email = kSupportEmail);  // the same subject in address form
 
 }  // namespace tessary

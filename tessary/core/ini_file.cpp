@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 
 #include "error_report.h"
@@ -59,22 +64,46 @@ void clsIniFile::SetFile(const QString& file) {
   section_.clear();
 }
 
-QStringList clsIniFile::ReadLines() const {
-  QFile f(file_);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return SplitLines(DecodeText(f.readAll()));
+QStringList clsIniFile::ReadLines(ReadFailure* failure) const {
+  const FileBytes file = ReadRegularFile(file_, kConfigFileCap);
+  if (failure) *failure = file.failure;
+  if (file.failure != ReadFailure::kNone) return {};
+  return SplitLines(DecodeText(file.bytes));
+}
+
+QStringList clsIniFile::LinesToUpdate() const {
+  ReadFailure failure = ReadFailure::kNone;
+  QStringList lines = ReadLines(&failure);
+  // A file that exists but could not be read is not replaced by the few
+  // keys being written: its contents would be lost.
+  if (failure == ReadFailure::kDenied) throw TessaryError(kErrPermissionDenied);
+  if (failure != ReadFailure::kNone && failure != ReadFailure::kMissing) throw TessaryError(kErrPathFileAccess);
+  return lines;
 }
 
 void clsIniFile::WriteLines(const QStringList& lines) {
   QString text;
   for (const QString& line : lines) text += line + u'\n';
-  QFile f(file_);
+  const QByteArray bytes = text.toUtf8();
   // Settings are small; a plain rewrite keeps the file's identity (links,
-  // permissions) as the original functions did.
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw TessaryError(f.error() == QFileDevice::PermissionsError ? kErrPermissionDenied : kErrPathFileAccess);
+  // permissions) as the original functions did. Opened non-blocking and
+  // checked before truncating, so a FIFO or device put in its place is
+  // neither waited on nor written to.
+  const int fd =
+      ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) throw TessaryError(errno == EACCES || errno == EPERM ? kErrPermissionDenied : kErrPathFileAccess);
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0;
+  qsizetype done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += put;
   }
-  if (f.write(text.toUtf8()) < 0) throw TessaryError(kErrPathFileAccess);
+  const int saved_errno = errno;
+  ::close(fd);
+  if (!ok) throw TessaryError(saved_errno == ENOSPC ? kErrDiskFull : kErrPathFileAccess);
 }
 
 QString clsIniFile::GetValue(const QString& ValueName, const QString& Default, bool& Fail) const {
@@ -106,7 +135,7 @@ QString clsIniFile::GetValue(const QString& ValueName, const QString& Default) c
 }
 
 void clsIniFile::SetValue(const QString& ValueName, const QString& vData) {
-  QStringList lines = ReadLines();
+  QStringList lines = LinesToUpdate();
   const QString entry = ValueName + u'=' + vData;
   const SectionRange range = FindSection(lines, section_);
   if (range.header < 0) {
@@ -131,7 +160,7 @@ void clsIniFile::SetValue(const QString& ValueName, const QString& vData) {
 }
 
 void clsIniFile::DeleteSection(const QString& SectionName) {
-  QStringList lines = ReadLines();
+  QStringList lines = LinesToUpdate();
   const SectionRange range = FindSection(lines, SectionName);
   if (range.header < 0) return;
   lines.remove(range.header, range.end - range.header);
@@ -139,7 +168,7 @@ void clsIniFile::DeleteSection(const QString& SectionName) {
 }
 
 void clsIniFile::DeleteKey(const QString& KeyName) {
-  QStringList lines = ReadLines();
+  QStringList lines = LinesToUpdate();
   const SectionRange range = FindSection(lines, section_);
   if (range.header < 0) return;
   for (qsizetype i = range.header + 1; i < range.end; ++i) {

@@ -5,10 +5,15 @@
 // writing creates what is missing and keeps every other line (comments and
 // unknown keys included) as it was. The file is re-read on every call, as
 // the original functions did, so hand edits made while running are seen.
+// The file is read only when it is a regular file of at most kConfigFileCap
+// bytes (text_file.h); anything else reads as a missing file (the defaults)
+// and is never written over.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include "text_file.h"
 
 namespace tessary {
 
@@ -38,7 +43,10 @@ class clsIniFile {
   static constexpr int kMaxValueLength = 254;
 
  private:
-  QStringList ReadLines() const;
+  QStringList ReadLines(ReadFailure* failure = nullptr) const;
+  // The lines to change and write back; throws when the file exists but
+  // could not be read.
+  QStringList LinesToUpdate() const;
   void WriteLines(const QStringList& lines);
 
   QString file_;

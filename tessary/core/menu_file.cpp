@@ -28,6 +28,6 @@ MenuFile ParseMenuLines(const QStringList& lines) {
   return file;
 }
 
-MenuFile ReadMenuFile(const QString& path) { return ParseMenuLines(ReadTextLines(path)); }
+MenuFile ReadMenuFile(const QString& path) { return ParseMenuLines(ReadTextLines(path, kConfigFileCap)); }
 
 }  // namespace tessary

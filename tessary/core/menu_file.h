@@ -33,7 +33,7 @@ struct MenuFile {
 
 MenuFile ParseMenuLines(const QStringList& lines);
 
-// Reads and parses the file (text_file.h rules).
+// Reads and parses the file (text_file.h rules, at most kConfigFileCap).
 MenuFile ReadMenuFile(const QString& path);
 
 }  // namespace tessary

@@ -93,8 +93,8 @@ QString BuildWizardTemplate(const QStringList& lines) {
 
 WizardFiles LoadWizardFiles(const QString& tags_path, const QString& template_path) {
   WizardFiles files;
-  files.fields = ParseWizardFields(ReadTextLines(tags_path));
-  files.page_template = BuildWizardTemplate(ReadTextLines(template_path));
+  files.fields = ParseWizardFields(ReadTextLines(tags_path, kConfigFileCap));
+  files.page_template = BuildWizardTemplate(ReadTextLines(template_path, kTemplateFileCap));
   return files;
 }
 

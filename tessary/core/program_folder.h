@@ -1,8 +1,14 @@
 // Where the program keeps its files. Every configuration file, the drafts,
-// the preview page and the error log live below one folder: the folder that
-// holds the program when it is writable (an unpacked copy, the build tree),
-// otherwise a per-user data folder seeded once from the installed defaults,
-// so an installation under /usr still has somewhere to write.
+// the preview page and the error log are named by a path relative to one
+// folder (ProgramPath):
+// - a program that runs from a folder holding its own files (an unpacked
+//   copy, the build tree) uses that folder when it is writable, otherwise a
+//   per-user data folder seeded once from it;
+// - an installed program (its shipped files in ../share/tessary beside its
+//   bin folder) never writes into the installation: the Config files live in
+//   $XDG_CONFIG_HOME/Tessary, seeded once from the shipped defaults, the
+//   drafts, the preview page and the error log in $XDG_DATA_HOME/Tessary, and
+//   "Read Me.html" is read where it was installed.
 #pragma once
 
 #include <QString>
@@ -31,15 +37,27 @@ QString ResolveProgramFolder(const QString& install_dir, const QString& user_dir
 // The per-user half of the above: creates user_dir and seeds it.
 QString SeedUserFolder(const QString& install_dir, const QString& user_dir);
 
-// The folder for this process: the program file's folder, or the per-user
-// folder. The environment variable TESSARY_HOME overrides both (tests and
-// portable use).
+// The folder holding the shipped files for a program in program_dir:
+// program_dir itself when it has a "Config" folder, else
+// program_dir/../share/tessary when that exists, else program_dir.
+QString FindDataFolder(const QString& program_dir);
+
+// The installed layout: creates user_dir, seeds config_dir (when it does not
+// exist yet) with the Config files of a former user folder (user_dir/Config)
+// or else of the shipped defaults (data_dir/Config), and makes ProgramPath
+// resolve "Config/..." below config_dir and "Read Me.html" in data_dir for
+// the returned folder (user_dir). Nothing is written below data_dir.
+QString UseInstalledLayout(const QString& data_dir, const QString& config_dir, const QString& user_dir);
+
+// The folder for this process, as described at the top. The environment
+// variable TESSARY_HOME overrides it (tests and portable use).
 QString DefaultProgramFolder();
 
-// folder + "/" + relative.
+// folder + "/" + relative, or, for the folder of the installed layout, where
+// that file lives.
 QString ProgramPath(const QString& folder, const QString& relative);
 
-// Creates "Config" and "Drafts" below the folder when missing.
+// Creates "Config" and "Drafts" (where ProgramPath puts them) when missing.
 bool EnsureProgramSubfolders(const QString& folder);
 
 }  // namespace tessary

@@ -6,6 +6,14 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "error_report.h"
 #include "line_breaks.h"
 
@@ -43,30 +51,73 @@ QString DecodeText(const QByteArray& bytes) {
 
 QStringList SplitLines(const QString& text) {
   QStringList lines;
-  QString line;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const qsizetype size = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < size; ++i) {
     const QChar c = text.at(i);
-    if (c == kCr || c == kLf) {
-      lines.append(line);
-      line.clear();
-      if (c == kCr && i + 1 < text.size() && text.at(i + 1) == kLf) ++i;
-    } else {
-      line += c;
-    }
+    if (c != kCr && c != kLf) continue;
+    lines.append(text.mid(start, i - start));
+    if (c == kCr && i + 1 < size && text.at(i + 1) == kLf) ++i;
+    start = i + 1;
   }
-  if (!line.isEmpty()) lines.append(line);
+  if (start < size) lines.append(text.mid(start));
   return lines;
 }
 
-QStringList ReadTextLines(const QString& path) {
-  QFile file(path);
-  if (!QFileInfo::exists(path)) throw TessaryError(kErrFileNotFound);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw TessaryError(file.error() == QFileDevice::PermissionsError ? kErrPermissionDenied : kErrPathFileAccess);
+FileBytes ReadRegularFile(const QString& path, qint64 cap) {
+  FileBytes result;
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    result.failure = errno == ENOENT || errno == ENOTDIR ? ReadFailure::kMissing
+                     : errno == EACCES || errno == EPERM ? ReadFailure::kDenied
+                                                         : ReadFailure::kFailed;
+    return result;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw TessaryError(kErrPathFileAccess);
-  return SplitLines(DecodeText(bytes));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    result.failure = ReadFailure::kFailed;
+  } else if (!S_ISREG(info.st_mode)) {
+    result.failure = ReadFailure::kNotRegular;
+  } else if (info.st_size > cap) {
+    result.failure = ReadFailure::kTooLarge;
+  } else {
+    // The size is only a hint (the file may grow while it is read, and
+    // some regular files report 0): read until the end, at most cap + 1
+    // bytes, so a longer file is noticed without reading it all.
+    result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(info.st_size, cap) + 1));
+    qint64 used = 0;
+    for (;;) {
+      if (used == result.bytes.size()) {
+        if (used > cap) break;
+        result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(used * 2 + 4096, cap + 1)));
+      }
+      const ssize_t got = ::read(fd, result.bytes.data() + used, static_cast<size_t>(result.bytes.size() - used));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result.failure = ReadFailure::kFailed;
+        break;
+      }
+      if (got == 0) break;
+      used += got;
+    }
+    if (result.failure == ReadFailure::kNone && used > cap) result.failure = ReadFailure::kTooLarge;
+    result.bytes.resize(static_cast<qsizetype>(used));
+  }
+  ::close(fd);
+  if (result.failure != ReadFailure::kNone) result.bytes.clear();
+  return result;
+}
+
+QStringList ReadTextLines(const QString& path, qint64 cap) {
+  const FileBytes file = ReadRegularFile(path, cap);
+  switch (file.failure) {
+    case ReadFailure::kNone: break;
+    case ReadFailure::kMissing: throw TessaryError(kErrFileNotFound);
+    case ReadFailure::kDenied: throw TessaryError(kErrPermissionDenied);
+    default: throw TessaryError(kErrPathFileAccess);
+  }
+  return SplitLines(DecodeText(file.bytes));
 }
 
 QString JoinLoadedLines(const QStringList& lines) {

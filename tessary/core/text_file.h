@@ -18,9 +18,36 @@ QString DecodeText(const QByteArray& bytes);
 // empty line of its own.
 QStringList SplitLines(const QString& text);
 
-// Reads a file's lines. Throws TessaryError 53 when it does not exist, 75
-// when it cannot be read.
-QStringList ReadTextLines(const QString& path);
+// How much of a file the program reads on its own. Settings and menus are
+// hand-written lists; templates are pages; a post may be a long imported text.
+inline constexpr qint64 kConfigFileCap = qint64{1} << 20;     // 1 MiB
+inline constexpr qint64 kTemplateFileCap = qint64{16} << 20;  // 16 MiB
+inline constexpr qint64 kPostFileCap = qint64{128} << 20;     // 128 MiB
+
+enum class ReadFailure {
+  kNone,
+  kMissing,     // no such file
+  kDenied,      // no permission
+  kNotRegular,  // a folder, FIFO, device, socket (also through a link)
+  kTooLarge,    // more bytes than the cap
+  kFailed,      // any other reading error
+};
+
+struct FileBytes {
+  QByteArray bytes;
+  ReadFailure failure = ReadFailure::kNone;
+};
+
+// Reads a whole file only when it is a regular file of at most `cap` bytes.
+// It is opened non-blocking and checked on the opened descriptor, so a FIFO
+// or a device named by the path (or by a link) is refused without waiting
+// and without reading from it.
+FileBytes ReadRegularFile(const QString& path, qint64 cap);
+
+// Reads a file's lines through ReadRegularFile. Throws TessaryError 53 when
+// it does not exist, 70 when access is denied, 75 when it is no regular file,
+// is longer than `cap` or cannot be read.
+QStringList ReadTextLines(const QString& path, qint64 cap);
 
 // The editor text of a loaded file: lines joined with CR LF, the empty lines
 // before the first non-empty line left out.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "editing.h"
 #include "post_history.h"
 
@@ -126,6 +129,48 @@ TEST(TessaryPostHistory, SuppressedChangesAreNotRecordedAndOldStatesFallOff) {
   while (h.Undo()) ++undos;
   EXPECT_EQ(undos, 99);
   EXPECT_EQ(h.Slot(0), QStringLiteral("51"));
+}
+
+TEST(TessaryPostHistory, KeystrokesInABigPostCostTheKeystrokesAndUndoExactly) {
+  // A post of 5 million characters (as after an import), then 100
+  // keystrokes spread over it.
+  QString text = QStringLiteral("0123456789abcdefghij\r\n").repeated(250'000 - 1) + QStringLiteral("end");
+  PostHistory h;
+  h.Record(text);
+  std::vector<std::pair<size_t, qsizetype>> states;  // hash and size of each state
+  states.emplace_back(qHash(text), text.size());
+  for (int key = 0; key < 100; ++key) {
+    const qsizetype at = (text.size() / 100) * key + key % 7;
+    // As the editor reports them: one character removed or typed.
+    if (key % 3 == 2) {
+      text.remove(at, 1);
+      h.RecordEdit({at, 1, QString()});
+    } else {
+      text.insert(at, QChar(u'A' + key % 26));
+      h.RecordEdit({at, 0, QString(QChar(u'A' + key % 26))});
+    }
+    states.emplace_back(qHash(text), text.size());
+  }
+  // The steps hold at most the imported text once plus the keys.
+  EXPECT_LE(h.StoredChars(), text.size() + 200);
+  // 99 undos reach the oldest state kept; each is exact.
+  int undos = 0;
+  while (const auto older = h.Undo()) {
+    ++undos;
+    const auto& expected = states[states.size() - 1 - static_cast<size_t>(undos)];
+    ASSERT_EQ(older->size(), expected.second) << undos;
+    ASSERT_EQ(qHash(*older), expected.first) << undos;
+  }
+  EXPECT_EQ(undos, 99);
+  int redos = 0;
+  std::optional<QString> newest;
+  while (const auto newer = h.Redo()) {
+    ++redos;
+    newest = newer;
+  }
+  EXPECT_EQ(redos, 99);
+  ASSERT_TRUE(newest.has_value());
+  EXPECT_EQ(*newest, text);
 }
 
 }  // namespace

@@ -63,11 +63,13 @@ TEST(TessaryAppInfo, VersionTextAndCaption) {
   EXPECT_EQ(VersionText(0, 9), QStringLiteral("0.9 Beta"));
   EXPECT_EQ(VersionText(1, 23), QStringLiteral("1.2.3 Beta"));
   // The build's version header and the numbers here say the same.
-  EXPECT_EQ(VersionText(), QStringLiteral(TESSARY_VERSION));
+  EXPECT_EQ(VersionText(), QStringLiteral(TESSARY_VERSION " Beta"));
   EXPECT_EQ(AppCaption({}), QStringLiteral("Hollowbrook Tessary 0.9 Beta"));
   EXPECT_EQ(AppCaption(QStringLiteral("Acme")), QStringLiteral("Acme  [Hollowbrook Tessary 0.9 Beta]"));
-  EXPECT_TRUE(VersionCheckUrl().endsWith(QStringLiteral("vercheck.php?app=Tessary&ver=0.9")));
-  EXPECT_TRUE(AboutSupportMailUrl().endsWith(QStringLiteral("?subject=Tessary%20v0.9%20(Build%2060)")));
+  EXPECT_EQ(VersionCheckUrl(QStringLiteral("https://maker/vercheck.php")),
+            QStringLiteral("https://maker/vercheck.php?app=Tessary&ver=0.9"));
+  EXPECT_EQ(AboutSupportMailUrl(QStringLiteral("help@maker")),
+            QStringLiteral("mailto:help@maker?subject=Tessary%20v0.9%20(Build%2060)"));
 }
 
 }  // namespace

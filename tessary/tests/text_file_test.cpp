@@ -34,7 +34,8 @@ TEST(TessaryTextFile, LoadingJoinsLinesWithCrLfAndDropsLeadingEmptyLines) {
   for (const LoadCase& c : cases) {
     const QString path = dir.filePath(QStringLiteral("draft.txt"));
     WriteBytes(path, c.bytes);
-    EXPECT_EQ(JoinLoadedLines(ReadTextLines(path)), QString::fromUtf8(c.expected)) << c.bytes.toStdString();
+    EXPECT_EQ(JoinLoadedLines(ReadTextLines(path, kPostFileCap)), QString::fromUtf8(c.expected))
+        << c.bytes.toStdString();
   }
 }
 
@@ -45,13 +46,13 @@ TEST(TessaryTextFile, SavingWritesLfLinesAndOneFinalBreak) {
   WriteTextFile(path, QStringLiteral("caf\u00e9\r\n\r\nend"));
   EXPECT_EQ(ReadBytes(path), QByteArray("caf\xC3\xA9\n\nend\n"));
   // Round trip: the loaded text is what was saved.
-  EXPECT_EQ(JoinLoadedLines(ReadTextLines(path)), QStringLiteral("caf\u00e9\r\n\r\nend"));
+  EXPECT_EQ(JoinLoadedLines(ReadTextLines(path, kPostFileCap)), QStringLiteral("caf\u00e9\r\n\r\nend"));
 }
 
 TEST(TessaryTextFile, ErrorsCarryRuntimeNumbers) {
   QTemporaryDir dir;
   try {
-    ReadTextLines(dir.filePath(QStringLiteral("missing.txt")));
+    ReadTextLines(dir.filePath(QStringLiteral("missing.txt")), kPostFileCap);
     ADD_FAILURE();
   } catch (const TessaryError& e) {
     EXPECT_EQ(e.number(), kErrFileNotFound);

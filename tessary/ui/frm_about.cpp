@@ -75,6 +75,13 @@ frmAbout::frmAbout(Prompts& prompts, QWidget* parent) : QDialog(parent), prompts
   root->addLayout(buttons);
   root->setSizeConstraint(QLayout::SetFixedSize);
 
+  // Without the maker's addresses their rows and the donation button are left out.
+  for (QWidget* row : {static_cast<QWidget*>(email_caption), static_cast<QWidget*>(lblEmail)})
+    row->setVisible(HasSupportEmail());
+  for (QWidget* row :
+       {static_cast<QWidget*>(web_caption), static_cast<QWidget*>(lblWebsite), static_cast<QWidget*>(cmdDonate)})
+    row->setVisible(HasMakerSite());
+
   connect(lblEmail, &LinkLabel::clicked, this, [this] { prompts_.OpenUrl(AboutSupportMailUrl()); });
   connect(lblWebsite, &LinkLabel::clicked, this, [this] { prompts_.OpenUrl(lblWebsite->text()); });
   connect(cmdDonate, &QPushButton::clicked, this, [this] { done(kDonate); });

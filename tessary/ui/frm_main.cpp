@@ -5,16 +5,21 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 #include <QUrl>
 #include <QWindow>
+
+#include <exception>
 
 #include "app_info.h"
 #include "error_report.h"
@@ -43,6 +48,8 @@ constexpr int kButtonHeight = 23;
 constexpr int kButtonAreaHeight = 36;
 constexpr int kCopyWidth = 96;
 constexpr int kCopyHeight = 25;
+// Entries of the Insert and Web menus shown at most.
+constexpr int kMaxMenuEntries = 1000;
 constexpr int kMinWidth = 200;
 constexpr int kMinHeight = 150;
 // How long the window waits for its frame after it is first shown, and how
@@ -263,6 +270,7 @@ void frmMain::BuildControls() {
   connect(cmdNewsAuto, &QPushButton::clicked, this, &frmMain::cmdNewsAuto_Click);
   connect(cmdCopy, &QPushButton::clicked, this, &frmMain::cmdCopy_Click);
   connect(cmdPreview, &QPushButton::clicked, this, &frmMain::cmdPreview_Click);
+  connect(txtPost, &PostTextEdit::Edited, this, &frmMain::txtPost_Edited);
   connect(txtPost, &QPlainTextEdit::textChanged, this, &frmMain::txtPost_Change);
   connect(txtPost, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { mnuEdit->popup(txtPost->mapToGlobal(at)); });
@@ -343,12 +351,15 @@ void frmMain::BuildMenus() {
 
   mnuHelp = bar->addMenu(QStringLiteral("&Help"));
   add(mnuHelp, QStringLiteral("Read Me"), &frmMain::mnuHelpReadMe_Click);
-  add(mnuHelp, QStringLiteral("Check for Update"), [this] { prompts_.OpenUrl(VersionCheckUrl()); });
+  add(mnuHelp, QStringLiteral("Check for Update"), [this] {
+    prompts_.OpenUrl(VersionCheckUrl());
+  })->setVisible(HasMakerSite());
   QMenu* web = mnuHelp->addMenu(QStringLiteral("Hollowbrook on the Web"));
+  web->menuAction()->setVisible(HasMakerSite());
   add(web, QStringLiteral("Hollowbrook Website"), [this] { prompts_.OpenUrl(kWebSite); });
   add(web, QStringLiteral("Hollowbrook Forums"), [this] { prompts_.OpenUrl(kForumPage); });
   add(web, QStringLiteral("Email Hollowbrook"), [this] { prompts_.OpenUrl(SupportMailUrl()); });
-  add(mnuHelp, QStringLiteral("Donate!"), &frmMain::mnuHelpDonate_Click);
+  add(mnuHelp, QStringLiteral("Donate!"), &frmMain::mnuHelpDonate_Click)->setVisible(HasMakerSite());
   add(mnuHelp, QStringLiteral("About..."), &frmMain::mnuHelpAbout_Click);
 }
 
@@ -481,7 +492,10 @@ void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& i
   if (!QFileInfo::exists(path)) return;
   const MenuFile menu_file = ReadMenuFile(path);
   entries = menu_file.entries;
-  for (int k = 0; k < entries.size(); ++k) {
+  // A menu takes time quadratic in its items to build, and no screen shows
+  // thousands of them: the first kMaxMenuEntries are the menu.
+  const int shown = static_cast<int>(std::min<qsizetype>(entries.size(), kMaxMenuEntries));
+  for (int k = 0; k < shown; ++k) {
     if (k == 0) menu->menuAction()->setVisible(true);
     QAction* action = nullptr;
     if (entries[k].separator) {
@@ -575,11 +589,34 @@ void frmMain::SetSaveState(bool has_text) {
   cmdPreview->setEnabled(has_text);
 }
 
+void frmMain::txtPost_Edited(int at, int removed, const QString& inserted) {
+  Trap(*this, "Main.txtPost_Change", [&] {
+    if (history_.Suppressed()) return;
+    const QString& known = history_.Text();
+    const qsizetype size = txtPost->document()->characterCount() - 1;
+    if (at < 0 || removed < 0 || at + removed > known.size() || known.size() - removed + inserted.size() != size) {
+      // The document reported more than it changed: compare whole texts.
+      history_.Record(EditorText(txtPost));
+    } else if (QStringView(known).mid(at, removed) != inserted) {
+      history_.RecordEdit({at, removed, inserted});
+    }
+  });
+}
+
+void frmMain::ApplyHistoryEdit(const std::optional<PostHistory::Step>& edit) {
+  if (!edit) return;
+  history_.SetSuppress(true);
+  QTextCursor cursor(txtPost->document());
+  cursor.setPosition(static_cast<int>(edit->at));
+  cursor.setPosition(static_cast<int>(edit->at + edit->removed), QTextCursor::KeepAnchor);
+  cursor.insertText(edit->inserted);
+  history_.SetSuppress(false);
+  txtPost->moveCursor(QTextCursor::End);
+}
+
 void frmMain::txtPost_Change() {
   Trap(*this, "Main.txtPost_Change", [&] {
-    const QString text = PostText();
-    history_.Record(text);
-    if (!text.isEmpty()) {
+    if (!txtPost->document()->isEmpty()) {
       changed_ = true;
       SetSaveState(true);
       // An already running timer keeps running: the draft is saved a minute
@@ -672,21 +709,9 @@ void frmMain::OpenWebEntry(int index) {
 
 // ---------------------------------------------------------------- Edit menu
 
-void frmMain::mnuEditUndo_Click() {
-  const auto text = history_.Undo();
-  if (!text) return;
-  history_.SetSuppress(true);
-  ApplyEdit({*text, static_cast<int>(text->size()), 0});
-  history_.SetSuppress(false);
-}
+void frmMain::mnuEditUndo_Click() { ApplyHistoryEdit(history_.UndoEdit()); }
 
-void frmMain::mnuEditRedo_Click() {
-  const auto text = history_.Redo();
-  if (!text) return;
-  history_.SetSuppress(true);
-  ApplyEdit({*text, static_cast<int>(text->size()), 0});
-  history_.SetSuppress(false);
-}
+void frmMain::mnuEditRedo_Click() { ApplyHistoryEdit(history_.RedoEdit()); }
 
 void frmMain::mnuEditCut_Click() {
   const EditState s = State();
@@ -806,9 +831,51 @@ void frmMain::LoadFile(const QString& path) {
                         Prompts::Buttons::Ok, Prompts::Icon::Exclamation);
     return;
   }
-  const QString text = JoinLoadedLines(ReadTextLines(path));
+  // A long text (up to kPostFileCap) is read and decoded on a worker and put
+  // into the editor in slices, so the window keeps painting and its timers
+  // keep running meanwhile; input waits until the text is in.
+  // The autosave must not write a half-loaded text meanwhile.
+  const QSignalBlocker no_autosave(tmrDraftAutoSave);
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  struct CursorBack {
+    ~CursorBack() { QApplication::restoreOverrideCursor(); }
+  } cursor_back;
+  QString text;
+  std::exception_ptr error;
+  QEventLoop wait;
+  QThread* reader = QThread::create([&] {
+    try {
+      text = ToEditorText(JoinLoadedLines(ReadTextLines(path, kPostFileCap)));
+    } catch (...) {
+      error = std::current_exception();
+    }
+  });
+  connect(reader, &QThread::finished, &wait, &QEventLoop::quit);
+  reader->start();
+  wait.exec(QEventLoop::ExcludeUserInputEvents);
+  reader->wait();
+  delete reader;
+  if (error) std::rethrow_exception(error);
   ApplyEdit({});
-  ApplyEdit({text, 0, 0});
+  constexpr qsizetype kSlice = qsizetype{1} << 20;
+  history_.SetSuppress(true);
+  QTextCursor end(txtPost->document());
+  for (qsizetype at = 0; at < text.size();) {
+    // Slices end after a line break where there is one, so no slice leaves
+    // a paragraph half made.
+    qsizetype next = std::min(text.size(), at + kSlice);
+    if (next < text.size()) {
+      const qsizetype line_end = text.lastIndexOf(u'\n', next - 1);
+      if (line_end >= at) next = line_end + 1;
+    }
+    end.movePosition(QTextCursor::End);
+    end.insertText(text.mid(at, next - at));
+    at = next;
+    if (at < text.size()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  history_.SetSuppress(false);
+  // The whole load is one step of the history, as a single insertion.
+  if (!text.isEmpty()) history_.RecordEdit({0, 0, text});
   changed_ = false;
   mnuFileSaveDraft->setEnabled(false);
   MoveCaretToEnd();
@@ -1025,6 +1092,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A rendering still running would write the page after it is removed.
+  if (IsPreviewRendering(*this)) ShowPreview(*this);
   QFile::remove(ProgramPath(folder_, kPreviewPage));
   if (auto_running_ && close_handler_) close_handler_();
   tray_.Hide();

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "editing.h"
 #include "ini_file.h"
@@ -194,6 +195,9 @@ class frmMain : public QMainWindow, public PostWindow {
   void FitFrame();
   void HideWhenIconified();
   void txtPost_Change();
+  void txtPost_Edited(int at, int removed, const QString& inserted);
+  // Puts an undo or redo step into the editor without recording it.
+  void ApplyHistoryEdit(const std::optional<PostHistory::Step>& edit);
   bool txtPost_CtrlKey(int key);
   void ListChosen(QComboBox* list, const QString& tag);
   void BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& items, QList<MenuEntry>& entries,

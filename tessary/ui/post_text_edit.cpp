@@ -1,6 +1,10 @@
 #include "post_text_edit.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -8,6 +12,18 @@ PostTextEdit::PostTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setUndoRedoEnabled(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(false);
+  connect(document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
+    // The document may count its final paragraph end in the change; the
+    // text added is read only from what exists.
+    QTextCursor cursor(document());
+    const int end = document()->characterCount() - 1;
+    cursor.setPosition(std::min(at, end));
+    cursor.setPosition(std::min(at + added, end), QTextCursor::KeepAnchor);
+    QString inserted = cursor.selectedText();
+    inserted.replace(QChar::ParagraphSeparator, QChar(u'\n'));
+    inserted.replace(QChar::LineSeparator, QChar(u'\n'));
+    emit Edited(at, removed, inserted);
+  });
 }
 
 bool PostTextEdit::event(QEvent* event) {

@@ -3,6 +3,11 @@
 // post's own history acts. While Ctrl is held no character is typed (no
 // control characters end up in the post); Ctrl+B/U/I and Ctrl+Backspace are
 // handed to the window.
+//
+// Every change of the text is also reported as the edit it was (where, how
+// many characters went, what came in), so the window's history can store
+// the edit instead of comparing whole texts: a keystroke in a long post then
+// costs the keystroke.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -21,6 +26,11 @@ class PostTextEdit : public QPlainTextEdit {
   std::function<bool(int key)> on_ctrl_key;
 
   bool CtrlFlag() const { return ctrl_flag_; }
+
+ signals:
+  // `removed` characters at `at` were replaced by `inserted` (LF line
+  // breaks, positions in the editor's text).
+  void Edited(int at, int removed, const QString& inserted);
 
  protected:
   bool event(QEvent* event) override;

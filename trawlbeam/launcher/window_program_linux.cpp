@@ -8,6 +8,21 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// folder (no trailing "/") joined with a relative path whose leading ".."
+// steps climb out of it, so messages name a clean path.
+std::string Join(std::string folder, std::string relative) {
+  while (relative.rfind("../", 0) == 0 || relative == "..") {
+    folder.erase(folder.rfind('/') == 0 ? 1 : folder.rfind('/'));
+    relative.erase(0, relative.size() > 2 ? 3 : 2);
+  }
+  if (relative.empty() || relative == ".") return folder;
+  return folder + (folder.back() == '/' ? "" : "/") + relative;
+}
+
+}  // namespace
+
 int RunWindowProgram(char* argv[]) {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -16,12 +31,22 @@ int RunWindowProgram(char* argv[]) {
                  std::strerror(errno));
     return 127;
   }
-  std::string path(self, std::size_t(length));
-  path.erase(path.rfind('/') + 1);
-  path += TRAWLBEAM_WINDOW_PROGRAM;
+  std::string folder(self, std::size_t(length));
+  folder.erase(folder.rfind('/'));
+  if (folder.empty()) folder = "/";
 
-  ::execv(path.c_str(), argv);
-  const int error = errno;
-  std::fprintf(stderr, "trawlbeam: cannot start the window program %s: %s\n", path.c_str(), std::strerror(error));
+  // Beside this program (the build tree, an unpacked folder), else where the
+  // installation puts it (<libexecdir>/trawlbeam relative to <bindir>).
+  const std::string beside = Join(folder, TRAWLBEAM_WINDOW_PROGRAM);
+  const std::string installed = Join(Join(folder, TRAWLBEAM_INSTALLED_WINDOW_FOLDER), TRAWLBEAM_WINDOW_PROGRAM);
+  ::execv(beside.c_str(), argv);
+  int error = errno;
+  std::string tried = beside;
+  if (error == ENOENT && installed != beside) {
+    ::execv(installed.c_str(), argv);
+    error = errno;
+    if (error != ENOENT) tried = installed;
+  }
+  std::fprintf(stderr, "trawlbeam: cannot start the window program %s: %s\n", tried.c_str(), std::strerror(error));
   return error == ENOENT ? 127 : 126;
 }

@@ -227,9 +227,16 @@ TEST_F(ProgramStartTest, TheBuiltProgramStartsItsWindowProgram) {
     exe = QFileInfo(proc + QStringLiteral("exe")).symLinkTarget();
   }
   EXPECT_EQ(exe, expected);
-  QFile cmdline(proc + QStringLiteral("cmdline"));
-  ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
-  EXPECT_EQ(cmdline.readAll(), QFile::encodeName(QStringLiteral(TRAWLBEAM_BIN)) + QByteArray("\0-s\0", 4));
+  // The kernel names the new program (exe) a moment before it has set the
+  // new arguments: until then cmdline reads empty.
+  const QByteArray wanted = QFile::encodeName(QStringLiteral(TRAWLBEAM_BIN)) + QByteArray("\0-s\0", 4);
+  QByteArray arguments;
+  for (int i = 0; i < 200 && arguments != wanted && process.state() == QProcess::Running; ++i) {
+    QFile cmdline(proc + QStringLiteral("cmdline"));
+    if (cmdline.open(QIODevice::ReadOnly)) arguments = cmdline.readAll();
+    if (arguments != wanted) QThread::msleep(50);
+  }
+  EXPECT_EQ(arguments, wanted);
   EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
   process.kill();
   process.waitForFinished();

@@ -52,9 +52,8 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
       this);
   buildLabel = new QLabel(QStringLiteral("(Release Build %1)").arg(QString::fromUtf8(app_info::kBuild)), this);
   auto* copyright = new QLabel(QStringLiteral("Copyright © Marrowgate"), this);
-  links[0] = new CLinkLabel(QString::fromUtf8(app_info::kWebSite), this);
-  links[1] = new CLinkLabel(QString::fromUtf8(app_info::kSupportMail), this);
-  links[2] = new CLinkLabel(QString::fromUtf8(app_info::kForum), this);
+  const QStringList link_texts = app_info::AboutLinks();
+  for (int i = 0; i < 3; ++i) links[i] = new CLinkLabel(link_texts[i], this);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -1,15 +1,17 @@
 // The window program, started by the program users start (trawlbeam) for
 // every start without -o, with the same arguments. Started directly with -o,
 // it runs the same unattended search as trawlbeam (a core application, no
-// display needed).
+// display needed), and it answers "--help" and "--version" like trawlbeam.
 #include <QApplication>
 #include <QCoreApplication>
 
 #include "gui_message_sink.h"
+#include "information_options.h"
 #include "search_app.h"
 #include "start_command_line.h"
 
 int main(int argc, char* argv[]) {
+  if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
   CSearchApp searchApp(StartCommandLine::Arguments(argc, argv));
 
   if (searchApp.IsUnattended()) {
@@ -26,6 +28,8 @@ int main(int argc, char* argv[]) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Trawlbeam"));
   QApplication::setOrganizationName(QStringLiteral("Marrowgate"));
+  // The desktop entry's name, so the desktop matches the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.marrowgate.Trawlbeam"));
 
   CGuiMessageSink sink;
   const ScopedMessageSink installed(&sink);

@@ -640,7 +640,7 @@ void CMainFrame::FillWindowList() {
 }
 
 void CMainFrame::OpenHelp() {
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(app_info::kHelpFile));
+  const QString path = app_info::HelpFilePath();
   if (!Prompter().OpenUrl(QUrl::fromLocalFile(path))) {
     MessageBoxText(this, QStringLiteral("Impossible d'ouvrir le fichier d'aide %1.").arg(path), MessageKind::Error);
   }

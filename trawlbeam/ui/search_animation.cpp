@@ -18,7 +18,7 @@ CSearchAnimation::CSearchAnimation(QWidget* parent) : QLabel(parent) {
 bool CSearchAnimation::Open() {
   if (!frames_.empty()) return true;
   QImage strip;
-  if (!strip.loadFromData(search_animation_data::kPng, int(search_animation_data::kPngLength), "PNG")) return false;
+  if (!strip.load(QStringLiteral(":/trawlbeam/search_animation.png"), "PNG")) return false;
   for (int x = 0; x + kFrameWidth <= strip.width(); x += kFrameWidth) {
     frames_.push_back(QPixmap::fromImage(strip.copy(x, 0, kFrameWidth, strip.height())));
   }

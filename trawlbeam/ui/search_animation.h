@@ -1,6 +1,7 @@
 // The small animation the criteria form plays while a search runs: a
 // magnifying glass circling over a folder. The frames ship inside the
-// program (search_animation_png.cpp holds the picture's bytes).
+// program as the Qt resource :/trawlbeam/search_animation.png
+// (ui/resources/search_animation.png: twelve 48 by 40 frames side by side).
 #pragma once
 
 #include <QLabel>
@@ -8,11 +9,6 @@
 #include <QTimer>
 
 #include <vector>
-
-namespace search_animation_data {
-extern const unsigned char kPng[];
-extern const unsigned int kPngLength;
-}  // namespace search_animation_data
 
 class CSearchAnimation : public QLabel {
   Q_OBJECT

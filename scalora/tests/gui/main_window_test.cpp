@@ -524,11 +524,11 @@ class MainWindowTest : public QObject {
   void failedOpenShowsThePath() {
     services_->openSucceeds = false;
     window_->ActionForum->trigger();
-    QCOMPARE(services_->opened, QList<QUrl>{QUrl(QLatin1String(app_info::kForumPage))});
+    const QString forum = GetDataFolder() + QLatin1String(app_info::kForumPage);
+    QCOMPARE(services_->opened, QList<QUrl>{QUrl::fromLocalFile(forum)});
     QCOMPARE(prompter_->shown.size(), 1);
     QCOMPARE(prompter_->shown[0].kind, pkWarning);
-    QCOMPARE(prompter_->shown[0].text,
-             QStringLiteral("Could not open the following path:\n\n") + QLatin1String(app_info::kForumPage));
+    QCOMPARE(prompter_->shown[0].text, QStringLiteral("Could not open the following path:\n\n") + forum);
     window_->ActionHistory->trigger();
     QCOMPARE(services_->opened.last(), QUrl::fromLocalFile(GetProgramFolder() + "History.txt"));
   }
@@ -578,6 +578,9 @@ class MainWindowTest : public QObject {
                                             QStringLiteral("?subject=Scalora"));
     QCOMPARE(services_->opened.last().scheme(), QStringLiteral("mailto"));
     QVERIFY(about->Label_Mail()->text().contains("subject=Scalora"));
+    // Without an address of the maker the links are left out.
+    QVERIFY(!about->Label_Mail()->isVisible());
+    QVERIFY(!about->findChild<QLabel*>("Label_WebSite")->isVisible());
     QTest::keyClick(about, Qt::Key_Escape);
     QVERIFY(!about->isVisible());
   }
@@ -598,7 +601,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(entries.first()->text(), QStringLiteral("Original (English)"));
     QCOMPARE(entries.last()->text(), QStringLiteral("How to translate?"));
     entries.last()->trigger();
-    QCOMPARE(services_->opened.last(), QUrl(QLatin1String(app_info::kHowToTranslatePage)));
+    QCOMPARE(services_->opened.last(), QUrl::fromLocalFile(GetDataFolder() + app_info::kHowToTranslatePage));
   }
 
   void processWaitsForARunningScan() {

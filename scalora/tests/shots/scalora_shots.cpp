@@ -54,10 +54,11 @@ int main(int argc, char* argv[]) {
   }
   const QDir out(args[1]);
   QTemporaryDir work;
-  InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"));
+  InitStorage(QStringLiteral("Storage.ini"), QStringLiteral("Quillmoor"), QStringLiteral("Scalora"),
+              QStringLiteral(SCALORA_PROGRAM_FOLDER));
   AppSettings().SetDefaults();
   AppSettings().LanguageCode = args.size() > 2 ? args[2] : QStringLiteral("DEFAULT");
-  TLanguages::Instance().Apply(GetProgramFolder() + QStringLiteral("Languages"), AppSettings().LanguageCode, QString(),
+  TLanguages::Instance().Apply(GetDataFolder() + QStringLiteral("Languages"), AppSettings().LanguageCode, QString(),
                                {});
 
   const QString photos = work.filePath(QStringLiteral("Holiday photos"));

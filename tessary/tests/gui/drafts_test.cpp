@@ -401,14 +401,24 @@ class TessaryDrafts : public QObject {
     frmAbout about(prompts);
     QCOMPARE(about.windowTitle(), QStringLiteral("About Tessary"));
     QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 0.9 Beta (Build 60)"));
-    QCOMPARE(about.lblEmail->CurrentColour(), QColor(Qt::blue));
-    QTest::mousePress(about.lblEmail, Qt::LeftButton);
-    QCOMPARE(about.lblEmail->CurrentColour(), QColor(Qt::red));
-    QTest::mouseRelease(about.lblEmail, Qt::LeftButton);
-    QCOMPARE(about.lblEmail->CurrentColour(), QColor(Qt::blue));
-    QVERIFY(prompts.opened.last().endsWith(QStringLiteral("?subject=Tessary%20v0.9%20(Build%2060)")));
-    QTest::mouseClick(about.cmdDonate, Qt::LeftButton);
-    QCOMPARE(about.result(), frmAbout::kDonate);
+    // This build has no maker's addresses: no mail, web site or donation.
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(!about.lblEmail->isVisible());
+    QVERIFY(!about.lblWebsite->isVisible());
+    QVERIFY(!about.cmdDonate->isVisible());
+    QVERIFY(about.lblVersion->isVisible());
+    // A link is blue, red while pressed, and opens on release.
+    LinkLabel link(QStringLiteral("https://forum.test/"));
+    bool clicked = false;
+    connect(&link, &LinkLabel::clicked, this, [&clicked] { clicked = true; });
+    link.show();
+    QCOMPARE(link.CurrentColour(), QColor(Qt::blue));
+    QTest::mousePress(&link, Qt::LeftButton);
+    QCOMPARE(link.CurrentColour(), QColor(Qt::red));
+    QTest::mouseRelease(&link, Qt::LeftButton);
+    QCOMPARE(link.CurrentColour(), QColor(Qt::blue));
+    QVERIFY(clicked);
   }
 };
 

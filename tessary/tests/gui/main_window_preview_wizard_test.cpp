@@ -13,6 +13,7 @@
 #include "gui_fixture.h"
 #include "modal_dialog.h"
 #include "post_wizard_controller.h"
+#include "preview_controller.h"
 #include "program_folder.h"
 #include "window_test_main.h"
 
@@ -29,6 +30,8 @@ class MainWindowPreviewWizardTest : public QObject {
     w.SetPostText(QStringLiteral("[B]bold[/B] and [color=red]red[/color]\r\nsecond line"));
     QVERIFY(w.cmdPreview->isEnabled());
     QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QTRY_VERIFY(!IsPreviewRendering(w));
+    QTRY_VERIFY(!w.WebBrowser->IsLoading());
     QVERIFY(f.prompts.asked.isEmpty());
     QCOMPARE(w.cmdPreview->text(), QStringLiteral("Edit Post"));
     QCOMPARE(w.lblHeaders[1]->text(), QStringLiteral("Post Preview"));
@@ -56,7 +59,7 @@ class MainWindowPreviewWizardTest : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("[i]x[/i]"));
     QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
-    QVERIFY(w.IsPreviewShowing());
+    QTRY_VERIFY(w.IsPreviewShowing());
     w.setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!w.IsPreviewShowing());
     QCOMPARE(w.cmdPreview->text(), QStringLiteral("Preview Post"));
@@ -68,6 +71,7 @@ class MainWindowPreviewWizardTest : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("[size=huge]x[/size]"));
     QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QTRY_VERIFY(!IsPreviewRendering(w));
     QVERIFY(!w.IsPreviewShowing());
     QCOMPARE(f.prompts.asked.size(), 1);
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral("Error 13 in Main.Preview")));

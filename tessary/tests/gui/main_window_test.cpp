@@ -258,7 +258,7 @@ class TessaryMainWindow : public QObject {
         << QStringLiteral("a\r\n\r\n\r\n\r\nb") << QString() << false << QStringLiteral("a\n\nb") << true << QString();
     QTest::newRow("breaks kept, url opened")
         << QStringLiteral("a\r\n\r\n\r\n\r\nb") << QStringLiteral("CopyRemoveBreaks=0\nCopyMinimize=0\nCopyGotoURL=1\n")
-        << false << QStringLiteral("a\n\n\n\nb") << false << QStringLiteral("https://www.hollowbrook.example/forums/");
+        << false << QStringLiteral("a\n\n\n\nb") << false << QStringLiteral("https://en.wikipedia.org/wiki/BBCode");
   }
 
   void copyPost() {

@@ -49,8 +49,9 @@ class TessaryPreviewWizardShots : public QObject {
         "[list]\r\n[*]First item\r\n[*]Second item\r\n[/list]"
         "Unknown tags such as [spoiler]this[/spoiler] stay as they are."));
     QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
-    QVERIFY(w.IsPreviewShowing());
-    QTest::qWait(50);
+    QTRY_VERIFY(w.IsPreviewShowing());
+    QTRY_VERIFY(!w.WebBrowser->IsLoading() && w.WebBrowser->PendingImages() == 0);
+    QTest::qWait(100);
     QVERIFY(w.WebBrowser->toPlainText().contains(QStringLiteral("Every tag in one post")));
     Save(&w, "tessary-preview.png");
   }
