@@ -20,6 +20,7 @@
 #include "image_types.h"
 
 class QIODevice;
+class TWorkPool;
 
 // Receives the rows of an image while a decoder produces them. A decoder
 // that writes its rows top to bottom in their final form (upright, nothing
@@ -78,6 +79,11 @@ class TGraphic {
   void SetMaxPixels(int64_t pixels) { max_pixels_ = pixels; }
   int64_t MaxPixels() const { return max_pixels_; }
 
+  // Threads a codec may spread a large picture's work over (a JPEG's
+  // entropy decoding, a TIFF's strips); null (the default): one thread.
+  void SetWorkPool(TWorkPool* pool) { pool_ = pool; }
+  TWorkPool* WorkPool() const { return pool_; }
+
   // Where decoded rows are announced; null (the default) for none.
   void SetRowSink(TRowSink* sink) { sink_ = sink; }
 
@@ -113,4 +119,5 @@ class TGraphic {
   int64_t max_pixels_ = kMaxImagePixels;
   QString source_name_;
   TRowSink* sink_ = nullptr;
+  TWorkPool* pool_ = nullptr;
 };

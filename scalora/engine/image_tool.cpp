@@ -15,7 +15,6 @@
 #include "graphic.h"
 #include "image_error.h"
 #include "image_resampler.h"
-#include "jpeg_codec.h"
 #include "translation_hook.h"
 #include "work_pool.h"
 
@@ -452,7 +451,7 @@ void TImageTool::LoadAndResize(const QString& fileName) {
   const std::unique_ptr<TGraphic> graphic = OpenSource(fileName, file);
   TStreamingResize streaming(*this, Pool());
   graphic->SetRowSink(&streaming);
-  if (auto* jpeg = dynamic_cast<TJpegCodec*>(graphic.get())) jpeg->SetWorkPool(&Pool());
+  graphic->SetWorkPool(&Pool());
   std::unique_ptr<TImageBuffer> decoded = graphic->Decode(file);
   if (streaming.Streamed()) {
     streamed_ = true;

@@ -528,7 +528,7 @@ std::unique_ptr<TImageBuffer> TJpegCodec::DecodeBytes(const uint8_t* data, size_
   TDecodeState s;
   InitErrorManager(s.err);
   s.cinfo.err = &s.err.pub;
-  if (!RunDecode(s, data, size, *this, pool_)) throw EImageError(QString::fromLocal8Bit(s.err.message));
+  if (!RunDecode(s, data, size, *this, WorkPool())) throw EImageError(QString::fromLocal8Bit(s.err.message));
   std::unique_ptr<TImageBuffer> image = std::move(s.image);
   const int orientation = s.orientation;
   // Free libjpeg's buffers before a turn needs a second copy of the pixels.

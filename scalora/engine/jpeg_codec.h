@@ -9,8 +9,6 @@
 
 #include "graphic.h"
 
-class TWorkPool;
-
 class TJpegCodec : public TGraphic {
  public:
   TImageFormatTag Tag() const override { return imgJPG; }
@@ -23,15 +21,10 @@ class TJpegCodec : public TGraphic {
   void SetQuality(int factor) override { quality_ = factor < 1 ? 1 : (factor > 100 ? 100 : factor); }
   int Quality() const { return quality_; }
 
-  // Threads a large picture's decoding may take one more of: the entropy
-  // decoding then runs beside the rest. Null (the default): one thread.
-  void SetWorkPool(TWorkPool* pool) { pool_ = pool; }
-
  protected:
   size_t SignatureSize() const override { return 3; }
   bool IsSignature(const uint8_t* head, size_t size) const override;
 
  private:
   int quality_ = 75;
-  TWorkPool* pool_ = nullptr;
 };

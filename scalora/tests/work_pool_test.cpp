@@ -85,7 +85,9 @@ TEST(WorkPool, JobGroupWithoutPoolUsesThreadsOfItsOwn) {
 }
 
 // Streamed and whole-image resizes of several pictures with one tool: the
-// threads of the first picture serve the others.
+// pool never holds more threads than one picture's stages use at once
+// (at most three resample bands beside the caller's), however many
+// pictures pass through it.
 TEST(WorkPool, PicturesOfOneToolShareItsThreads) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("large.png"));
@@ -93,18 +95,14 @@ TEST(WorkPool, PicturesOfOneToolShareItsThreads) {
   TImageTool tool;
   tool.TargetWidth = 300;
   tool.TargetHeight = 300;
-  tool.LoadAndResize(path);
-  ASSERT_TRUE(tool.Streamed());
-  tool.LoadFromFile(path);
-  tool.Resize();
-  const int threads = tool.Pool().Threads();
-  EXPECT_GE(threads, 1);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     tool.LoadAndResize(path);
+    ASSERT_TRUE(tool.Streamed());
     tool.LoadFromFile(path);
     tool.Resize();
   }
-  EXPECT_EQ(tool.Pool().Threads(), threads);
+  EXPECT_GE(tool.Pool().Threads(), 1);
+  EXPECT_LE(tool.Pool().Threads(), 3);
 }
 
 // A large colour JPEG decoded with a pool (the entropy decoding on a thread
@@ -138,6 +136,35 @@ TEST(WorkPool, JpegDecodedBesideItsEntropyDecoderIsIdentical) {
   };
   EXPECT_FALSE(message(nullptr).isEmpty());
   EXPECT_EQ(message(owned.get()), message(nullptr));
+}
+
+// A TIFF large enough for several strips is compressed on the pool's
+// threads and reads back as it was, for 8- and 16-bit samples alike.
+TEST(WorkPool, TiffStripsCompressedBesideEachOtherReadBack) {
+  QTemporaryDir dir;
+  for (const TPixelFormat format :
+       {TPixelFormat{8, false, false}, TPixelFormat{16, false, true}, TPixelFormat{8, true, false}}) {
+    auto image = std::make_unique<TImageBuffer>(700, 500, format);
+    uint32_t state = 7;
+    for (int y = 0; y < image->Height(); ++y) {
+      uint8_t* row = image->Row(y);
+      for (size_t i = 0; i < image->RowBytes(); ++i) {
+        row[i] = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+      }
+    }
+    const TImageBuffer expected = *image;
+    const QString path = dir.filePath(QStringLiteral("strips.tif"));
+    TImageTool writer;
+    writer.SetImage(std::move(image));
+    writer.OutputFormat = imgTIF;
+    writer.SaveToFile(path);
+    TImageTool reader;
+    reader.LoadFromFile(path);
+    ASSERT_EQ(reader.Image()->Format(), format);
+    for (int y = 0; y < expected.Height(); ++y) {
+      ASSERT_EQ(std::memcmp(reader.Image()->Row(y), expected.Row(y), expected.RowBytes()), 0) << "row " << y;
+    }
+  }
 }
 
 }  // namespace
