@@ -2,11 +2,6 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "error_report.h"
@@ -84,26 +79,7 @@ QStringList clsIniFile::LinesToUpdate() const {
 void clsIniFile::WriteLines(const QStringList& lines) {
   QString text;
   for (const QString& line : lines) text += line + u'\n';
-  const QByteArray bytes = text.toUtf8();
-  // Settings are small; a plain rewrite keeps the file's identity (links,
-  // permissions) as the original functions did. Opened non-blocking and
-  // checked before truncating, so a FIFO or device put in its place is
-  // neither waited on nor written to.
-  const int fd =
-      ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) throw TessaryError(errno == EACCES || errno == EPERM ? kErrPermissionDenied : kErrPathFileAccess);
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0;
-  qsizetype done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (put < 0 && errno == EINTR) continue;
-    ok = put > 0;
-    if (ok) done += put;
-  }
-  const int saved_errno = errno;
-  ::close(fd);
-  if (!ok) throw TessaryError(saved_errno == ENOSPC ? kErrDiskFull : kErrPathFileAccess);
+  ReplaceFileContents(file_, text.toUtf8());
 }
 
 QString clsIniFile::GetValue(const QString& ValueName, const QString& Default, bool& Fail) const {

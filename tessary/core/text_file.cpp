@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -132,15 +131,73 @@ QString JoinLoadedLines(const QStringList& lines) {
   return text;
 }
 
+void ReplaceFileContents(const QString& path, const QByteArray& bytes) {
+  // A link is followed, so the link stays and its file gets the new text;
+  // only a regular file is ever replaced. A temporary file renamed over a
+  // FIFO or a device (through a link, run as root) would put text in place
+  // of the device for the whole machine.
+  QString target = path;
+  const QFileInfo link(path);
+  if (link.isSymLink()) {
+    const QString canonical = link.canonicalFilePath();
+    target = canonical.isEmpty() ? link.symLinkTarget() : canonical;
+  }
+  const QByteArray target_name = QFile::encodeName(target);
+  struct stat old {};
+  const bool exists = ::stat(target_name.constData(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) throw TessaryError(kErrPathFileAccess);
+  const auto fail = [](int code) {
+    throw TessaryError(code == ENOSPC                    ? kErrDiskFull
+                       : code == EACCES || code == EPERM ? kErrPermissionDenied
+                                                         : kErrPathFileAccess);
+  };
+  const auto put_all = [&bytes](int fd) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+    return true;
+  };
+  const QFileInfo info(target);
+  QByteArray temp_name =
+      QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  const int fd = ::mkstemp(temp_name.data());
+  if (fd < 0) {
+    // A folder the user may not create files in, holding a file the user
+    // may write: that file is rewritten in place, as the only way left.
+    if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS)) fail(errno);
+    const int in_place = ::open(target_name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in_place < 0) fail(errno);
+    struct stat opened {};
+    bool ok = ::fstat(in_place, &opened) == 0 && S_ISREG(opened.st_mode) && ::ftruncate(in_place, 0) == 0 &&
+              put_all(in_place);
+    const int code = errno;
+    ::close(in_place);
+    if (!ok) fail(code);
+    return;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = put_all(fd) && ::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) == 0 && ::fsync(fd) == 0;
+  int code = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp_name.constData(), target_name.constData()) != 0) {
+    ok = false;
+    code = errno;
+  }
+  if (!ok) {
+    ::unlink(temp_name.constData());
+    fail(code);
+  }
+}
+
 void WriteTextFile(const QString& path, const QString& crlf_text) {
   const QFileInfo info(path);
   if (!info.absoluteDir().exists()) throw TessaryError(kErrPathNotFound);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw TessaryError(file.error() == QFileDevice::PermissionsError ? kErrPermissionDenied : kErrPathFileAccess);
-  }
-  file.write((ToEditorText(crlf_text) + u'\n').toUtf8());
-  if (!file.commit()) throw TessaryError(kErrPathFileAccess);
+  ReplaceFileContents(path, (ToEditorText(crlf_text) + u'\n').toUtf8());
 }
 
 }  // namespace tessary

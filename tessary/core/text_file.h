@@ -53,9 +53,16 @@ QStringList ReadTextLines(const QString& path, qint64 cap);
 // before the first non-empty line left out.
 QString JoinLoadedLines(const QStringList& lines);
 
+// Puts `bytes` in place of the file's contents through a temporary file
+// renamed over it, so a failed or interrupted write leaves the old file
+// whole. A link is followed; anything but a regular file is left alone.
+// Throws TessaryError 61 when the disk is full, 70 when access is denied,
+// 75 for any other failure.
+void ReplaceFileContents(const QString& path, const QByteArray& bytes);
+
 // Writes CR LF text followed by one line break, with LF line ends.
 // Throws TessaryError 76 when the folder is missing, 70 when access is
-// denied, 75 for any other failure.
+// denied, 61 when the disk is full, 75 for any other failure.
 void WriteTextFile(const QString& path, const QString& crlf_text);
 
 }  // namespace tessary

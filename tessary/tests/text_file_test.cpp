@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "error_report.h"
 #include "menu_file.h"
@@ -47,6 +55,62 @@ TEST(TessaryTextFile, SavingWritesLfLinesAndOneFinalBreak) {
   EXPECT_EQ(ReadBytes(path), QByteArray("caf\xC3\xA9\n\nend\n"));
   // Round trip: the loaded text is what was saved.
   EXPECT_EQ(JoinLoadedLines(ReadTextLines(path, kPostFileCap)), QStringLiteral("caf\u00e9\r\n\r\nend"));
+}
+
+// Replacing a file: a link keeps pointing at its file, which gets the new
+// text with its old permissions; a FIFO, or a link to one, is left as it is
+// (through a temporary file renamed over it, it would have been replaced);
+// a write that fails half-way leaves the old text whole.
+TEST(TessaryTextFile, ReplacingKeepsLinksAndModesAndTouchesOnlyRegularFiles) {
+  QTemporaryDir dir;
+  const QString real = dir.filePath(QStringLiteral("Preferences.txt"));
+  const QString link = dir.filePath(QStringLiteral("linked.txt"));
+  WriteBytes(real, "old");
+  ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(QFile::link(real, link));
+  ReplaceFileContents(link, "new");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(ReadBytes(real), QByteArray("new"));
+  struct stat mode {};
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &mode), 0);
+  EXPECT_EQ(mode.st_mode & 0777, 0600u);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 2) << "no temporary file is left";
+
+  const QString fifo = dir.filePath(QStringLiteral("fifo"));
+  const QString fifo_link = dir.filePath(QStringLiteral("fifo-link"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(fifo, fifo_link));
+  for (const QString& path : {fifo, fifo_link}) {
+    try {
+      ReplaceFileContents(path, "text");
+      ADD_FAILURE() << path.toStdString();
+    } catch (const TessaryError& e) {
+      EXPECT_EQ(e.number(), kErrPathFileAccess);
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  }
+
+  // Half of a write that passes the file-size limit: the old text stays.
+  const QString big = dir.filePath(QStringLiteral("big.txt"));
+  WriteBytes(big, "whole");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  bool threw = false;
+  try {
+    ReplaceFileContents(big, QByteArray(8192, 'x'));
+  } catch (const TessaryError&) {
+    threw = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(ReadBytes(big), QByteArray("whole"));
 }
 
 TEST(TessaryTextFile, ErrorsCarryRuntimeNumbers) {
