@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "report/message_sink.h"
 #include "regex/regex_matcher.h"
-#include "message_sinks.h"
 
 namespace {
 
@@ -114,8 +112,6 @@ TEST(RegexAnalysisTest, NothingIsKnownBeforeTheExpressionCompiles) {
 // for the case-insensitive rule), and a literal expression's match is the
 // first occurrence of its literal.
 TEST(RegexAnalysisTest, EveryMatchHoldsOneOfTheLiterals) {
-  SilentSink sink;
-  ScopedMessageSink scope(&sink);
   const std::string atoms[] = {"a", "b",   "ab",     "ba",   "c", "[ab]", "[abc]", "[a-c]",
                                ".", "\\.", "(a|bc)", "(ab)", "B", "x",    "(^a)",  "$"};
   const char repeats[] = {'\0', '\0', '\0', '*', '+', '?'};

@@ -15,9 +15,7 @@
 #include <random>
 #include <string>
 
-#include "report/message_sink.h"
 #include "regex/regex_matcher.h"
-#include "message_sinks.h"
 
 namespace {
 
@@ -163,8 +161,6 @@ Pcre2Match MatchWithPcre2(pcre2_code* code, pcre2_match_data* data, const std::s
 }
 
 void RunDifferential(unsigned seed, bool case_sensitive, int patterns) {
-  SilentSink sink;
-  ScopedMessageSink scope(&sink);
   PatternGenerator generator(seed, !case_sensitive);
   pcre2_match_data* data = pcre2_match_data_create(32, nullptr);
   int compared = 0;

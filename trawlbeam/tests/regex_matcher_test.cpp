@@ -10,9 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/message_sink.h"
 #include "regex/regex_matcher.h"
-#include "message_sinks.h"
 
 namespace {
 
@@ -317,23 +315,24 @@ TEST(RegexMatcherTest, FindOnAnInvalidExpressionFailsEveryTime) {
   EXPECT_EQ(length, 2);
 }
 
-TEST(RegexMatcherTest, NineGroupsCompileAndTheTenthShowsTooManyParens) {
-  KindSink sink;
-  ScopedMessageSink scope(&sink);
+TEST(RegexMatcherTest, NineGroupsCompileAndTheTenthGivesTooManyParens) {
   RegexMatcher matcher;
   QString error;
-  EXPECT_TRUE(matcher.SetExpressionUtf8("(a)(b)(c)(d)(e)(f)(g)(h)(i)", true, true, &error));
-  EXPECT_TRUE(matcher.SetExpressionUtf8("(((((((((a)))))))))", true, true, &error));
-  EXPECT_TRUE(sink.messages.empty());
+  QString fault;
+  EXPECT_TRUE(matcher.SetExpressionUtf8("(a)(b)(c)(d)(e)(f)(g)(h)(i)", true, true, &error, &fault));
+  EXPECT_TRUE(matcher.SetExpressionUtf8("(((((((((a)))))))))", true, true, &error, &fault));
+  EXPECT_TRUE(fault.isEmpty());
 
-  EXPECT_FALSE(matcher.SetExpressionUtf8("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", true, true, &error));
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0].first, QStringLiteral("Too many parens (). Max number allowed in expression is 10\n"));
-  EXPECT_EQ(sink.messages[0].second, MessageKind::Warning);
+  EXPECT_FALSE(matcher.SetExpressionUtf8("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", true, true, &error, &fault));
+  EXPECT_EQ(fault, QStringLiteral("Too many parens (). Max number allowed in expression is 10\n"));
   EXPECT_EQ(error, QStringLiteral("The expression: (a)(b)(c)(d)(e)(f)(g)(h)(i)(j) is not valid"));
 
-  EXPECT_FALSE(matcher.SetExpressionUtf8("((((((((((a))))))))))", true, true, &error));
-  EXPECT_EQ(sink.messages.size(), 2u);
+  fault.clear();
+  EXPECT_FALSE(matcher.SetExpressionUtf8("((((((((((a))))))))))", true, true, &error, &fault));
+  EXPECT_EQ(fault, QStringLiteral("Too many parens (). Max number allowed in expression is 10\n"));
+  // A fault without a text of its own leaves the fault text empty.
+  EXPECT_FALSE(matcher.SetExpressionUtf8("(a", true, true, &error, &fault));
+  EXPECT_TRUE(fault.isEmpty());
 }
 
 // Class ranges compare unsigned bytes, so a range may run from ASCII into
@@ -411,8 +410,6 @@ TEST(RegexMatcherTest, LongSubjectsAndNestedRepetitionsReturnTheBacktrackingAnsw
 // Expressions typed by the user or read from criteria files are arbitrary
 // bytes: whatever they hold, compiling and matching stay within bounds.
 TEST(RegexMatcherTest, ArbitraryBytesNeverBreakCompilingOrMatching) {
-  KindSink sink;
-  ScopedMessageSink scope(&sink);
   const std::string alphabet = std::string("^$.[]()|?+*\\-ab{}") + '\0' + "\x80\xC3\xA9\xFF";
   std::mt19937 random(99u);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };

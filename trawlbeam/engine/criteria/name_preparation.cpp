@@ -4,6 +4,7 @@
 
 #include "walk/local_drives.h"
 #include "regex/regex_matcher.h"
+#include "report/message_sink.h"
 #include "criteria/search_criteria.h"
 
 namespace {
@@ -58,9 +59,15 @@ bool SearchCriteria::PrepareForSearch(QString& errorText) {
   // with: a range such as [a-Z] is reversed only when the case is kept, and
   // a pattern the walk cannot compile would otherwise skip every folder
   // without a word.
+  // The compiler's own text for a fault is shown before the caller shows
+  // errorText.
   RegexMatcher scratch;
-  if (!scratch.SetExpression(namePattern, MatchFilenameCase, true, &errorText)) return false;
-  if (containingEnabled && !scratch.SetExpression(containingText, MatchContentsCase, true, &errorText)) return false;
+  QString faultText;
+  if (!scratch.SetExpression(namePattern, MatchFilenameCase, true, &errorText, &faultText) ||
+      (containingEnabled && !scratch.SetExpression(containingText, MatchContentsCase, true, &errorText, &faultText))) {
+    if (!faultText.isEmpty()) ShowMessage(faultText, MessageKind::Warning);
+    return false;
+  }
 
   for (const QString& entry : LookInList) {
     if (entry == LocalDrivesItem()) continue;

@@ -1,6 +1,5 @@
 #include "regex/regex_matcher.h"
 
-#include "report/message_sink.h"
 #include "regex/regex_compiler.h"
 #include "regex/regex_executor.h"
 #include "regex/regex_program.h"
@@ -50,33 +49,32 @@ RegexMatcher& RegexMatcher::operator=(RegexMatcher&& other) noexcept {
   return *this;
 }
 
-bool RegexMatcher::SetExpression(const QString& text, bool case_sensitive, bool compile_now, QString* error_text) {
+bool RegexMatcher::SetExpression(const QString& text, bool case_sensitive, bool compile_now, QString* error_text,
+                                 QString* fault_text) {
   QByteArray bytes = text.toUtf8();
   return SetExpressionUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())), case_sensitive, compile_now,
-                           error_text);
+                           error_text, fault_text);
 }
 
-bool RegexMatcher::SetExpressionUtf8(std::string_view text, bool case_sensitive, bool compile_now,
-                                     QString* error_text) {
+bool RegexMatcher::SetExpressionUtf8(std::string_view text, bool case_sensitive, bool compile_now, QString* error_text,
+                                     QString* fault_text) {
   expression_.assign(text);
   case_sensitive_ = case_sensitive;
   compiled_ = false;
   if (!case_sensitive) Utf8ToLowerInPlace(expression_);
-  return compile_now ? Compile(error_text) : true;
+  return compile_now ? Compile(error_text, fault_text) : true;
 }
 
-bool RegexMatcher::Compile(QString* error_text) {
+bool RegexMatcher::Compile(QString* error_text, QString* fault_text) {
   // A moved-from matcher gets fresh parts rather than failing.
   if (!program_) program_ = std::make_unique<RegexProgram>();
   if (!executor_) executor_ = std::make_unique<RegexExecutor>();
   std::string message;
   compiled_ = RegexCompiler::Compile(expression_, program_.get(), &message) == RegexCompileResult::kOk;
   if (compiled_) program_->FinishAnalysis(case_sensitive_);
-  if (!compiled_ && error_text) {
-    // A caller that asks for the error text reports to the user; the
-    // compiler's own text for the fault (too many groups) is shown first.
-    if (!message.empty()) ShowMessage(QString::fromStdString(message), MessageKind::Warning);
-    *error_text = QString::asprintf(kInvalidExpressionFormat, expression_.c_str());
+  if (!compiled_) {
+    if (error_text) *error_text = QString::asprintf(kInvalidExpressionFormat, expression_.c_str());
+    if (fault_text) *fault_text = QString::fromStdString(message);
   }
   return compiled_;
 }

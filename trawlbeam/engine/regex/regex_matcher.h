@@ -41,17 +41,18 @@ class RegexMatcher {
   // Stores the expression and the case rule and forgets the compiled
   // program; a case-insensitive expression is stored lower-cased. With
   // compile_now false it returns true; otherwise it returns Compile().
-  bool SetExpression(const QString& text, bool case_sensitive, bool compile_now = true, QString* error_text = nullptr);
+  bool SetExpression(const QString& text, bool case_sensitive, bool compile_now = true, QString* error_text = nullptr,
+                     QString* fault_text = nullptr);
   // The same for an expression that is already UTF-8 bytes.
   bool SetExpressionUtf8(std::string_view text, bool case_sensitive, bool compile_now = true,
-                         QString* error_text = nullptr);
+                         QString* error_text = nullptr, QString* fault_text = nullptr);
 
-  // Compiles the stored expression. On failure, when error_text is given, it
-  // receives "The expression: %s is not valid"; such a caller reports to the
-  // user, so a fault with a text of its own (ten groups: "Too many parens")
-  // is then also shown through the message sink. Without error_text nothing
-  // is shown.
-  bool Compile(QString* error_text = nullptr);
+  // Compiles the stored expression. Nothing is shown: on failure error_text
+  // (when given) receives "The expression: %s is not valid", and fault_text
+  // (when given) the compiler's own text for a fault that has one (ten
+  // groups: "Too many parens ..."), or an empty string. A caller that reports
+  // to the user shows the fault text first, then the error text.
+  bool Compile(QString* error_text = nullptr, QString* fault_text = nullptr);
 
   // Finds the leftmost match in subject. On success *start receives its byte
   // offset and *length its byte length (either pointer may be null). An

@@ -91,8 +91,10 @@ bool EndsWithAnyRun(const QString& result) {
 
 bool TextMatches(RegexMatcher& matcher, const char* expression, const QString& text) {
   QString error;
+  QString fault;
   if (!matcher.IsCompiled() || matcher.ExpressionUtf8() != expression) {
-    if (!matcher.SetExpressionUtf8(expression, true, true, &error)) {
+    if (!matcher.SetExpressionUtf8(expression, true, true, &error, &fault)) {
+      if (!fault.isEmpty()) ShowMessage(fault, MessageKind::Warning);
       ShowMessage(error, MessageKind::Error);
       return false;
     }

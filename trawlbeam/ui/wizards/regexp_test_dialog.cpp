@@ -11,6 +11,7 @@
 
 #include "app/prompter.h"
 #include "regex/regex_matcher.h"
+#include "report/message_sink.h"
 #include "store/settings_store.h"
 
 CRegExpTestDialog::CRegExpTestDialog(QWidget* parent) : QDialog(parent) {
@@ -77,7 +78,9 @@ void CRegExpTestDialog::Test() {
   settings::Write(settings::kMatchTestRegExpCase, caseCheck->isChecked());
   RegexMatcher matcher;
   QString errorText;
-  if (!matcher.SetExpression(expressionEdit->text(), caseCheck->isChecked(), true, &errorText)) {
+  QString faultText;
+  if (!matcher.SetExpression(expressionEdit->text(), caseCheck->isChecked(), true, &errorText, &faultText)) {
+    if (!faultText.isEmpty()) ShowMessage(faultText, MessageKind::Warning);
     if (!errorText.isEmpty()) MessageBoxText(this, errorText, MessageKind::Warning);
   } else {
     const QByteArray sample = sampleEdit->toPlainText().toUtf8();
