@@ -5,15 +5,16 @@
 #include <QAccessible>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "app/prompter.h"
 #include "scan/content_scanner.h"
 #include "contents/contents_painter.h"
-#include "contents/contents_dialogs.h"
 #include "contents/contents_view.h"
 #include "document/quorvel_doc.h"
 #include "results/result_set.h"
@@ -22,29 +23,31 @@
 
 namespace {
 
-// Answers the pane's dialogs: a chosen font and colour, a PDF file for
-// printing.
-class FakeDialogs : public ContentsDialogs {
+// Answers the pane's dialogs while it lives: a chosen font and colour, a
+// PDF file for printing.
+class FakeDialogs : public CDialogPrompter {
  public:
-  bool ChooseFont(QWidget*, QFont& font) override {
-    offeredFont = font;
-    if (!accept) return false;
-    font = chosenFont;
-    return true;
+  FakeDialogs() : previous_(SetPrompter(this)) {}
+  ~FakeDialogs() override { SetPrompter(previous_); }
+
+  std::optional<QFont> Font(QWidget*, const QFont& initial) override {
+    offeredFont = initial;
+    if (!accept) return std::nullopt;
+    return chosenFont;
   }
-  bool ChooseColour(QWidget*, QColor& colour) override {
-    offeredColour = colour;
-    if (!accept) return false;
-    colour = chosenColour;
-    return true;
+  std::optional<QColor> Color(QWidget*, const QColor& initial) override {
+    offeredColour = initial;
+    if (!accept) return std::nullopt;
+    return chosenColour;
   }
-  bool SetUpPrintJob(QWidget*, QPrinter& printer) override {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    return accept;
+  int Exec(QDialog& dialog) override {
+    auto* print = qobject_cast<QPrintDialog*>(&dialog);
+    if (!print) return QDialog::Rejected;
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(pdf);
+    return accept ? QDialog::Accepted : QDialog::Rejected;
   }
-  bool SetUpPrinter(QWidget*, QPrinter&) override { return accept; }
-  void Preview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
+  void PrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     paint(&printer);
@@ -58,6 +61,9 @@ class FakeDialogs : public ContentsDialogs {
   QColor offeredColour;
   QString pdf;
   bool previewed = false;
+
+ private:
+  CPrompter* previous_;
 };
 
 // How many pixels of the image have exactly this colour.
@@ -268,7 +274,6 @@ class ContentsViewTest : public QObject {
       store->setValue(QStringLiteral("Options/RememberWindowSize"), remember ? 1 : 0);
     }
     FakeDialogs dialogs;
-    ContentsDialogs* previous = SetContentsDialogs(&dialogs);
     CQuorvelDoc document;
     {
       CFileContentsView view(document);
@@ -283,7 +288,6 @@ class ContentsViewTest : public QObject {
       QCOMPARE(view.BaseFont().weight(), QFont::Normal);
       QVERIFY(!view.BaseFont().underline());
     }
-    SetContentsDialogs(previous);
     auto store = settings::OpenSettings();
     QCOMPARE(store->contains(QStringLiteral("Window Settings/ContentsFont")), remember);
     QCOMPARE(store->contains(QStringLiteral("Window Settings/ContentsFontPointSize")), remember);
@@ -311,12 +315,10 @@ class ContentsViewTest : public QObject {
       store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x00FF00);
     }
     FakeDialogs dialogs;
-    ContentsDialogs* previous = SetContentsDialogs(&dialogs);
     CQuorvelDoc document;
     CFileContentsView view(document);
     dialogs.chosenColour = QColor(0x11, 0x22, 0x33);
     document.BroadcastToViews(WM_CONTENTS_COLOUR);
-    SetContentsDialogs(previous);
     QCOMPARE(dialogs.offeredColour, QColor(0, 255, 0));
     QCOMPARE(document.HighlightColor(), 0x332211);
     auto store = settings::OpenSettings();
@@ -348,9 +350,7 @@ class ContentsViewTest : public QObject {
     dialogs.chosenFont = QFont(QStringLiteral("DejaVu Sans"));
     dialogs.chosenFont.setPointSizeF(9);
     dialogs.chosenFont.setHintingPreference(QFont::PreferNoHinting);
-    ContentsDialogs* previous = SetContentsDialogs(&dialogs);
     view.ChooseFont();
-    SetContentsDialogs(previous);
     view.resize(wrap ? 600 : 2800, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -468,7 +468,6 @@ class ContentsViewTest : public QObject {
     QVERIFY(out_.isValid());
     FakeDialogs dialogs;
     dialogs.pdf = out_.filePath(QStringLiteral("print.pdf"));
-    ContentsDialogs* previous = SetContentsDialogs(&dialogs);
     CQuorvelDoc document;
     CFileContentsView view(document);
     FillDocument(document, 150);
@@ -489,7 +488,6 @@ class ContentsViewTest : public QObject {
     dialogs.accept = false;
     document.BroadcastToViews(WM_CONTENTS_PRINT);
     QVERIFY(!QFile::exists(dialogs.pdf));
-    SetContentsDialogs(previous);
   }
 };
 

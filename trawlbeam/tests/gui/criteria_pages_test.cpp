@@ -40,7 +40,10 @@ QString g_typedLines;
 // What the dialog showed when it opened.
 QStringList g_opened;
 
-int TypeLinesAndAccept(CMultipleFoldersDlg& dialog) {
+int TypeLinesAndAccept(QDialog& shown) {
+  auto* found = qobject_cast<CMultipleFoldersDlg*>(&shown);
+  if (!found) return QDialog::Rejected;
+  CMultipleFoldersDlg& dialog = *found;
   dialog.show();
   g_opened = {dialog.Lines()->toPlainText(), dialog.Recent()->currentText(), dialog.windowTitle()};
   dialog.Lines()->setPlainText(g_typedLines);
@@ -105,8 +108,6 @@ void CriteriaPagesTest::init() {
 void CriteriaPagesTest::cleanup() {
   sheet_.reset();
   prompter_.reset();
-  SetFolderBrowserHook(nullptr);
-  CMultipleFoldersDlg::SetRunHook(nullptr);
 }
 
 void CriteriaPagesTest::MakeSheet(const QString& tab) {
@@ -342,24 +343,21 @@ void CriteriaPagesTest::optionsAreExchangedAndRemembered() {
 
 void CriteriaPagesTest::folderBrowserReplacesTheLookInFolders() {
   QTemporaryDir chosen;
-  QString startedAt;
-  SetFolderBrowserHook([&](QWidget*, const QString& start) {
-    startedAt = start;
-    return chosen.path();
-  });
+  prompter_->folder = chosen.path();
   for (const QString& tab : {QStringLiteral("Basic"), QStringLiteral("Advanced")}) {
     criteria_.SetLookIn(QStringLiteral("/usr/;/tmp/"));
     MakeSheet(tab);
     QPushButton* browse = tab == QLatin1String("Basic") ? Basic()->BrowseButton() : Advanced()->BrowseButton();
     CRecentCombo* lookIn = tab == QLatin1String("Basic") ? Basic()->LookIn() : Advanced()->LookIn();
     QCOMPARE(lookIn->currentText(), QStringLiteral("/usr/;/tmp/"));
+    prompter_->folderStarts.clear();
     QTest::mouseClick(browse, Qt::LeftButton);
-    QCOMPARE(startedAt, QStringLiteral("/usr"));
+    QCOMPARE(prompter_->folderStarts, QStringList{QStringLiteral("/usr")});
     QCOMPARE(criteria_.LookInList, QStringList{chosen.path() + QLatin1Char('/')});
     QCOMPARE(lookIn->currentText(), chosen.path() + QLatin1Char('/'));
   }
   // Cancelling the browser changes nothing.
-  SetFolderBrowserHook([](QWidget*, const QString&) { return QString(); });
+  prompter_->folder.clear();
   QTest::mouseClick(Advanced()->BrowseButton(), Qt::LeftButton);
   QCOMPARE(criteria_.LookInList, QStringList{chosen.path() + QLatin1Char('/')});
 }
@@ -380,7 +378,7 @@ void CriteriaPagesTest::multipleFolders() {
   criteria_.SetLookIn(QStringLiteral("/srv/;/opt/"));
   MakeSheet(QStringLiteral("Advanced"));
   g_typedLines = lines;
-  CMultipleFoldersDlg::SetRunHook(TypeLinesAndAccept);
+  prompter_->onDialog = TypeLinesAndAccept;
   QTest::mouseClick(Advanced()->MultipleButton(), Qt::LeftButton);
   // The dialog opened with the current folders, one per line.
   QCOMPARE(g_opened, (QStringList{"/srv/\n/opt/", "/srv/", "Dossiers multiples"}));
@@ -398,13 +396,9 @@ void CriteriaPagesTest::multipleFoldersAddsTheRecentText() {
   QCOMPARE(dialog.Lines()->toPlainText(), QStringLiteral("/srv/\n/var/log/"));
 
   QTemporaryDir chosen;
-  QString startedAt;
-  SetFolderBrowserHook([&](QWidget*, const QString& start) {
-    startedAt = start;
-    return chosen.path();
-  });
+  prompter_->folder = chosen.path();
   QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
-  QCOMPARE(startedAt, QStringLiteral("/var/log"));
+  QCOMPARE(prompter_->folderStarts, QStringList{QStringLiteral("/var/log")});
   QCOMPARE(dialog.Lines()->toPlainText(), QStringLiteral("/srv/\n/var/log/\n") + chosen.path());
 
   QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);

@@ -46,15 +46,28 @@ class RecordingPrompter : public CPrompter, public MessageSink {
     questions.append(text);
     return answer;
   }
+  bool ConfirmTrash(QWidget*, const QString& question) override {
+    trashQuestions.append(question);
+    return trashAnswer;
+  }
   QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
   QString SaveFileName(QWidget*, const QString&, const QString& path, const QString&, QString*, const QString&,
                        bool) override {
     proposedSavePaths.append(path);
     return savePath;
   }
-  QString FolderName(QWidget*, const QString&, const QString&) override { return folder; }
-  std::optional<QColor> Color(QWidget*, const QColor&) override { return color; }
-  std::optional<QFont> Font(QWidget*, const QFont&) override { return font; }
+  QString FolderName(QWidget*, const QString&, const QString& start) override {
+    folderStarts.append(start);
+    return folder;
+  }
+  std::optional<QColor> Color(QWidget*, const QColor& initial) override {
+    offeredColor = initial;
+    return color;
+  }
+  std::optional<QFont> Font(QWidget*, const QFont& initial) override {
+    offeredFont = initial;
+    return font;
+  }
   bool OpenUrl(const QUrl& url) override {
     urls.append(url);
     return true;
@@ -64,21 +77,33 @@ class RecordingPrompter : public CPrompter, public MessageSink {
     if (onDialog) return onDialog(dialog);
     return QDialog::Rejected;
   }
+  void PrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
+    ++previews;
+    if (onPreview) onPreview(printer, paint);
+  }
 
   QStringList messages;
   QStringList captions;
   QStringList questions;
   QStringList dialogTitles;
   QStringList proposedSavePaths;
+  QStringList trashQuestions;
+  QStringList folderStarts;
   QList<QUrl> urls;
   QMessageBox::StandardButton answer = QMessageBox::No;
+  bool trashAnswer = false;
   QString openPath;
   QString savePath;
   QString folder;
   std::optional<QColor> color;
   std::optional<QFont> font;
+  QColor offeredColor;
+  QFont offeredFont;
+  int previews = 0;
   // Plays the user inside a modal dialog; returns the dialog's result.
   std::function<int(QDialog&)> onDialog;
+  // Plays the print preview: paint draws the job onto the printer given.
+  std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
 
  private:
   CPrompter* previous_;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/prompter.h"
 #include "results/file_list_view.h"
 #include "document/quorvel_doc.h"
 #include "results/result_set.h"
@@ -22,9 +23,15 @@
 
 namespace {
 
-class YesPrompter : public ShellPrompter {
+// Says yes to the trash confirmation while it lives.
+class YesPrompter : public CDialogPrompter {
  public:
-  bool Confirm(QWidget*, const QString&, const QString&) override { return true; }
+  YesPrompter() : previous_(SetPrompter(this)) {}
+  ~YesPrompter() override { SetPrompter(previous_); }
+  bool ConfirmTrash(QWidget*, const QString&) override { return true; }
+
+ private:
+  CPrompter* previous_;
 };
 
 // Chooses the entry `caption` of the next popup menu that opens; remembers
@@ -146,14 +153,12 @@ class ListContextMenuTest : public QObject {
 
   void deleteTrashesTheRowClicked() {
     YesPrompter yes;
-    SetShellPrompter(&yes);
     QTemporaryDir workdir;
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(workdir.path());
     const QByteArray target = PathOfRow(2);
     MenuChooser chooser(QString::fromLatin1(shell_text::kDelete));
     RightClickAt(CenterOfRow(2));
-    SetShellPrompter(nullptr);
     QDir::setCurrent(previousDir);
     QVERIFY(chooser.opened);
     QVERIFY(!QFile::exists(QString::fromUtf8(target)));

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "dialogs/folder_browser.h"
+#include "gui_sandbox.h"
 #include "walk/local_drives.h"
 #include "wizards/search_wizard.h"
 #include "store/settings_store.h"
@@ -180,19 +181,15 @@ class SearchWizardTest : public QObject {
 
   void browseMakesTheOnlyFolder() {
     QTemporaryDir chosen;
-    QString startSeen;
-    const FolderBrowserHook previous = SetFolderBrowserHook([&](QWidget*, const QString& start) {
-      startSeen = start;
-      return chosen.path();
-    });
+    RecordingPrompter prompter;
+    prompter.folder = chosen.path();
     CSearchWiz sheet(nullptr, StateLookingIn(LocalDrivesItem()));
     ToLocationPage(sheet);
     CSearchWizLocation* page = sheet.locationPage();
     Click(page->folderButton());
     page->folderBox()->lineEdit()->setText(QStringLiteral("/usr/;/var/"));
     Click(page->browseButton());
-    SetFolderBrowserHook(previous);
-    QCOMPARE(startSeen, QStringLiteral("/usr"));
+    QCOMPARE(prompter.folderStarts, QStringList{QStringLiteral("/usr")});
     QVERIFY(page->folderButton()->isChecked());
     QCOMPARE(page->folderBox()->currentText(), chosen.path() + QLatin1Char('/'));
     QCOMPARE(sheet.State().criteria.LookInList, QStringList{chosen.path() + QLatin1Char('/')});

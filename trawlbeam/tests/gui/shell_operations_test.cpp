@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/prompter.h"
 #include "report/message_sink.h"
 #include "results/remove_missing.h"
 #include "results/result_item.h"
@@ -29,14 +30,21 @@
 
 namespace {
 
-class AnsweringPrompter : public ShellPrompter {
+// Answers the trash confirmation while it lives; every other prompt is the
+// real one.
+class AnsweringPrompter : public CDialogPrompter {
  public:
-  bool Confirm(QWidget*, const QString&, const QString& text) override {
+  AnsweringPrompter() : previous_(SetPrompter(this)) {}
+  ~AnsweringPrompter() override { SetPrompter(previous_); }
+  bool ConfirmTrash(QWidget*, const QString& text) override {
     questions.append(text);
     return answer;
   }
   bool answer = false;
   QStringList questions;
+
+ private:
+  CPrompter* previous_;
 };
 
 class StandInApps : public OpenWithProvider {
@@ -120,7 +128,6 @@ class ShellOperationsTest : public QObject {
   void trashAfterConfirmation() {
     ScopedMessageSink scope(&sink_);
     AnsweringPrompter prompter;
-    SetShellPrompter(&prompter);
     QTemporaryDir files(root_.filePath("files-XXXXXX"));
     const QByteArray a = MakeFile(files, "a.txt");
     const QByteArray b = MakeFile(files, "b.txt");
@@ -146,7 +153,6 @@ class ShellOperationsTest : public QObject {
     prompter.answer = true;
     const QByteArray gone = files.filePath("gone.txt").toUtf8();
     QCOMPARE(TrashFiles(nullptr, {a, gone, b}), 2);
-    SetShellPrompter(nullptr);
     QVERIFY(!QFile::exists(QString::fromUtf8(a)));
     QVERIFY(!QFile::exists(QString::fromUtf8(b)));
     QVERIFY(QFile::exists(QString::fromUtf8(c)));
@@ -164,12 +170,10 @@ class ShellOperationsTest : public QObject {
     ScopedMessageSink scope(&sink_);
     AnsweringPrompter prompter;
     prompter.answer = true;
-    SetShellPrompter(&prompter);
     QTemporaryDir files(root_.filePath("raw-XXXXXX"));
     const QByteArray odd = MakeFile(files, QByteArray("r\xe9sum\xe9.txt"));
     const QByteArray twin = MakeFile(files, QByteArray("r\xe9sum\xe9.txt.keep"));
     QCOMPARE(TrashFiles(nullptr, {odd}), 1);
-    SetShellPrompter(nullptr);
     struct stat info;
     QVERIFY(::lstat(odd.constData(), &info) != 0);
     const QByteArray trash = QFile::encodeName(root_.filePath("data/Trash"));
@@ -190,12 +194,10 @@ class ShellOperationsTest : public QObject {
     ScopedMessageSink scope(&sink_);
     AnsweringPrompter prompter;
     prompter.answer = true;
-    SetShellPrompter(&prompter);
     QTemporaryDir files(root_.filePath("many-XXXXXX"));
     FilePaths paths;
     for (int i = 0; i < 30; ++i) paths.push_back(MakeFile(files, QByteArray("f") + QByteArray::number(i)));
     QCOMPARE(TrashFiles(nullptr, paths), 30);
-    SetShellPrompter(nullptr);
     QCOMPARE(QDir(files.path()).entryList(QDir::Files).size(), 0);
     QVERIFY(sink_.messages.isEmpty());
   }
@@ -224,9 +226,7 @@ class ShellOperationsTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("text/uri-list"),
              FileUri(paths[0]) + "\r\n" + FileUri(paths[1]) + "\r\n");
     AnsweringPrompter prompter;
-    SetShellPrompter(&prompter);
     QVERIFY(menu.run(menu.deleteAction()));
-    SetShellPrompter(nullptr);
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(QFile::exists(QString::fromUtf8(paths[0])));
     SetOpenWithProvider(nullptr);

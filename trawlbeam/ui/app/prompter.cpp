@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPrintPreviewDialog>
 
 namespace {
 
@@ -57,6 +58,11 @@ QMessageBox::StandardButton CDialogPrompter::Ask(QWidget* parent, const QString&
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+bool CDialogPrompter::ConfirmTrash(QWidget* parent, const QString& question) {
+  return QMessageBox::question(parent, QStringLiteral("Confirmer la suppression"), question,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString CDialogPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                       const QString& filter) {
   return QFileDialog::getOpenFileName(OwnerOr(parent), caption, dir, filter);
@@ -88,7 +94,8 @@ std::optional<QColor> CDialogPrompter::Color(QWidget* parent, const QColor& init
 
 std::optional<QFont> CDialogPrompter::Font(QWidget* parent, const QFont& initial) {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, initial, OwnerOr(parent));
+  const QFont chosen = QFontDialog::getFont(&ok, initial, OwnerOr(parent), QString(),
+                                            QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
   if (!ok) return std::nullopt;
   return chosen;
 }
@@ -96,3 +103,10 @@ std::optional<QFont> CDialogPrompter::Font(QWidget* parent, const QFont& initial
 bool CDialogPrompter::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 int CDialogPrompter::Exec(QDialog& dialog) { return dialog.exec(); }
+
+void CDialogPrompter::PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+  QPrintPreviewDialog dialog(&printer, parent);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                   [&paint](QPrinter* target) { paint(target); });
+  dialog.exec();
+}

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -13,10 +14,11 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include "app/application_printer.h"
 #include "app/command_ids.h"
-#include "contents/contents_dialogs.h"
+#include "app/prompter.h"
 #include "document/quorvel_doc.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
@@ -170,7 +172,8 @@ void CFileContentsView::OnViewMessage(ViewMessage message, StatusMessage*) {
 void CFileContentsView::ChooseFont() {
   QFont font = baseFont_;
   font.setPointSizeF(pointTenths_ / 10.0);
-  if (CurrentContentsDialogs().ChooseFont(this, font)) {
+  if (const std::optional<QFont> chosen = Prompter().Font(this, font)) {
+    font = *chosen;
     font.setWeight(QFont::Normal);
     font.setUnderline(false);
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / logicalDpiY();
@@ -186,7 +189,8 @@ void CFileContentsView::ChooseFont() {
 
 void CFileContentsView::ChooseColour() {
   QColor colour = ColorFromColorRef(ReadHighlightColor());
-  if (CurrentContentsDialogs().ChooseColour(this, colour)) {
+  if (const std::optional<QColor> picked = Prompter().Color(this, colour)) {
+    colour = *picked;
     const unsigned chosen = ColorRefFromColor(colour);
     document_.SetHighlightColor(static_cast<int>(chosen));
     settings::Write(settings::kHighlightColor, static_cast<int>(chosen));
@@ -210,7 +214,10 @@ void CFileContentsView::Print() {
   document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
   printer.setPrintRange(QPrinter::AllPages);
-  if (!CurrentContentsDialogs().SetUpPrintJob(this, printer)) return;
+  QPrintDialog dialog(&printer, this);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dialog.setMinMax(1, 9999);
+  if (Prompter().Exec(dialog) != QDialog::Accepted) return;
   WaitCursor wait;
   PrintContents(printer, PrintJob());
 }
@@ -218,7 +225,7 @@ void CFileContentsView::Print() {
 void CFileContentsView::Preview() {
   document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
-  CurrentContentsDialogs().Preview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
+  Prompter().PrintPreview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
 }
 
 ContentsPass CFileContentsView::ScreenPass() const {

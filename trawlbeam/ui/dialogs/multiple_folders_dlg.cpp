@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
+#include "app/prompter.h"
 #include "criteria/criteria_combo.h"
 #include "criteria/criteria_page_tools.h"
 #include "dialogs/folder_browser.h"
@@ -14,12 +15,6 @@
 #include "walk/local_drives.h"
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"
-
-namespace {
-
-CMultipleFoldersDlg::RunHook g_runHook = nullptr;
-
-}  // namespace
 
 CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* parent)
     : QDialog(parent), units_(font()) {
@@ -86,16 +81,7 @@ CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* pa
   geometry_->InitDialog();
 }
 
-CMultipleFoldersDlg::RunHook CMultipleFoldersDlg::SetRunHook(RunHook hook) {
-  const RunHook previous = g_runHook;
-  g_runHook = hook;
-  return previous;
-}
-
-bool CMultipleFoldersDlg::Run() {
-  const int result = g_runHook ? g_runHook(*this) : exec();
-  return result == QDialog::Accepted;
-}
+bool CMultipleFoldersDlg::Run() { return Prompter().Exec(*this) == QDialog::Accepted; }
 
 void CMultipleFoldersDlg::AppendLine(const QString& line) {
   // appendPlainText starts a new line (the edit's lines are separated, not

@@ -20,8 +20,7 @@ class CMultipleFoldersDlg : public QDialog {
  public:
   CMultipleFoldersDlg(const QStringList& folders, QWidget* parent = nullptr);
 
-  // Runs the dialog modally (through the test hook when one is set);
-  // true on OK.
+  // Runs the dialog modally through the prompter; true on OK.
   bool Run();
 
   // After OK: the lines taken, in order, without repeats (ignoring case);
@@ -39,11 +38,6 @@ class CMultipleFoldersDlg : public QDialog {
 
   // The lines of a text as OK takes them.
   static QStringList TakeLines(const QString& text);
-
-  // Lets tests drive the modal dialog: the hook is called instead of the
-  // modal loop and returns the dialog's result.
-  using RunHook = int (*)(CMultipleFoldersDlg& dialog);
-  static RunHook SetRunHook(RunHook hook);
 
   void accept() override;
 

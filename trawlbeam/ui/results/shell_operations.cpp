@@ -18,6 +18,7 @@
 
 #include <cerrno>
 
+#include "app/prompter.h"
 #include "report/message_sink.h"
 #include "results/shell_operations_platform.h"
 
@@ -25,24 +26,6 @@ namespace {
 
 // From this many files on, trashing shows its progress.
 constexpr int kProgressFromFiles = 20;
-
-class MessageBoxPrompter : public ShellPrompter {
- public:
-  bool Confirm(QWidget* parent, const QString& title, const QString& text) override {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
-  }
-};
-
-ShellPrompter*& InstalledPrompter() {
-  static ShellPrompter* prompter = nullptr;
-  return prompter;
-}
-
-ShellPrompter& ActivePrompter() {
-  static MessageBoxPrompter boxes;
-  return InstalledPrompter() ? *InstalledPrompter() : boxes;
-}
 
 OpenWithProvider*& InstalledProvider() {
   static OpenWithProvider* provider = nullptr;
@@ -84,12 +67,6 @@ void ShowFolder(const QByteArray& path) {
 }
 
 }  // namespace
-
-ShellPrompter* SetShellPrompter(ShellPrompter* prompter) {
-  ShellPrompter* previous = InstalledPrompter();
-  InstalledPrompter() = prompter;
-  return previous;
-}
 
 OpenWithProvider& DesktopOpenWithProvider() { return PlatformOpenWithProvider(); }
 
@@ -166,7 +143,7 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
       paths.size() == 1
           ? QStringLiteral("Voulez-vous vraiment placer « %1 » dans la corbeille ?").arg(ShownPath(paths.front()))
           : QStringLiteral("Voulez-vous vraiment placer ces %1 fichiers dans la corbeille ?").arg(paths.size());
-  if (!ActivePrompter().Confirm(owner, QStringLiteral("Confirmer la suppression"), question)) return 0;
+  if (!Prompter().ConfirmTrash(owner, question)) return 0;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<QProgressDialog> progress;

@@ -9,7 +9,7 @@
 // The results list owns the hit-testing and the selection, and runs
 // RemoveMissing after a context menu and after a delete.
 //
-// The questions asked (the trash confirmation) go through ShellPrompter and
+// The question asked (the trash confirmation) goes through the prompter and
 // the errors through the message sink, so tests answer them directly; the
 // applications of a file type come from an OpenWithProvider (GIO by
 // default) that tests replace with a list of their own.
@@ -29,18 +29,6 @@ class QMimeData;
 class QWidget;
 
 using FilePaths = std::vector<QByteArray>;
-
-// --- questions -----------------------------------------------------------------
-
-class ShellPrompter {
- public:
-  virtual ~ShellPrompter() = default;
-  // A yes/no question; true means yes.
-  virtual bool Confirm(QWidget* parent, const QString& title, const QString& text) = 0;
-};
-// Installs prompter for the process (null restores the message boxes) and
-// returns the previous one.
-ShellPrompter* SetShellPrompter(ShellPrompter* prompter);
 
 // --- applications of a file type ---------------------------------------------------
 
