@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace {
 
