@@ -3,6 +3,7 @@
 // undo gives back every step exactly; a FIFO for the settings and /dev/zero
 // for a menu file do not stop the start; a menu file of 200,000 entries
 // starts at once.
+#include <QMenu>
 #include <QTest>
 
 #include <sys/stat.h>
