@@ -90,7 +90,11 @@ void Trap(PostWindow& window, const char* label, F&& body) {
 }  // namespace
 
 frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QWidget* parent)
-    : QMainWindow(parent), folder_(program_folder), prompts_(prompts), tray_(tray) {
+    : QMainWindow(parent),
+      folder_(program_folder),
+      prompts_(prompts),
+      tray_(tray),
+      draft_(ProgramPath(program_folder, kDraftFile)) {
   setObjectName(QStringLiteral("frmMain"));
   program_icon_ = ProgramIcon();
   setWindowIcon(program_icon_);
@@ -240,7 +244,7 @@ void frmMain::BuildControls() {
   lblDraftAutoSave->hide();
 
   tmrDraftAutoSave = new QTimer(this);
-  tmrDraftAutoSave->setInterval(60000);
+  tmrDraftAutoSave->setInterval(DraftSession::kAutosaveMs);
   tmrDraftAutoSave->setSingleShot(false);
 
   // The wizard is offered only when its files exist (Load decides).
@@ -456,7 +460,7 @@ bool frmMain::Load() {
     BuildUserMenu(kMenuInsertFile, mnuInsert, mnuInsertUser, insert_entries_, mnuFileAdvEditInsert, false);
     BuildUserMenu(kMenuWebFile, mnuWeb, mnuWebURL, web_entries_, mnuFileAdvEditWeb, true);
 
-    changed_ = false;
+    draft_.ClearChanged();
     previous_state_ = Qt::WindowNoState;
     ok = true;
   });
@@ -631,15 +635,12 @@ void frmMain::ApplyHistoryEdit(const std::optional<PostHistory::Step>& edit) {
 
 void frmMain::txtPost_Change() {
   Trap(*this, "Main.txtPost_Change", [&] {
-    if (!txtPost->document()->isEmpty()) {
-      changed_ = true;
-      SetSaveState(true);
-      // An already running timer keeps running: the draft is saved a minute
-      // after the first unsaved edit, not after the last one.
-      if (settings_.prefs.draft_autosave == 1 && !tmrDraftAutoSave->isActive()) tmrDraftAutoSave->start();
-    } else {
-      SetSaveState(false);
-      tmrDraftAutoSave->stop();
+    const bool has_text = !txtPost->document()->isEmpty();
+    SetSaveState(has_text);
+    switch (draft_.TextChanged(has_text, settings_.prefs.draft_autosave == 1, tmrDraftAutoSave->isActive())) {
+      case DraftSession::Timer::Start: tmrDraftAutoSave->start(); break;
+      case DraftSession::Timer::Stop: tmrDraftAutoSave->stop(); break;
+      case DraftSession::Timer::Keep: break;
     }
   });
 }
@@ -791,7 +792,7 @@ void frmMain::cmdCopy_Click() {
     prompts_.ClearClipboard();
     QCoreApplication::processEvents();
     prompts_.SetClipboardText(ToPlatformLineEnds(PostText()));
-    changed_ = false;
+    draft_.ClearChanged();
     if (settings_.prefs.copy_minimize == 1) showMinimized();
     if (settings_.prefs.copy_goto_url == 1) OpenWebEntry(0);
   });
@@ -853,7 +854,13 @@ void frmMain::SetInterface(bool enable, bool copy_preview) {
 
 // ---------------------------------------------------------------- files
 
-QString frmMain::DraftPath() const { return ProgramPath(folder_, kDraftFile); }
+DraftSession::Reply frmMain::Ask(const DraftSession::Question& question) {
+  const auto answer = prompts_.MessageBox(this, question.text, question.title,
+                                          question.can_cancel ? Prompts::Buttons::YesNoCancel : Prompts::Buttons::YesNo,
+                                          Prompts::Icon::Question);
+  if (answer == Prompts::Answer::Yes) return DraftSession::Reply::Yes;
+  return answer == Prompts::Answer::No ? DraftSession::Reply::No : DraftSession::Reply::Cancel;
+}
 
 void frmMain::LoadFile(const QString& path) {
   if (!QFileInfo::exists(path)) {
@@ -906,7 +913,7 @@ void frmMain::LoadFile(const QString& path) {
   history_.SetSuppress(false);
   // The whole load is one step of the history, as a single insertion.
   if (!text.isEmpty()) history_.RecordEdit({0, 0, text});
-  changed_ = false;
+  draft_.ClearChanged();
   mnuFileSaveDraft->setEnabled(false);
   MoveCaretToEnd();
   txtPost->moveCursor(QTextCursor::Start);
@@ -928,38 +935,26 @@ bool frmMain::SaveFile(const QString& path, bool silent) {
     mnuFileSaveDraft->setEnabled(true);
     throw;
   }
-  changed_ = false;
+  draft_.ClearChanged();
   if (!silent) RestoreWindow();
   return true;
 }
 
 void frmMain::mnuFileNew_Click() {
   Trap(*this, "Main.mnuFileNew", [&] {
-    if (changed_) {
-      const auto answer =
-          prompts_.MessageBox(this, QStringLiteral("Save changes to the current file?"),
-                              QStringLiteral("Start New File"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question);
-      if (answer == Prompts::Answer::Yes) {
-        SaveFile(DraftPath());
-        ApplyEdit({});
-      } else if (answer == Prompts::Answer::No) {
-        ApplyEdit({});
-      }
-    } else {
-      ApplyEdit({});
-    }
+    const DraftSession::Step step = draft_.AsksBeforeNew() ? DraftSession::OnNewReply(Ask(DraftSession::NewQuestion()))
+                                                           : DraftSession::Step::Proceed;
+    if (step == DraftSession::Step::SaveThenProceed) SaveFile(DraftPath());
+    if (step != DraftSession::Step::Stay) ApplyEdit({});
     RestoreWindow();
   });
 }
 
 void frmMain::mnuFileOpenDraft_Click() {
   Trap(*this, "Main.mnuFileOpenDraft", [&] {
-    if (changed_) {
-      const auto answer =
-          prompts_.MessageBox(this, QStringLiteral("Lose unsaved changes to current file?"),
-                              QStringLiteral("Open Draft"), Prompts::Buttons::YesNo, Prompts::Icon::Question);
-      if (answer != Prompts::Answer::Yes) return;
-    }
+    if (draft_.AsksBeforeOpen() &&
+        DraftSession::OnOpenReply(Ask(DraftSession::OpenQuestion())) == DraftSession::Step::Stay)
+      return;
     LoadFile(DraftPath());
   });
 }
@@ -994,9 +989,7 @@ void frmMain::tmrDraftAutoSave_Timer() {
   Trap(*this, "Main.tmrDraftAutoSave", [&] {
     tmrDraftAutoSave->stop();
     if (!SaveFile(DraftPath(), true)) return;
-    changed_ = false;
-    lblDraftAutoSave->setText(QStringLiteral("Draft autosaved at ") +
-                              QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    lblDraftAutoSave->setText(draft_.Autosaved(QTime::currentTime()));
     lblDraftAutoSave->show();
   });
 }
@@ -1086,21 +1079,19 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-  if (closing_done_) {
+  if (draft_.Closed()) {
     event->accept();
     return;
   }
   bool ok = true;
   Trap(*this, "Main.Unload", [&] {
-    if (changed_ && !PostText().isEmpty()) {
-      const auto answer =
-          prompts_.MessageBox(this, QStringLiteral("Current post hasn't been copied or saved. Save before exiting?"),
-                              QStringLiteral("Save Draft?"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question);
-      if (answer == Prompts::Answer::Cancel) {
+    if (draft_.AsksBeforeClose(!PostText().isEmpty())) {
+      const DraftSession::Step step = DraftSession::OnCloseReply(Ask(DraftSession::CloseQuestion()));
+      if (step == DraftSession::Step::Stay) {
         ok = false;
         return;
       }
-      if (answer == Prompts::Answer::Yes) {
+      if (step == DraftSession::Step::SaveThenProceed) {
         try {
           SaveFile(DraftPath(), true);
         } catch (...) {
@@ -1128,7 +1119,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
   if (auto_running_ && close_handler_) close_handler_();
   tray_.Hide();
   tmrDraftAutoSave->stop();
-  closing_done_ = true;
+  draft_.MarkClosed();
   event->accept();
 }
 
