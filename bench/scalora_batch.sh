@@ -7,7 +7,8 @@
 # another so a busy machine slows all of them alike; the medians of the wall
 # times and the throughput ratios are printed.
 #
-# Target: at least 2 x ImageMagick's throughput.
+# Targets: at least 2 x ImageMagick's throughput, and at most 0.5 x the time of
+# the vipsthumbnail loop run as two processes at a time.
 #
 # Environment: SUITE_BENCH_BIN (the Release build folder, set by ./suite
 # bench), SCALORA_BENCH_DIR (where the source images are kept, default
@@ -76,6 +77,10 @@ run_vips() {
   local file
   for file in "$src"/*.jpg; do "$vips_tool" "$file" -s 1600x1600 -o "$out_vips/%s.jpg"; done
 }
+# The same loop in two processes at a time, one per core of a two-core machine.
+run_vips2() {
+  printf '%s\0' "$src"/*.jpg | xargs -0 -P 2 -n 1 "$vips_tool" -s 1600x1600 -o "$out_vips/%s.jpg"
+}
 
 # Runs a function with its output folder emptied first; prints seconds.
 measure() {
@@ -101,28 +106,32 @@ measure() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A times
-for name in scalora mogrify vips; do times[$name]=""; done
+for name in scalora mogrify vips vips2; do times[$name]=""; done
 for ((round = 1; round <= rounds; round++)); do
   times[scalora]+="$(measure run_scalora "$out_scalora")"$'\n'
   times[mogrify]+="$(measure run_mogrify "$out_mogrify")"$'\n'
   times[vips]+="$(measure run_vips "$out_vips")"$'\n'
+  times[vips2]+="$(measure run_vips2 "$out_vips")"$'\n'
 done
 
 declare -A median_of
-for name in scalora mogrify vips; do median_of[$name]=$(printf '%s' "${times[$name]}" | median); done
+for name in scalora mogrify vips vips2; do median_of[$name]=$(printf '%s' "${times[$name]}" | median); done
 
 echo "$count JPEGs 4000x3000 -> Inside 1600x1600 -> JPEG, median of $rounds rounds"
 printf '  %-28s %8s %12s\n' tool "wall s" "files / s"
-for name in scalora mogrify vips; do
+for name in scalora mogrify vips vips2; do
   case $name in
     scalora) label="scalora --process --silent" ;;
     mogrify) label="ImageMagick mogrify" ;;
     vips) label="vipsthumbnail loop" ;;
+    vips2) label="vipsthumbnail, 2 processes" ;;
   esac
   printf '  %-28s %8.3f %12.2f\n' "$label" "${median_of[$name]}" \
     "$(awk -v t="${median_of[$name]}" -v n="$count" 'BEGIN { print n / t }')"
 done
-awk -v s="${median_of[scalora]}" -v m="${median_of[mogrify]}" -v v="${median_of[vips]}" 'BEGIN {
+awk -v s="${median_of[scalora]}" -v m="${median_of[mogrify]}" -v v="${median_of[vips]}" \
+    -v v2="${median_of[vips2]}" 'BEGIN {
   printf "  throughput ratio to ImageMagick:  %.2f (target >= 2.00)\n", m / s
   printf "  throughput ratio to vipsthumbnail: %.2f\n", v / s
+  printf "  time ratio to the two-process vipsthumbnail loop: %.2f (target <= 0.50: %s)\n", s / v2, s / v2 <= 0.5 ? "met" : "NOT MET"
 }'

@@ -75,30 +75,17 @@ if [ ! -s "$src" ]; then
   mv "$src.part" "$src"
 fi
 
-# Runs a command under GNU time; prints "SECONDS KIB".
-measure() {
-  local log="$work/time.log"
-  if ! "$time_tool" -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log"; then
-    echo "scalora_resize: failed: $*" >&2
-    cat "$work/stderr.log" >&2
-    exit 1
-  fi
-  awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; wall = s }
-    /Maximum resident set size/ { rss = $2 }
-    END { printf "%.3f %d\n", wall, rss }' "$log"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# shellcheck source=scalora_measure.bash
+source "$(dirname "$0")/scalora_measure.bash"
 
 declare -A wall rss
 for name in engine convert vips; do wall[$name]=""; rss[$name]=""; done
 for ((round = 1; round <= rounds; round++)); do
-  read -r w m < <(measure "$engine" "$src" "$work/out-engine.jpg" 1920 1920 4 9)
+  read -r w m < <(measure scalora_resize "$engine" "$src" "$work/out-engine.jpg" 1920 1920 4 9)
   wall[engine]+="$w"$'\n'; rss[engine]+="$m"$'\n'
-  read -r w m < <(measure "$convert_tool" "$src" -filter Lanczos -resize 1920x1920 -quality 90 "$work/out-convert.jpg")
+  read -r w m < <(measure scalora_resize "$convert_tool" "$src" -filter Lanczos -resize 1920x1920 -quality 90 "$work/out-convert.jpg")
   wall[convert]+="$w"$'\n'; rss[convert]+="$m"$'\n'
-  read -r w m < <(measure "$vips_tool" "$src" -s 1920x1920 -o "$work/out-vips.jpg")
+  read -r w m < <(measure scalora_resize "$vips_tool" "$src" -s 1920x1920 -o "$work/out-vips.jpg")
   wall[vips]+="$w"$'\n'; rss[vips]+="$m"$'\n'
 done
 
@@ -137,11 +124,11 @@ if [ ! -s "$large" ]; then
   mv "$large.part.jpg" "$large"
 fi
 echo "20000x20000 JPEG ($(( $(stat -c %s "$large") / 1048576 )) MiB file) -> Inside 1920x1920 -> JPEG, one round"
-read -r ew er < <(measure "$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9)
+read -r ew er < <(measure scalora_resize "$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9)
 "$engine" "$large" "$work/out-engine-large.jpg" 1920 1920 4 9 2>"$work/split.log" >/dev/null || true
-read -r vw vr < <(measure "$vips_tool" "$large" -s 1920x1920 -o "$work/out-vips-large.jpg")
+read -r vw vr < <(measure scalora_resize "$vips_tool" "$large" -s 1920x1920 -o "$work/out-vips-large.jpg")
 # Debian's ImageMagick policy refuses sides beyond 16K; that is then shown.
-if cw_cr=$( (measure "$convert_tool" "$large" -filter Lanczos -resize 1920x1920 -quality 90 \
+if cw_cr=$( (measure scalora_resize "$convert_tool" "$large" -filter Lanczos -resize 1920x1920 -quality 90 \
     "$work/out-convert-large.jpg") 2>/dev/null); then
   read -r cw cr <<<"$cw_cr"
 else

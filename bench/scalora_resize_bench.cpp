@@ -3,8 +3,9 @@
 //
 //   scalora_resize_bench SRC OUT WIDTH HEIGHT FIT LEVEL
 //       loads SRC, resizes it into WIDTH x HEIGHT with fitting method FIT,
-//       saves OUT as JPEG at quality level LEVEL (0..10), and prints the time
-//       of each step on stderr. bench/scalora_resize.sh runs it beside
+//       saves OUT in the format its extension names (JPEG at quality level
+//       LEVEL, 0..10, when it names none), and prints the time of each step
+//       on stderr. bench/scalora_resize.sh runs it beside
 //       ImageMagick and vipsthumbnail.
 //   scalora_resize_bench --hostile DIR
 //       writes into DIR small files whose headers claim huge pictures (a
@@ -30,6 +31,7 @@
 
 #include "image_buffer.h"
 #include "jpeg_codec.h"
+#include "known_image_formats.h"
 #include "image_resampler.h"
 #include "image_tool.h"
 #include "image_types.h"
@@ -175,7 +177,10 @@ int main(int argc, char** argv) {
     tool.TargetWidth = std::atoi(argv[3]);
     tool.TargetHeight = std::atoi(argv[4]);
     tool.Fit = std::atoi(argv[5]);
-    tool.OutputFormat = imgJPG;
+    // The output format follows OUT's extension; JPEG when it names none.
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    const int tag = TKnownImageFormats::Instance().FindByExtension(out.section(QLatin1Char('.'), -1));
+    tool.OutputFormat = out.contains(QLatin1Char('.')) && tag != imgNone ? tag : imgJPG;
     tool.JpegQuality = std::atoi(argv[6]);
 
     // As the batch does it: the rows are resampled while the file decodes.

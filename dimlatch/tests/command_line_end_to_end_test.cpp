@@ -438,6 +438,12 @@ TEST(CommandLineEndToEnd, LockEndsWithStatus1WhenTheBusDaemonIsStopped) {
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   ASSERT_EQ(::kill(static_cast<pid_t>(bus.pid()), SIGSTOP), 0);
   const RunResult run = RunDimlatch({QStringLiteral("-ld"), QStringLiteral("-mo")}, bus.address());
+  // A daemon ended meanwhile from outside (its socket then closes every
+  // connection it had not taken yet) would make this another case.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(bus.pid()));
+  ASSERT_TRUE(stat.open(QIODevice::ReadOnly)) << "the bus daemon is gone";
+  const QByteArray fields = stat.readAll();
+  ASSERT_EQ(fields.mid(fields.lastIndexOf(')') + 2, 1), "T") << "the bus daemon is not stopped: " << fields.constData();
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_LT(run.elapsed_ms, kFewSecondsMs);
   EXPECT_TRUE(run.err.contains("the session was not locked")) << run.err.constData();

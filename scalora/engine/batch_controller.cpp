@@ -93,6 +93,8 @@ bool TBatchController::StartBatch(std::unique_ptr<TImageTool> tool) {
   thread->OnFinish = [this](TImageProcessorThread& t) { HandleFinish(t); };
   thread->KeepCreatedDate = KeepCreatedDate;
   thread->KeepModifiedDate = KeepModifiedDate;
+  // A silent run stops at an existing target, so it need not decode first.
+  thread->CheckTargetFirst = Silent();
   processing_ = true;
   thread->Start();
   return true;

@@ -19,7 +19,7 @@ bool TGraphic::IsMyFormat(QIODevice& stream) const {
   return IsSignature(reinterpret_cast<const uint8_t*>(head.constData()), needed);
 }
 
-std::unique_ptr<TImageBuffer> TGraphic::Decode(QIODevice& stream) {
+std::unique_ptr<TImageBuffer> TGraphic::DecodeStream(QIODevice& stream) {
   const QByteArray bytes = stream.readAll();
   if (const auto* file = qobject_cast<const QFileDevice*>(&stream);
       file != nullptr && file->error() != QFileDevice::NoError) {

@@ -5,7 +5,8 @@
 // Each C library's error mechanism stays inside its adapter; everything that
 // leaves a codec is an EImageError with the codec's message.
 //
-// Decoding works on the complete file in memory: the libraries then never
+// Decoding works on the complete file in memory, except for codecs that read
+// their format in pieces from the file (PNG): the libraries then never
 // block on I/O, a truncated file is simply a short buffer, and the fuzz
 // targets can drive exactly the same code with their inputs.
 #pragma once
@@ -19,6 +20,7 @@
 #include "image_types.h"
 
 class QIODevice;
+class TWorkPool;
 
 // Receives the rows of an image while a decoder produces them. A decoder
 // that writes its rows top to bottom in their final form (upright, nothing
@@ -61,7 +63,7 @@ class TGraphic {
   bool IsMyFormat(QIODevice& stream) const;
 
   // Decodes the rest of the stream. Throws EImageError.
-  std::unique_ptr<TImageBuffer> Decode(QIODevice& stream);
+  std::unique_ptr<TImageBuffer> Decode(QIODevice& stream) { return DecodeStream(stream); }
   // Decodes a complete file held in memory. Throws EImageError.
   virtual std::unique_ptr<TImageBuffer> DecodeBytes(const uint8_t* data, size_t size) = 0;
   // Writes `image` at the stream's current position. Throws EImageError.
@@ -76,6 +78,11 @@ class TGraphic {
   // memory limit.
   void SetMaxPixels(int64_t pixels) { max_pixels_ = pixels; }
   int64_t MaxPixels() const { return max_pixels_; }
+
+  // Threads a codec may spread a large picture's work over (a JPEG's
+  // entropy decoding, a TIFF's strips); null (the default): one thread.
+  void SetWorkPool(TWorkPool* pool) { pool_ = pool; }
+  TWorkPool* WorkPool() const { return pool_; }
 
   // Where decoded rows are announced; null (the default) for none.
   void SetRowSink(TRowSink* sink) { sink_ = sink; }
@@ -99,6 +106,11 @@ class TGraphic {
   void CheckDataCanHold(int64_t width, int64_t height, uint64_t needed, uint64_t available) const;
 
  protected:
+  // Decode's work. By default the rest of the stream is read into memory
+  // and handed to DecodeBytes; a codec that can read its format in pieces
+  // reads the stream itself.
+  virtual std::unique_ptr<TImageBuffer> DecodeStream(QIODevice& stream);
+
   // Bytes the signature check needs; a shorter stream is not this format.
   virtual size_t SignatureSize() const = 0;
   virtual bool IsSignature(const uint8_t* head, size_t size) const = 0;
@@ -107,4 +119,5 @@ class TGraphic {
   int64_t max_pixels_ = kMaxImagePixels;
   QString source_name_;
   TRowSink* sink_ = nullptr;
+  TWorkPool* pool_ = nullptr;
 };

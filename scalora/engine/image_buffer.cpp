@@ -169,11 +169,14 @@ void TImageBuffer::AllocateAllRows() {
 
 void TImageBuffer::ReleaseRowsBefore(int y) {
   const size_t end = std::min(static_cast<size_t>(std::max(0, y)) >> block_shift_, blocks_.size());
-  for (size_t b = 0; b < end; ++b) {
+  // Blocks below released_blocks_ are gone already: a reader that releases
+  // as it goes costs one visit per block, not one per block and call.
+  for (size_t b = std::min(released_blocks_, end); b < end; ++b) {
     if (!blocks_[b]) continue;
     allocated_bytes_ -= BlockBytes(b);
     blocks_[b].reset();
   }
+  released_blocks_ = std::max(released_blocks_, end);
 }
 
 void TImageBuffer::ReadRowRGBA16(int y, uint16_t* out, int x0, int count) const {

@@ -121,6 +121,8 @@ class TImageBuffer {
   int block_shift_ = 0;
   int block_mask_ = 0;
   size_t allocated_bytes_ = 0;
+  // Every block below this one has been freed by ReleaseRowsBefore.
+  size_t released_blocks_ = 0;
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   std::unique_ptr<uint8_t[]> zero_row_;
 

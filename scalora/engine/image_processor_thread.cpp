@@ -211,7 +211,29 @@ void TImageProcessorThread::Execute() {
   }
 }
 
+int TImageProcessorThread::AskAboutExistingTarget() {
+  // Whatever is there counts, a dangling symbolic link too: it is never
+  // written through without the owner's answer.
+  if (!file_system::EntryExists(TargetFile)) return prNone;
+  Fire(OnTargetFileExists);
+  if (Cancelled) return prCancelled;
+  if (OverwriteMode == owNo || OverwriteMode == owNoToAll) return prSkipped;
+  return prNone;
+}
+
 int TImageProcessorThread::ProcessFile() {
+  // The target's name known before decoding: an existing one is dealt with
+  // without spending the decoding on it.
+  QString asked;
+  if (CheckTargetFirst && !file_system::HasRawBytes(SourceFile)) {
+    TargetFile = Tool->TargetFileNameBeforeDecoding(SourceFile);
+    if (!TargetFile.isEmpty() && file_system::EntryExists(TargetFile)) {
+      if (const int result = AskAboutExistingTarget(); result != prNone) return result;
+      // Answered with overwrite: not asked again below.
+      asked = TargetFile;
+    }
+  }
+
   // Decoded and resized in one pass where the file allows it, so only the
   // result is held in memory.
   if (file_system::HasRawBytes(SourceFile)) {
@@ -220,13 +242,8 @@ int TImageProcessorThread::ProcessFile() {
     Tool->LoadAndResize(SourceFile);
   }
   TargetFile = Tool->GetTargetFileName();
-
-  // Whatever is there counts, a dangling symbolic link too: it is never
-  // written through without the owner's answer.
-  if (file_system::EntryExists(TargetFile)) {
-    Fire(OnTargetFileExists);
-    if (Cancelled) return prCancelled;
-    if (OverwriteMode == owNo || OverwriteMode == owNoToAll) return prSkipped;
+  if (TargetFile != asked) {
+    if (const int result = AskAboutExistingTarget(); result != prNone) return result;
   }
 
   const QString folder = path_rules::Folder(TargetFile);

@@ -73,6 +73,12 @@ class TImageProcessorThread {
   // next file on.
   std::atomic<bool> KeepCreatedDate{false};
   std::atomic<bool> KeepModifiedDate{false};
+  // Set before the start: the existence of the target is checked before
+  // the file is decoded whenever its name does not depend on the picture
+  // (a silent run, which stops at an existing target anyway). Otherwise the
+  // file is decoded first, so a file that fails is reported as failed
+  // before any question about its target.
+  bool CheckTargetFirst = false;
   QString SourceFile;
   QString TargetFile;
   bool IgnoreErrors = false;
@@ -110,6 +116,9 @@ class TImageProcessorThread {
   // On the owner's thread: runs the event the worker waits for, if any.
   void RunPendingEvent();
   int ProcessFile();
+  // Fires OnTargetFileExists when TargetFile exists; the result code that
+  // ends the file, or prNone to go on.
+  int AskAboutExistingTarget();
 
   // The thread that created the object: the events run there.
   const std::thread::id owner_;

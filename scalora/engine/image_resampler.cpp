@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
-#include <utility>
+
+#include "work_pool.h"
 
 // The vector helpers below are internal and always inlined, so the note that
 // 32-byte vectors pass differently with and without AVX does not apply.
@@ -144,6 +144,105 @@ SCALORA_INLINE void ReduceRowImpl(const double* in, double* out, const TWeightTa
   }
 }
 
+// Horizontal pass straight from the native samples of a grey row without
+// alpha: each tap converts its sample as WidenRowAs would and weighs it as
+// ReduceRowFixed does, so the reduced row is the same to the bit, but one
+// channel is computed where widening would compute the same value in all
+// three colour lanes. The alpha lane is set opaque, as widening sets it.
+template <typename Sample, int kTaps>
+SCALORA_INLINE void ReduceGreyFixed(const uint8_t* row, double* out, const TWeightTable& table, int taps) {
+  constexpr double kScale = sizeof(Sample) == 1 ? 257.0 : 1.0;
+  if constexpr (kTaps > 0) taps = kTaps;
+  const Sample* samples = reinterpret_cast<const Sample*>(row);
+  const int count = table.Size();
+  const int32_t* start = table.start.data();
+  const float* weights = table.weights.data();
+  for (int x = 0; x < count; ++x, weights += taps, out += 4) {
+    const Sample* s = samples + start[x];
+    double sum = 0.0;
+    for (int k = 0; k < taps; ++k) {
+      const double product = (s[k] * kScale) * static_cast<double>(weights[k]);
+      sum += (product + kRoundMagic) - kRoundMagic;
+    }
+    const double v = sum < 65535.0 ? sum : 65535.0;
+    Put4(out, V4d{v, v, v, 65535.0});
+  }
+}
+
+template <typename Sample>
+SCALORA_INLINE void ReduceGreyRow(const uint8_t* row, double* out, const TWeightTable& table) {
+  switch (table.taps) {
+    case 1: return ReduceGreyFixed<Sample, 1>(row, out, table, 1);
+    case 2: return ReduceGreyFixed<Sample, 2>(row, out, table, 2);
+    case 3: return ReduceGreyFixed<Sample, 3>(row, out, table, 3);
+    case 4: return ReduceGreyFixed<Sample, 4>(row, out, table, 4);
+    default: return ReduceGreyFixed<Sample, 0>(row, out, table, table.taps);
+  }
+}
+
+// Horizontal pass of a shrinking table over 8-bit samples: every tap between
+// an entry's first and last carries the same weight, so its contribution
+// depends on the sample alone and comes from `lut` (256 rounded
+// contributions, the same products rounded the same way). Only the first
+// and last tap are multiplied out. All of it is whole numbers far below
+// 2^53, so the order of the additions does not change the sum.
+template <int kChannels>
+SCALORA_INLINE void ReduceLutAs(const uint8_t* row, double* out, const TWeightTable& table, const int32_t* lut) {
+  const int taps = table.taps;
+  const int count = table.Size();
+  const int32_t* start = table.start.data();
+  const float* weights = table.weights.data();
+  for (int x = 0; x < count; ++x, weights += taps, out += 4) {
+    const uint8_t* s = row + static_cast<size_t>(start[x]) * kChannels;
+    const double first = weights[0];
+    const double last = weights[taps - 1];
+    double sum[kChannels];
+    int32_t inner[kChannels] = {};
+    for (int c = 0; c < kChannels; ++c) sum[c] = (s[c] * 257.0 * first + kRoundMagic) - kRoundMagic;
+    const uint8_t* p = s + kChannels;
+    for (int k = 1; k < taps - 1; ++k, p += kChannels) {
+      for (int c = 0; c < kChannels; ++c) inner[c] += lut[p[c]];
+    }
+    for (int c = 0; c < kChannels; ++c) {
+      sum[c] += inner[c] + ((p[c] * 257.0 * last + kRoundMagic) - kRoundMagic);
+      sum[c] = sum[c] < 65535.0 ? sum[c] : 65535.0;
+    }
+    // The lanes widening gives: grey repeated, opaque without alpha (a
+    // format without alpha never stores that lane).
+    if constexpr (kChannels == 1) {
+      Put4(out, V4d{sum[0], sum[0], sum[0], 65535.0});
+    } else if constexpr (kChannels == 2) {
+      Put4(out, V4d{sum[0], sum[0], sum[0], sum[1]});
+    } else if constexpr (kChannels == 3) {
+      Put4(out, V4d{sum[0], sum[1], sum[2], 65535.0});
+    } else {
+      Put4(out, V4d{sum[0], sum[1], sum[2], sum[3]});
+    }
+  }
+}
+
+// One native source row to one reduced row: through the table of interior
+// contributions where there is one (8-bit samples, a shrinking axis), grey
+// without alpha straight from its samples, everything else widened into
+// `widened` (room for the row's pixels, four channels each) and reduced
+// from there.
+SCALORA_INLINE void ReduceSourceRowImpl(const uint8_t* row, int width, const TPixelFormat& format, double* widened,
+                                        double* out, const TWeightTable& table, const int32_t* lut) {
+  if (lut != nullptr) {
+    switch (format.Channels()) {
+      case 1: return ReduceLutAs<1>(row, out, table, lut);
+      case 2: return ReduceLutAs<2>(row, out, table, lut);
+      case 3: return ReduceLutAs<3>(row, out, table, lut);
+      default: return ReduceLutAs<4>(row, out, table, lut);
+    }
+  }
+  if (format.grey && !format.alpha) {
+    return format.bit_depth == 16 ? ReduceGreyRow<uint16_t>(row, out, table) : ReduceGreyRow<uint8_t>(row, out, table);
+  }
+  WidenRowImpl(row, widened, width, format);
+  ReduceRowImpl(widened, out, table);
+}
+
 // Vertical pass over up to four reduced rows at a time. With `first` the sum
 // starts at zero, with `last` it is saturated into `out`, otherwise it stays
 // in `acc` for the next group of rows.
@@ -175,27 +274,25 @@ SCALORA_INLINE void AccumulateRowsImpl(int count, const double* const* rows, con
 }
 
 // The row loops for one instruction set. The macro below stamps out the
-// same three functions per set: the attribute changes only the instructions
+// same two functions per set: the attribute changes only the instructions
 // the compiler may use for the shared templates above.
 struct TRowLoops {
-  void (*widen)(const uint8_t* row, double* out, int count, const TPixelFormat& format);
-  void (*reduce)(const double* in, double* out, const TWeightTable& table);
   void (*accumulate)(int count, const double* const* rows, const float* w, int pixels, double* acc, uint16_t* out,
                      bool first, bool last);
+  void (*reduce_source)(const uint8_t* row, int width, const TPixelFormat& format, double* widened, double* out,
+                        const TWeightTable& table, const int32_t* lut);
 };
 
 #define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                       \
-  ATTRIBUTES void NAME##Widen(const uint8_t* row, double* out, int count, const TPixelFormat& format) {           \
-    WidenRowImpl(row, out, count, format);                                                                        \
-  }                                                                                                               \
-  ATTRIBUTES void NAME##Reduce(const double* in, double* out, const TWeightTable& table) {                        \
-    ReduceRowImpl(in, out, table);                                                                                \
-  }                                                                                                               \
   ATTRIBUTES void NAME##Accumulate(int count, const double* const* rows, const float* w, int pixels, double* acc, \
                                    uint16_t* out, bool first, bool last) {                                        \
     AccumulateRowsImpl(count, rows, w, pixels, acc, out, first, last);                                            \
   }                                                                                                               \
-  constexpr TRowLoops NAME{NAME##Widen, NAME##Reduce, NAME##Accumulate};
+  ATTRIBUTES void NAME##ReduceSource(const uint8_t* row, int width, const TPixelFormat& format, double* widened,  \
+                                     double* out, const TWeightTable& table, const int32_t* lut) {                \
+    ReduceSourceRowImpl(row, width, format, widened, out, table, lut);                                            \
+  }                                                                                                               \
+  constexpr TRowLoops NAME{NAME##Accumulate, NAME##ReduceSource};
 
 SCALORA_ROW_LOOPS(kBaselineLoops, )
 #ifdef SCALORA_HAS_AVX2_LOOPS
@@ -203,6 +300,26 @@ SCALORA_ROW_LOOPS(kAvx2Loops, __attribute__((target("avx2"))))
 #endif
 
 std::atomic<bool> avx2_allowed{true};
+
+// The rounded contributions of the 256 values of an 8-bit sample at the
+// weight every interior tap of a shrinking table carries; empty when the
+// format or the table has no use for them (16-bit samples, fewer than four
+// taps, interior weights that differ).
+std::vector<int32_t> InteriorContributions(const TWeightTable& table, const TPixelFormat& format) {
+  if (format.bit_depth == 16 || table.taps < 4) return {};
+  const float weight = table.weights[1];
+  for (int i = 0; i < table.Size(); ++i) {
+    const float* w = table.Weights(i);
+    for (int k = 1; k < table.taps - 1; ++k) {
+      if (std::memcmp(&w[k], &weight, sizeof weight) != 0) return {};
+    }
+  }
+  std::vector<int32_t> lut(256);
+  for (int v = 0; v < 256; ++v) {
+    lut[v] = static_cast<int32_t>((v * 257.0 * static_cast<double>(weight) + kRoundMagic) - kRoundMagic);
+  }
+  return lut;
+}
 
 const TRowLoops& ChooseRowLoops() {
 #ifdef SCALORA_HAS_AVX2_LOOPS
@@ -226,16 +343,17 @@ class TReducedRowCache {
         horizontal_(horizontal),
         row_channels_(static_cast<size_t>(horizontal.Size()) * 4),
         capacity_(capacity),
-        widened_(static_cast<size_t>(source.Width()) * 4),
+        widened_(source.Format().grey && !source.Format().alpha ? 0 : static_cast<size_t>(source.Width()) * 4),
         rows_(row_channels_ * capacity),
-        tags_(capacity, -1) {}
+        tags_(capacity, -1),
+        lut_(InteriorContributions(horizontal, source.Format())) {}
 
   const double* Get(int source_row) {
     const int slot = source_row % capacity_;
     double* row = rows_.data() + row_channels_ * slot;
     if (tags_[slot] != source_row) {
-      loops_.widen(source_.Row(source_row), widened_.data(), source_.Width(), source_.Format());
-      loops_.reduce(widened_.data(), row, horizontal_);
+      loops_.reduce_source(source_.Row(source_row), source_.Width(), source_.Format(), widened_.data(), row,
+                           horizontal_, lut_.empty() ? nullptr : lut_.data());
       tags_[slot] = source_row;
     }
     return row;
@@ -250,6 +368,7 @@ class TReducedRowCache {
   std::vector<double> widened_;
   std::vector<double> rows_;
   std::vector<int> tags_;
+  std::vector<int32_t> lut_;
 };
 
 // Everything one thread needs for its band of output rows, allocated before
@@ -290,29 +409,6 @@ class TBandWorker {
   std::vector<double> acc_;
 };
 
-// Joins the started threads however the caller leaves.
-class TThreadGroup {
- public:
-  explicit TThreadGroup(int capacity) { threads_.reserve(capacity); }
-  ~TThreadGroup() {
-    for (std::thread& t : threads_) t.join();
-  }
-  // False when the system refuses another thread; the caller then runs the
-  // work itself.
-  template <typename F>
-  bool Start(F&& work) {
-    try {
-      threads_.emplace_back(std::forward<F>(work));
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-
- private:
-  std::vector<std::thread> threads_;
-};
-
 constexpr int kMaxThreads = 4;
 // Below this many source plus destination pixels a second thread costs more
 // than it saves.
@@ -325,8 +421,8 @@ int ChooseThreads(const TImageBuffer& source, const TImageBuffer& destination, i
   if (threads <= 0) {
     const int64_t work = static_cast<int64_t>(source.Width()) * source.Height() +
                          static_cast<int64_t>(destination.Width()) * destination.Height();
-    threads = static_cast<int>(std::min<int64_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads,
-                                                  std::max<int64_t>(1, work / kPixelsPerThread)}));
+    threads = static_cast<int>(
+        std::min<int64_t>({UsableCores(), kMaxThreads, std::max<int64_t>(1, work / kPixelsPerThread)}));
   }
   return std::clamp(threads, 1, destination.Height());
 }
@@ -458,7 +554,7 @@ TWeightTable BuildWeightTable(int oldLength, int newLength, const TImageResample
 }
 
 void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel, int threads,
-                   size_t cacheBytes) {
+                   size_t cacheBytes, TWorkPool* pool) {
   if (!kernel) {
     ResampleNearest(source, destination);
     return;
@@ -488,7 +584,7 @@ void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const 
 
   std::vector<int> inline_bands{0};
   inline_bands.reserve(bands);
-  TThreadGroup group(bands);
+  TJobGroup group(pool);
   for (int b = 1; b < bands; ++b) {
     TBandWorker* worker = workers[b].get();
     const int y0 = band_start(b);
@@ -509,10 +605,11 @@ struct TStreamResampler::TState {
         horizontal(BuildWeightTable(source_width, d.Width(), kernel)),
         vertical(BuildWeightTable(source_height, d.Height(), kernel)),
         row_channels(static_cast<size_t>(d.Width()) * 4),
-        widened(static_cast<size_t>(source_width) * 4),
+        widened(f.grey && !f.alpha ? 0 : static_cast<size_t>(source_width) * 4),
         window(row_channels * vertical.taps),
         out(row_channels),
-        acc(vertical.taps > 4 ? row_channels : 0) {}
+        acc(vertical.taps > 4 ? row_channels : 0),
+        lut(InteriorContributions(horizontal, f)) {}
 
   const TRowLoops& loops;
   TPixelFormat format;
@@ -525,6 +622,7 @@ struct TStreamResampler::TState {
   std::vector<double> window;
   std::vector<uint16_t> out;
   std::vector<double> acc;
+  std::vector<int32_t> lut;
   int next_row = 0;
   int next_output = 0;
 
@@ -558,8 +656,8 @@ void TStreamResampler::PushRow(const uint8_t* row) {
   // Rows above the next output row's window are needed by no output row:
   // the windows only move down.
   if (r < s.vertical.start[s.next_output]) return;
-  s.loops.widen(row, s.widened.data(), s.width, s.format);
-  s.loops.reduce(s.widened.data(), s.Slot(r), s.horizontal);
+  s.loops.reduce_source(row, s.width, s.format, s.widened.data(), s.Slot(r), s.horizontal,
+                        s.lut.empty() ? nullptr : s.lut.data());
   const int pixels = s.destination.Width();
   while (s.next_output < height && s.vertical.start[s.next_output] + taps - 1 <= r) {
     const int y = s.next_output++;

@@ -23,6 +23,8 @@
 
 #include "image_buffer.h"
 
+class TWorkPool;
+
 // The resampler selector. The batch always uses rsLanczos.
 enum TImageResamplerKind : int {
   rsNearest = 0,
@@ -118,8 +120,10 @@ TWeightTable BuildWeightTable(int oldLength, int newLength, const TImageResample
 // from the machine and the amount of work; `cacheBytes` caps what each
 // thread spends on cached reduced rows (0: the engine's default). Neither
 // changes the result.
+// The bands run on `pool`'s threads; without one, each band beyond the
+// first gets a thread of its own.
 void ResampleImage(const TImageBuffer& source, TImageBuffer& destination, const TImageResampler* kernel,
-                   int threads = 0, size_t cacheBytes = 0);
+                   int threads = 0, size_t cacheBytes = 0, TWorkPool* pool = nullptr);
 
 // The same resample for a source whose rows arrive one at a time, top to
 // bottom, as a decoder produces them: each row is reduced horizontally as

@@ -10,14 +10,13 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "graphic.h"
 #include "image_error.h"
 #include "image_resampler.h"
 #include "translation_hook.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -82,14 +81,15 @@ constexpr size_t kMaxStreamWindowBytes = size_t{64} << 20;
 // whole picture anyway.
 //
 // On a machine with a second core and a picture worth it, the resampling
-// runs on a thread of its own: the decoder's thread copies each row (the
+// runs on a thread of the tool's pool: the decoder's thread copies each row (the
 // cropped part) into a small ring and goes on decoding, the resampling
 // thread takes the rows from the ring in order. The ring belongs to this
 // object, so the decoder may drop its image at any time, also when it
 // fails half-way.
 class TStreamingResize : public TRowSink {
  public:
-  explicit TStreamingResize(const TImageTool& tool) : tool_(tool), background_(tool.BackgroundPixel()) {}
+  TStreamingResize(const TImageTool& tool, TWorkPool& pool)
+      : tool_(tool), pool_(pool), background_(tool.BackgroundPixel()) {}
 
   ~TStreamingResize() override { StopWorker(); }
 
@@ -103,7 +103,7 @@ class TStreamingResize : public TRowSink {
     for (; next_ < end; ++next_) {
       if (next_ < crop.top || next_ >= crop.bottom) continue;
       const uint8_t* row = image.Row(next_) + pixel_bytes_ * static_cast<size_t>(crop.left);
-      if (worker_.joinable()) {
+      if (worker_) {
         Enqueue(row);
       } else {
         Consume(row);
@@ -157,14 +157,14 @@ class TStreamingResize : public TRowSink {
       rgba_.resize(static_cast<size_t>(crop.Width()) * 4);
       staged_ = std::make_unique<TImageBuffer>(crop.Width(), 1, format);
     }
-    if (std::thread::hardware_concurrency() > 1 && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+    // Only onto a core of its own: beside the decoder's thread and the jobs
+    // the decoder itself started, a third stage on two cores would only
+    // take turns with them.
+    if (pool_.Busy() + 2 <= UsableCores() && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
       ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
       ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
-      try {
-        worker_ = std::thread([this] { Work(); });
-      } catch (const std::system_error&) {
-        ring_.clear();  // no thread: the rows are resampled right here
-      }
+      worker_ = pool_.Start([this] { Work(); });
+      if (!worker_) ring_.clear();  // no thread: the rows are resampled right here
     }
   }
 
@@ -214,18 +214,20 @@ class TStreamingResize : public TRowSink {
     }
   }
 
-  // Lets the thread finish the rows it has and joins it.
+  // Lets the job finish the rows it has and waits for it.
   void StopWorker() {
-    if (!worker_.joinable()) return;
+    if (!worker_) return;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
       rows_.notify_all();
     }
-    worker_.join();
+    worker_->Wait();
+    worker_ = nullptr;
   }
 
   const TImageTool& tool_;
+  TWorkPool& pool_;
   TPixel16 background_;
   bool declined_ = false;
   int next_ = 0;
@@ -237,8 +239,8 @@ class TStreamingResize : public TRowSink {
   std::unique_ptr<TStreamResampler> stream_;
   std::vector<uint16_t> rgba_;
   std::unique_ptr<TImageBuffer> staged_;
-  // The resampling thread and its ring.
-  std::thread worker_;
+  // The resampling job and its ring.
+  TWorkPool::THandle worker_;
   std::vector<uint8_t> ring_;
   int ring_rows_ = 0;
   std::mutex mutex_;
@@ -252,6 +254,11 @@ class TStreamingResize : public TRowSink {
 
 TImageTool::TImageTool() = default;
 TImageTool::~TImageTool() = default;
+
+TWorkPool& TImageTool::Pool() {
+  if (!pool_) pool_ = std::make_unique<TWorkPool>();
+  return *pool_;
+}
 
 TSize TImageTool::TargetBox(TSize source) const {
   if (!PercentageSize) return TSize{std::max(1, TargetWidth), std::max(1, TargetHeight)};
@@ -400,14 +407,14 @@ void TImageTool::CropAndPad(std::unique_ptr<TImageBuffer>& image, int newWidth, 
 }
 
 void TImageTool::Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight,
-                          TImageResamplerKind resampler) {
+                          TImageResamplerKind resampler, TWorkPool* pool) {
   if (!image) return;
   if (image->Width() == newWidth && image->Height() == newHeight) return;
   const std::unique_ptr<TImageResampler> kernel = CreateImageResampler(resampler);
   auto result = std::make_unique<TImageBuffer>(newWidth, newHeight, image->Format());
   result->icc_profile = image->icc_profile;
   result->cicp = image->cicp;
-  ResampleImage(*image, *result, kernel.get());
+  ResampleImage(*image, *result, kernel.get(), 0, 0, pool);
   image = std::move(result);
 }
 
@@ -432,7 +439,7 @@ void TImageTool::Resize() {
   const TRect& source = fit.sourceRect;
   CropAndPad(image_, source.Width(), source.Height(), 0, 0, source, background);
   const TRect& place = fit.placeRect;
-  Resample(image_, place.Width(), place.Height(), kImageResampler);
+  Resample(image_, place.Width(), place.Height(), kImageResampler, &Pool());
   CropAndPad(image_, fit.canvasSize.width, fit.canvasSize.height, place.left, place.top,
              TRect{0, 0, image_->Width(), image_->Height()}, background);
 }
@@ -442,8 +449,9 @@ void TImageTool::LoadAndResize(const QString& fileName) {
   streamed_ = false;
   QFile file;
   const std::unique_ptr<TGraphic> graphic = OpenSource(fileName, file);
-  TStreamingResize streaming(*this);
+  TStreamingResize streaming(*this, Pool());
   graphic->SetRowSink(&streaming);
+  graphic->SetWorkPool(&Pool());
   std::unique_ptr<TImageBuffer> decoded = graphic->Decode(file);
   if (streaming.Streamed()) {
     streamed_ = true;

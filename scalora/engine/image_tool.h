@@ -19,6 +19,7 @@
 
 class QFile;
 class TGraphic;
+class TWorkPool;
 
 // The result of CalculateFit: the output canvas, the part of the source that
 // is used, and the rectangle of the canvas the resampled part fills.
@@ -101,8 +102,9 @@ class TImageTool {
   // Two-pass resample to newWidth x newHeight with the kernel `resampler`
   // (TImageResamplerKind, 0..5); leaves the image untouched when the size
   // does not change. Unknown kinds raise std::runtime_error.
-  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight,
-                       TImageResamplerKind resampler);
+  // The bands of the resample run on `pool` when one is given.
+  static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, TImageResamplerKind resampler,
+                       TWorkPool* pool = nullptr);
   static void Resample(std::unique_ptr<TImageBuffer>& image, int newWidth, int newHeight, int resampler) {
     Resample(image, newWidth, newHeight, static_cast<TImageResamplerKind>(resampler));
   }
@@ -122,6 +124,10 @@ class TImageTool {
   // image_tool.cpp. Without an image only the counter moves.
   void Resize();
 
+  // The threads this tool's pictures are worked on with, kept from picture
+  // to picture (one tool serves one batch); started on first use.
+  TWorkPool& Pool();
+
   // The decoded image, or null when none is held.
   TImageBuffer* Image() { return image_.get(); }
   const TImageBuffer* Image() const { return image_.get(); }
@@ -139,11 +145,20 @@ class TImageTool {
   QString GetTagValue(int tag) const;
   // The absolute path to write the loaded, resized image to.
   QString GetTargetFileName() const;
+  // True when the name the pattern gives depends on the resized picture
+  // (its width or height), so it is known only once the file is decoded.
+  bool TargetNameNeedsPicture() const;
+  // The target GetTargetFileName will give for `fileName` once it has been
+  // loaded and resized, found from the file's name and format alone; empty
+  // when the name depends on the picture or the file's format is not known.
+  // Sets FileName and SourceFormat; decodes nothing.
+  QString TargetFileNameBeforeDecoding(const QString& fileName);
   // --- end of output naming ---
 
  private:
   std::unique_ptr<TImageBuffer> image_;
   bool streamed_ = false;
+  std::unique_ptr<TWorkPool> pool_;
 
   void SaveReplacingLink(TGraphic& graphic, const QString& targetName);
   // Opens the file and picks its codec, setting FileName and SourceFormat.

@@ -62,6 +62,7 @@ void TImageTool::SaveToFile(const QString& targetName) {
   const std::unique_ptr<TGraphic> graphic = TKnownImageFormats::Instance().CreateGraphic(tag);
   if (!graphic) ThrowNoClass(tag);
   graphic->SetQuality(JpegQualityFactor(JpegQuality));
+  graphic->SetWorkPool(&Pool());
 
   if (QFileInfo(targetName).isSymLink()) {
     SaveReplacingLink(*graphic, targetName);

@@ -1,6 +1,9 @@
 // Output naming of TImageTool: tag expansion and the target path.
+#include <QFile>
 #include <QStringList>
+#include <exception>
 
+#include "graphic.h"
 #include "image_error.h"
 #include "image_tool.h"
 #include "known_image_formats.h"
@@ -109,4 +112,33 @@ QString TImageTool::GetTargetFileName() const {
   const QString source_extension = path_rules::Extension(FileName);
   if (effective_format == SourceFormat && !source_extension.isEmpty()) return target + source_extension;
   return target + TKnownImageFormats::Instance().GetDefaultExtension(effective_format);
+}
+
+bool TImageTool::TargetNameNeedsPicture() const {
+  // The tags before the width insert names, which may bring a width or
+  // height token along; the ones after it insert digits, which cannot.
+  QString text = TargetPattern;
+  for (int tag = 0; tag < intWidth; ++tag) {
+    const QString token = GetImageNameTagToken(tag);
+    if (text.contains(token, Qt::CaseSensitive)) text.replace(token, GetTagValue(tag), Qt::CaseSensitive);
+  }
+  return text.contains(GetImageNameTagToken(intWidth), Qt::CaseSensitive) ||
+         text.contains(GetImageNameTagToken(intHeight), Qt::CaseSensitive);
+}
+
+QString TImageTool::TargetFileNameBeforeDecoding(const QString& fileName) {
+  FileName = fileName;
+  if (TargetNameNeedsPicture()) return QString();
+  try {
+    QFile file;
+    OpenSource(fileName, file);
+  } catch (const std::exception&) {
+    // Loading the file reports it.
+    return QString();
+  }
+  // The counter as Resize will have moved it.
+  ++Counter;
+  const QString target = GetTargetFileName();
+  --Counter;
+  return target;
 }

@@ -2,18 +2,23 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
-// jpeglib.h needs FILE and size_t declared first.
+// jpeglib.h needs FILE and size_t declared first; jpegint.h, after it,
+// describes the decoder's modules, which the split decoding below rewires.
 #include <jpeglib.h>
 #include <jerror.h>
+#include <jpegint.h>
 
 #include "image_error.h"
 #include "image_orientation.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -66,26 +71,208 @@ void LimitScans(j_common_ptr cinfo) {
   }
 }
 
-// Everything the setjmp frame touches lives here, in the caller's frame, so
-// a longjmp never skips a destructor and never leaves a local clobbered.
-struct TDecodeState {
+// ---------------------------------------------------------- split decoding
+// A large sequential picture is decoded by two libjpeg objects on two
+// threads. The first, on a thread of the batch's pool, runs only the
+// entropy decoder: its inverse DCT is switched off and it hands every MCU's
+// coefficient blocks, in file order, to a ring. The second, on the caller's
+// thread, is the ordinary decoder with its entropy decoder replaced by a
+// reader of that ring: it runs the inverse DCT, the upsampling and the
+// colour conversion exactly as it would have, so its rows are the ones a
+// single decoder gives, to the bit, while the Huffman decoding of the next
+// rows goes on beside it. Memory is the ring: a few chunks of MCUs.
+constexpr int64_t kSplitPixels = int64_t{1} << 20;
+constexpr int64_t kSplitChunkMcus = 4096;
+constexpr int64_t kSplitChunks = 4;
+
+struct TSplitDecode {
+  TSplitDecode(const uint8_t* d, size_t n, int blocks, int64_t max_memory)
+      : data(d),
+        size(n),
+        mcu_blocks(blocks),
+        memory(max_memory),
+        storage(static_cast<size_t>(kSplitChunks * kSplitChunkMcus * blocks * DCTSIZE2)) {}
+  TSplitDecode(const TSplitDecode&) = delete;
+  TSplitDecode& operator=(const TSplitDecode&) = delete;
+  // Stops the entropy decoder wherever it is and waits for it.
+  ~TSplitDecode() {
+    {
+      std::lock_guard lock(mutex);
+      cancelled = true;
+    }
+    changed.notify_all();
+    if (job) job->Wait();
+  }
+
+  JCOEF* Mcu(int64_t index) {
+    return storage.data() + static_cast<size_t>(index % (kSplitChunks * kSplitChunkMcus)) * mcu_blocks * DCTSIZE2;
+  }
+
+  const uint8_t* data;
+  size_t size;
+  const int mcu_blocks;
+  const int64_t memory;
+  std::vector<JCOEF> storage;
+  TWorkPool::THandle job;
+  // The original entropy decoders of the two objects.
+  boolean (*decode_entropy)(j_decompress_ptr, JBLOCKROW*) = nullptr;
+  // Shared, under `mutex`: MCUs published and given back, and the ends.
+  std::mutex mutex;
+  std::condition_variable changed;
+  int64_t published = 0;
+  int64_t given_back = 0;
+  bool finished = false;
+  bool failed = false;
+  bool cancelled = false;
+  char message[JMSG_LENGTH_MAX] = {};
+  // The entropy decoder's thread only, and the caller's thread only: each
+  // on a cache line of its own, so that neither thread's counting makes
+  // the other wait for the line.
+  alignas(64) int64_t written = 0;
+  alignas(64) int64_t read = 0;
+  int64_t available = 0;
+  alignas(64) char end_of_counters = 0;
+};
+
+TSplitDecode& SplitOf(j_decompress_ptr cinfo) { return *static_cast<TSplitDecode*>(cinfo->client_data); }
+
+void StopWith(j_decompress_ptr cinfo, const char* text) {
+  std::snprintf(reinterpret_cast<TJpegError*>(cinfo->err)->message, JMSG_LENGTH_MAX, "%s", text);
+  Abandon(reinterpret_cast<j_common_ptr>(cinfo));
+}
+
+// The entropy decoder's side: decodes the next MCU into the ring,
+// publishing a chunk whenever one is full and waiting for room.
+boolean DecodeIntoRing(j_decompress_ptr cinfo, JBLOCKROW* /*coefficient controller's blocks*/) {
+  TSplitDecode& split = SplitOf(cinfo);
+  if (split.written % kSplitChunkMcus == 0) {
+    std::unique_lock lock(split.mutex);
+    split.published = split.written;
+    split.changed.notify_all();
+    split.changed.wait(lock, [&] {
+      return split.cancelled || split.written - split.given_back <= (kSplitChunks - 1) * kSplitChunkMcus;
+    });
+    if (split.cancelled) {
+      lock.unlock();
+      StopWith(cinfo, "JPEG decoding cancelled");
+    }
+  }
+  JCOEF* blocks = split.Mcu(split.written);
+  std::memset(blocks, 0, sizeof(JBLOCK) * static_cast<size_t>(split.mcu_blocks));
+  JBLOCKROW rows[D_MAX_BLOCKS_IN_MCU];
+  for (int b = 0; b < split.mcu_blocks; ++b) rows[b] = reinterpret_cast<JBLOCKROW>(blocks + b * DCTSIZE2);
+  if (!split.decode_entropy(cinfo, rows)) StopWith(cinfo, "JPEG data suspended");
+  ++split.written;
+  return TRUE;
+}
+
+// The entropy decoder's thread has no use for pixels.
+void SkipInverseDct(j_decompress_ptr, jpeg_component_info*, JCOEFPTR, JSAMPARRAY, JDIMENSION) {}
+
+// The caller's side: the next MCU's blocks from the ring.
+boolean DecodeFromRing(j_decompress_ptr cinfo, JBLOCKROW* mcu) {
+  TSplitDecode& split = SplitOf(cinfo);
+  if (split.read == split.available) {
+    std::unique_lock lock(split.mutex);
+    split.given_back = split.read - split.read % kSplitChunkMcus;
+    split.changed.notify_all();
+    split.changed.wait(lock, [&] { return split.published > split.read || split.finished || split.failed; });
+    split.available = split.published;
+    if (split.available <= split.read) {
+      char text[JMSG_LENGTH_MAX];
+      std::snprintf(text, sizeof text, "%s", split.failed ? split.message : "JPEG data ended early");
+      lock.unlock();
+      StopWith(cinfo, text);
+    }
+  }
+  const JCOEF* blocks = split.Mcu(split.read);
+  for (int b = 0; b < split.mcu_blocks; ++b) std::memcpy(mcu[b], blocks + b * DCTSIZE2, sizeof(JBLOCK));
+  ++split.read;
+  return TRUE;
+}
+
+// A decompressor and what its setjmp frame touches, kept in the caller's
+// frame, so a longjmp never skips a destructor and never leaves a local
+// clobbered.
+struct TDecompressor {
   jpeg_decompress_struct cinfo{};
   TJpegError err{};
   jpeg_progress_mgr progress{};
   bool created = false;
-  std::unique_ptr<TImageBuffer> image;
-  std::vector<uint8_t> cmyk_rows;
-  QByteArray icc;
-  int orientation = 1;
 
-  TDecodeState() = default;
-  TDecodeState(const TDecodeState&) = delete;
-  TDecodeState& operator=(const TDecodeState&) = delete;
-  ~TDecodeState() { Release(); }
+  TDecompressor() = default;
+  TDecompressor(const TDecompressor&) = delete;
+  TDecompressor& operator=(const TDecompressor&) = delete;
+  ~TDecompressor() { Release(); }
   void Release() {
     if (created) jpeg_destroy_decompress(&cinfo);
     created = false;
   }
+};
+
+struct TEntropyState : TDecompressor {
+  std::vector<JSAMPROW> rows;
+  std::vector<JSAMPARRAY> planes;
+  std::vector<JSAMPLE> dummy;
+};
+
+bool RunEntropyDecode(TEntropyState& a, TSplitDecode& split) {
+  j_decompress_ptr cinfo = &a.cinfo;
+  if (setjmp(a.err.jump) != 0) return false;
+  a.created = true;
+  jpeg_create_decompress(cinfo);
+  cinfo->client_data = &split;
+  jpeg_mem_src(cinfo, split.data, static_cast<unsigned long>(split.size));
+  a.progress.progress_monitor = LimitScans;
+  cinfo->progress = &a.progress;
+  jpeg_read_header(cinfo, TRUE);
+  cinfo->raw_data_out = TRUE;
+  cinfo->mem->max_memory_to_use = static_cast<long>(split.memory);
+  jpeg_start_decompress(cinfo);
+  if (cinfo->blocks_in_MCU != split.mcu_blocks) StopWith(cinfo, "JPEG layout changed between reads");
+  split.decode_entropy = cinfo->entropy->decode_mcu;
+  cinfo->entropy->decode_mcu = DecodeIntoRing;
+  for (int c = 0; c < cinfo->num_components; ++c) cinfo->idct->inverse_DCT[c] = SkipInverseDct;
+  // Raw rows that nobody writes: the inverse DCT is off.
+  const int lines = cinfo->max_v_samp_factor * DCTSIZE;
+  a.dummy.resize(DCTSIZE);
+  a.rows.assign(static_cast<size_t>(lines), a.dummy.data());
+  a.planes.assign(static_cast<size_t>(cinfo->num_components), a.rows.data());
+  while (cinfo->output_scanline < cinfo->output_height) {
+    if (jpeg_read_raw_data(cinfo, a.planes.data(), static_cast<JDIMENSION>(lines)) == 0) {
+      StopWith(cinfo, "JPEG data suspended");
+    }
+  }
+  return true;
+}
+
+void EntropyJob(TSplitDecode& split) noexcept {
+  TEntropyState a;
+  InitErrorManager(a.err);
+  a.cinfo.err = &a.err.pub;
+  const bool done = RunEntropyDecode(a, split);
+  {
+    std::lock_guard lock(split.mutex);
+    split.published = split.written;
+    if (done) {
+      split.finished = true;
+    } else {
+      split.failed = true;
+      std::memcpy(split.message, a.err.message, sizeof split.message);
+    }
+  }
+  split.changed.notify_all();
+}
+
+// The decoder on the caller's thread.
+struct TDecodeState : TDecompressor {
+  std::unique_ptr<TImageBuffer> image;
+  std::vector<uint8_t> cmyk_rows;
+  QByteArray icc;
+  int orientation = 1;
+  // Declared last: it stops and waits for the entropy decoder's thread
+  // before anything it reads goes away.
+  std::unique_ptr<TSplitDecode> split;
 };
 
 // CMYK as JPEG stores it: plain ink amounts, or inverted (255 = no ink) in
@@ -105,7 +292,32 @@ void CmykToRgb(const uint8_t* src, uint8_t* dst, int count, bool inverted) {
   }
 }
 
-bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic& codec) {
+// Starts the entropy decoder's thread for a picture worth it, on a machine
+// with the cores for it, whose layout allows it (one sequential scan holding every component, Huffman coded)
+// and points the decoder's entropy stage at the ring. Without a free thread
+// the decoder stays as it is.
+void StartSplit(TDecodeState& s, const uint8_t* data, size_t size, TWorkPool* pool, int64_t memory) {
+  j_decompress_ptr cinfo = &s.cinfo;
+  // The entropy decoder takes a core of its own; the rows it frees go to a
+  // resampling stage that should keep one too, so this needs three.
+  // A grey picture's entropy decoding is too light for the ring to pay.
+  if (pool == nullptr || pool->Busy() + 3 > UsableCores() || cinfo->num_components < 3 || cinfo->progressive_mode ||
+      cinfo->arith_code || jpeg_has_multiple_scans(cinfo) || cinfo->comps_in_scan != cinfo->num_components ||
+      int64_t{cinfo->image_width} * cinfo->image_height < kSplitPixels) {
+    return;
+  }
+  s.split = std::make_unique<TSplitDecode>(data, size, cinfo->blocks_in_MCU, memory);
+  TSplitDecode* split = s.split.get();
+  split->job = pool->Start([split] { EntropyJob(*split); });
+  if (!split->job) {
+    s.split.reset();
+    return;
+  }
+  cinfo->client_data = split;
+  cinfo->entropy->decode_mcu = DecodeFromRing;
+}
+
+bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic& codec, TWorkPool* pool) {
   j_decompress_ptr cinfo = &s.cinfo;
   if (setjmp(s.err.jump) != 0) return false;
   s.created = true;
@@ -134,9 +346,9 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
   // pixel and component). Bounding that by the pixel limit and the memory
   // budget makes libjpeg refuse, instead of allocate, what a hostile header
   // asks for.
-  cinfo->mem->max_memory_to_use =
-      static_cast<long>(std::min<int64_t>({codec.MaxPixels() * 8, ImageMemoryBudget(), int64_t{1} << 40})) +
-      (64L << 20);
+  const int64_t max_memory =
+      std::min<int64_t>({codec.MaxPixels() * 8, ImageMemoryBudget(), int64_t{1} << 40}) + (int64_t{64} << 20);
+  cinfo->mem->max_memory_to_use = static_cast<long>(max_memory);
   cinfo->out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_RGB);
 
   // A CMYK profile would describe the wrong colours once the pixels are RGB.
@@ -154,6 +366,7 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
   }
 
   jpeg_start_decompress(cinfo);
+  StartSplit(s, data, size, pool, max_memory);
   const int width = static_cast<int>(cinfo->output_width);
   const int height = static_cast<int>(cinfo->output_height);
   s.image = std::make_unique<TImageBuffer>(width, height, TPixelFormat{8, grey, false});
@@ -315,7 +528,7 @@ std::unique_ptr<TImageBuffer> TJpegCodec::DecodeBytes(const uint8_t* data, size_
   TDecodeState s;
   InitErrorManager(s.err);
   s.cinfo.err = &s.err.pub;
-  if (!RunDecode(s, data, size, *this)) throw EImageError(QString::fromLocal8Bit(s.err.message));
+  if (!RunDecode(s, data, size, *this, WorkPool())) throw EImageError(QString::fromLocal8Bit(s.err.message));
   std::unique_ptr<TImageBuffer> image = std::move(s.image);
   const int orientation = s.orientation;
   // Free libjpeg's buffers before a turn needs a second copy of the pixels.

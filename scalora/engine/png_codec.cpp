@@ -1,6 +1,7 @@
 #include "png_codec.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -23,10 +24,12 @@ struct TPngState {
   png_infop info = nullptr;
   bool writing = false;
   char message[256] = {};
-  // Reading: the whole file in memory.
+  // Reading: the whole file in memory, or a file read in pieces
+  // (`source`, of which `size` bytes are left at the start).
   const uint8_t* data = nullptr;
   size_t size = 0;
   size_t pos = 0;
+  QIODevice* source = nullptr;
   // Writing.
   QIODevice* stream = nullptr;
   std::unique_ptr<TImageBuffer> image;
@@ -56,6 +59,16 @@ void PngWarning(png_structp, png_const_charp) {}
 
 void PngRead(png_structp png, png_bytep out, size_t count) {
   auto* s = static_cast<TPngState*>(png_get_io_ptr(png));
+  if (s->source != nullptr) {
+    qint64 got = 0;
+    try {
+      got = s->source->read(reinterpret_cast<char*>(out), static_cast<qint64>(count));
+    } catch (...) {
+      got = -1;
+    }
+    if (got != static_cast<qint64>(count)) png_error(png, "PNG file is truncated");
+    return;
+  }
   if (count > s->size - s->pos) png_error(png, "PNG file is truncated");
   std::memcpy(out, s->data + s->pos, count);
   s->pos += count;
@@ -129,7 +142,9 @@ bool RunDecode(TPngState& s, const TGraphic& codec) {
     const int out_channels =
         ((colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) + ((colour & PNG_COLOR_MASK_ALPHA) != 0 || has_trns ? 1 : 0);
     codec.CheckImageSize(width, height, out_channels * (depth == 16 ? 2 : 1));
-    codec.CheckDataCanHold(width, height, raw / kMaxDeflateRatio, CompressedImageBytes(s.data, s.size));
+    // Read in pieces, the file's remaining bytes bound its image data.
+    const uint64_t compressed = s.source != nullptr ? s.size : CompressedImageBytes(s.data, s.size);
+    codec.CheckDataCanHold(width, height, raw / kMaxDeflateRatio, compressed);
   }
 
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -215,17 +230,34 @@ bool RunEncode(TPngState& s, const TImageBuffer& image) {
 
 bool TPngCodec::IsSignature(const uint8_t* head, size_t size) const { return png_sig_cmp(head, 0, size) == 0; }
 
+namespace {
+
+std::unique_ptr<TImageBuffer> DecodeWith(TPngState& s, const TGraphic& codec) {
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
+  if (s.png != nullptr) s.info = png_create_info_struct(s.png);
+  if (s.png == nullptr || s.info == nullptr) throw EImageError(QStringLiteral("Out of memory"));
+  if (!RunDecode(s, codec)) throw EImageError(QString::fromLocal8Bit(s.message));
+  std::unique_ptr<TImageBuffer> image = std::move(s.image);
+  ApplyImageOrientation(image, s.orientation);
+  return image;
+}
+
+}  // namespace
+
 std::unique_ptr<TImageBuffer> TPngCodec::DecodeBytes(const uint8_t* data, size_t size) {
   TPngState s;
   s.data = data;
   s.size = size;
-  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
-  if (s.png != nullptr) s.info = png_create_info_struct(s.png);
-  if (s.png == nullptr || s.info == nullptr) throw EImageError(QStringLiteral("Out of memory"));
-  if (!RunDecode(s, *this)) throw EImageError(QString::fromLocal8Bit(s.message));
-  std::unique_ptr<TImageBuffer> image = std::move(s.image);
-  ApplyImageOrientation(image, s.orientation);
-  return image;
+  return DecodeWith(s, *this);
+}
+
+std::unique_ptr<TImageBuffer> TPngCodec::DecodeStream(QIODevice& stream) {
+  // libpng asks for a chunk at a time; only its row buffers and the
+  // stream's own buffer are held, never the file.
+  TPngState s;
+  s.source = &stream;
+  s.size = static_cast<size_t>(std::max<qint64>(0, stream.size() - stream.pos()));
+  return DecodeWith(s, *this);
 }
 
 void TPngCodec::Encode(const TImageBuffer& image, QIODevice& stream) {

@@ -18,4 +18,5 @@ class TPngCodec : public TGraphic {
  protected:
   size_t SignatureSize() const override { return 8; }
   bool IsSignature(const uint8_t* head, size_t size) const override;
+  std::unique_ptr<TImageBuffer> DecodeStream(QIODevice& stream) override;
 };

@@ -2,15 +2,18 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <tiffio.h>
+#include <libdeflate.h>
 
 #include "image_error.h"
 #include "image_orientation.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -463,6 +466,78 @@ std::unique_ptr<TImageBuffer> TTiffCodec::DecodeBytes(const uint8_t* data, size_
   return image;
 }
 
+namespace {
+
+// One strip as the encoder stores it: rows differenced by the horizontal
+// predictor (each sample minus the same channel of the pixel before it,
+// wrapping), then one zlib stream from libdeflate at the level libtiff's
+// Deflate codec gives it by default, which is what that codec writes for a
+// strip handed to it whole.
+constexpr int kDeflateLevel = 6;
+
+template <typename Sample>
+void DifferenceRows(uint8_t* rows, size_t row_bytes, uint32_t count, int samples) {
+  for (uint32_t r = 0; r < count; ++r) {
+    auto* v = reinterpret_cast<Sample*>(rows + row_bytes * r);
+    const size_t n = row_bytes / sizeof(Sample);
+    for (size_t i = n; i-- > static_cast<size_t>(samples);) v[i] = static_cast<Sample>(v[i] - v[i - samples]);
+  }
+}
+
+bool CompressStrip(const TImageBuffer& image, uint32_t first, uint32_t rows, std::vector<uint8_t>& out) {
+  const size_t row_bytes = image.RowBytes();
+  std::vector<uint8_t> strip(row_bytes * rows);
+  for (uint32_t r = 0; r < rows; ++r) {
+    std::memcpy(strip.data() + row_bytes * r, image.Row(static_cast<int>(first + r)), row_bytes);
+  }
+  const int samples = image.Format().Channels();
+  if (image.Format().bit_depth == 16) {
+    DifferenceRows<uint16_t>(strip.data(), row_bytes, rows, samples);
+  } else {
+    DifferenceRows<uint8_t>(strip.data(), row_bytes, rows, samples);
+  }
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+  if (compressor == nullptr) return false;
+  out.resize(libdeflate_zlib_compress_bound(compressor, strip.size()));
+  const size_t size = libdeflate_zlib_compress(compressor, strip.data(), strip.size(), out.data(), out.size());
+  libdeflate_free_compressor(compressor);
+  out.resize(size);
+  return size > 0;
+}
+
+// The strips compressed on the pool's threads at once, taken in turn from a
+// shared counter, and written in order as raw strips.
+void WriteStripsBesideEachOther(TIFF* tif, const TImageBuffer& image, uint32_t rows_per_strip, TWorkPool& pool,
+                                TStreamFile& file, TTiffMessages& messages) {
+  const uint32_t height = static_cast<uint32_t>(image.Height());
+  const uint32_t strips = (height + rows_per_strip - 1) / rows_per_strip;
+  std::vector<std::vector<uint8_t>> compressed(strips);
+  std::atomic<uint32_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (uint32_t i; (i = next.fetch_add(1)) < strips;) {
+      const uint32_t first = i * rows_per_strip;
+      if (!CompressStrip(image, first, std::min(rows_per_strip, height - first), compressed[i])) failed = true;
+    }
+  };
+  {
+    TJobGroup group(&pool);
+    for (int helper = 1; helper < std::min(UsableCores(), 4); ++helper) {
+      if (!group.Start(work)) break;
+    }
+    work();
+  }
+  if (failed) ThrowTiff(messages, "Cannot compress TIFF data");
+  for (uint32_t i = 0; i < strips; ++i) {
+    if (TIFFWriteRawStrip(tif, i, compressed[i].data(), static_cast<tmsize_t>(compressed[i].size())) < 0 ||
+        file.failed) {
+      ThrowTiff(messages, "Cannot write TIFF data");
+    }
+  }
+}
+
+}  // namespace
+
 void TTiffCodec::Encode(const TImageBuffer& image, QIODevice& stream) {
   TTiffMessages messages{};
   TStreamFile file{&stream, stream.pos(), false};
@@ -502,11 +577,23 @@ void TTiffCodec::Encode(const TImageBuffer& image, QIODevice& stream) {
   }
   if (!ok) ThrowTiff(messages, "Cannot set TIFF fields");
 
-  // The predictor differences the row in place, so libtiff gets a copy.
-  std::vector<uint8_t> line(image.RowBytes());
-  for (uint32_t y = 0; y < height; ++y) {
-    std::memcpy(line.data(), image.Row(static_cast<int>(y)), line.size());
-    if (TIFFWriteScanline(tif, line.data(), y, 0) < 0 || file.failed) ThrowTiff(messages, "Cannot write TIFF data");
+  const size_t row_bytes = image.RowBytes();
+  if (WorkPool() != nullptr && UsableCores() > 1 && height > rows_per_strip) {
+    WriteStripsBesideEachOther(tif, image, rows_per_strip, *WorkPool(), file, messages);
+    if (!TIFFWriteDirectory(tif) || file.failed) ThrowTiff(messages, "Cannot write TIFF data");
+    return;
+  }
+  // Strip by strip: libtiff then compresses each strip in one call. The
+  // predictor differences the rows in place, so libtiff gets a copy.
+  std::vector<uint8_t> strip(row_bytes * rows_per_strip);
+  for (uint32_t first = 0, index = 0; first < height; first += rows_per_strip, ++index) {
+    const uint32_t rows = std::min(rows_per_strip, height - first);
+    for (uint32_t r = 0; r < rows; ++r) {
+      std::memcpy(strip.data() + row_bytes * r, image.Row(static_cast<int>(first + r)), row_bytes);
+    }
+    if (TIFFWriteEncodedStrip(tif, index, strip.data(), static_cast<tmsize_t>(row_bytes * rows)) < 0 || file.failed) {
+      ThrowTiff(messages, "Cannot write TIFF data");
+    }
   }
   if (!TIFFWriteDirectory(tif) || file.failed) ThrowTiff(messages, "Cannot write TIFF data");
 }

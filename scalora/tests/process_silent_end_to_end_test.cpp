@@ -342,6 +342,37 @@ TEST_F(ProcessSilentTest, FailuresAreNamedOnStderr) {
   EXPECT_EQ(ReadFile(In("out/a.png")), QByteArray("old"));
 }
 
+// A silent run looks for the target before it decodes whenever the name
+// does not depend on the picture: a source that would not even decode is
+// reported for its existing target. When the name holds the picture's size
+// (typed into the pattern, or brought in by the file's own name), the file
+// is decoded first and its error is what the run reports.
+TEST_F(ProcessSilentTest, SilentRunChecksTheTargetBeforeDecoding) {
+  ASSERT_TRUE(QDir(In("")).mkpath(QStringLiteral("out")));
+  const struct {
+    const char* label;
+    const char* pattern;
+    QString source;
+    QString existing;
+    bool reports_target;
+  } cases[] = {
+      {"name from the file", "out/%FILE%", In("broken.png"), In("out/broken.png"), true},
+      {"counter and target box", "out/%FILE%-%COUNTER%-%TWIDTH%", In("broken.png"), In("out/broken-1-16.png"), true},
+      {"size in the pattern", "out/%FILE%-%WIDTH%", In("broken.png"), In("out/broken-0.png"), false},
+      {"size in the file name", "out/%FILE%", In("h%HEIGHT%.png"), In("out/h%HEIGHT%.png"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteSettings(QByteArray("TargetWidth=16\nTargetHeight=16\nOutputFormat=3\nTargetPattern=") + c.pattern + "\n");
+    ASSERT_TRUE(WriteFile(c.source, "\x89PNG\r\n\x1a\n truncated"));
+    ASSERT_TRUE(WriteFile(c.existing, "old"));
+    EXPECT_EQ(Run({"--process", "--silent", c.source}), 1);
+    EXPECT_EQ(output_.contains("already exists"), c.reports_target) << output_.toStdString();
+    EXPECT_EQ(ReadFile(c.existing), QByteArray("old"));
+    QFile::remove(c.existing);
+  }
+}
+
 // Output names stay inside the chosen folder: a source named "...jpg" has
 // the file name "..", which is a name here, not a step to the parent; and
 // any entry at the target, a dangling symbolic link too, is an existing

@@ -701,6 +701,7 @@ void frmMain::changeEvent(QEvent* event) {
     if (tray_.Available() && (type == 1 || type == 2)) tray_.Show(program_icon_, tray_tip_);
     if (type == 1 && tray_.Available()) {
       hide_wait_.start();
+      hide_seen_exposed_ = windowHandle() && windowHandle()->isExposed();
       hide_poll_->start();
     }
     if (IsPreviewShowing()) cmdPreview_Click();
@@ -710,6 +711,9 @@ void frmMain::changeEvent(QEvent* event) {
       tray_.Hide();
       show();
     }
+    // Back on screen without RestoreWindow (the manager's late answer to a
+    // minimise, or its stale one just after a restore): the icon goes too.
+    if (type == 1 && isVisible()) tray_.Hide();
   }
 }
 
@@ -721,9 +725,13 @@ void frmMain::HideWhenIconified() {
   // The window manager iconifies the window a little after the request.
   // Withdrawn before that, the window would take the manager's late answer
   // for a new minimise once it is restored, and vanish again; so it leaves
-  // the taskbar once it is no longer on screen (or after a bounded wait).
+  // the taskbar once it went from the screen (or after a bounded wait). A
+  // window just shown again that the manager still reports minimised has
+  // not been on screen yet: it is not taken off.
   const QWindow* handle = windowHandle();
-  if (handle && handle->isExposed() && !hide_wait_.hasExpired(kHideWaitMs)) return;
+  const bool exposed = handle && handle->isExposed();
+  hide_seen_exposed_ = hide_seen_exposed_ || exposed;
+  if ((exposed || !hide_seen_exposed_) && !hide_wait_.hasExpired(kHideWaitMs)) return;
   hide_poll_->stop();
   hide();
 }

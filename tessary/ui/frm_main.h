@@ -236,6 +236,7 @@ class frmMain : public QMainWindow, public PostWindow {
   QElapsedTimer frame_wait_;
   QTimer* hide_poll_ = nullptr;
   QElapsedTimer hide_wait_;
+  bool hide_seen_exposed_ = false;  // on screen since the minimise began
   Qt::WindowStates previous_state_ = Qt::WindowNoState;
   QIcon program_icon_;
   QString tray_tip_;

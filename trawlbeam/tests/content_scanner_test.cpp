@@ -316,6 +316,11 @@ TEST_F(ContentScannerTest, WhatIsNotARegularFileIsNeverRead) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string zero = tree_.Root() + "zero-link";
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  // A program run as root that saved a file through such a link would have
+  // put a regular file in place of the device for the whole machine.
+  struct stat device {};
+  ASSERT_EQ(::stat("/dev/zero", &device), 0);
+  ASSERT_TRUE(S_ISCHR(device.st_mode)) << "/dev/zero is no longer a device: something wrote over it";
   const std::string socket_path = tree_.Root() + "sock";
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(sock, 0);

@@ -189,9 +189,11 @@ class TessaryDesktop : public QObject {
     frmMain w(f.Folder(), f.prompts, tray);
     QVERIFY(w.Load());
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, kStartTimeoutMs));
 
     for (const char* click : {"activate", "secondary", "click Restore"}) {
+      // Minimised like a user would, on a window the manager shows: asked
+      // earlier, while the manager is still mapping it, the request is lost.
       w.showMinimized();
       QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), kStartTimeoutMs);
       QVERIFY(!PanelSays(QStringLiteral("item ")).isEmpty());
@@ -202,7 +204,8 @@ class TessaryDesktop : public QObject {
         QVERIFY2(menu.endsWith(QStringLiteral("|Exit")), qPrintable(menu));
       }
       TellPanel(click);
-      QTRY_VERIFY2_WITH_TIMEOUT(w.isVisible() && !w.IsMinimized(), click, kStartTimeoutMs);
+      QTRY_VERIFY2_WITH_TIMEOUT(w.isVisible() && !w.IsMinimized() && w.windowHandle()->isExposed(), click,
+                                kStartTimeoutMs);
       QTRY_VERIFY_WITH_TIMEOUT(!tray.Visible(), kStartTimeoutMs);
     }
     w.ClearChanged();

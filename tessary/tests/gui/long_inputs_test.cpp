@@ -7,7 +7,8 @@
 
 #include <sys/stat.h>
 
-#include "answer_watch.h"
+#include <algorithm>
+
 #include "gui_fixture.h"
 #include "window_test_main.h"
 
@@ -26,11 +27,25 @@ class TessaryLongInputs : public QObject {
     frmMain& w = f.Open();
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("Drafts/long.txt")));
 
-    AnswerWatch watch;
+    // The window answers while the post goes in: a timer of its thread
+    // fires between the slices, with part of the post in the editor. (How
+    // long a slice takes is measured by the benchmarks, not here.)
+    QList<int> sizes_seen;  // the editor's size at each turn, when it changed
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+      const int size = w.txtPost->document()->characterCount();
+      if (sizes_seen.isEmpty() || sizes_seen.last() != size) sizes_seen.append(size);
+    });
+    turn.start();
     w.mnuFileImport->trigger();
-    QTest::qWait(50);
-    const qint64 gap = watch.LongestGapMs();
-    QVERIFY2(gap < 500, qPrintable(QStringLiteral("the window stalled %1 ms").arg(gap)));
+    const qsizetype whole = (line.size() + 1) * 400000 - 2;
+    QTRY_COMPARE_WITH_TIMEOUT(w.PostText().size(), whole, 60000);
+    turn.stop();
+    const int full = w.txtPost->document()->characterCount();
+    const auto part =
+        std::count_if(sizes_seen.begin(), sizes_seen.end(), [&](int size) { return size > 1 && size < full; });
+    QVERIFY2(part >= 10, qPrintable(QStringLiteral("the window answered at %1 sizes of the post going in").arg(part)));
     const QString loaded = w.PostText();
     QCOMPARE(loaded.size(), qsizetype{(line.size() + 1) * 400000 - 2});
     QVERIFY(!w.IsChanged());
