@@ -26,16 +26,16 @@
 #include <functional>
 #include <memory>
 
+#include "../tessary/tests/fake_tray.h"
+#include "../tessary/tests/scripted_prompts.h"
 #include "frm_main.h"
 #include "line_breaks.h"
 #include "post_text_edit.h"
 #include "program_folder.h"
-#include "scripted_prompts.h"
 #include "spell_checker.h"
 #include "spell_controller.h"
 #include "spell_dictionaries.h"
 #include "spell_highlighter.h"
-#include "tray.h"
 
 using namespace tessary;
 

@@ -1,8 +1,9 @@
 // frmMain: the editor window. It owns the controls, the menus, the post's
-// history and flags, the draft and autosave, the tray behaviour and the
-// start-up and closing rules; the editing itself is done by the core's
-// functions on CR LF text (editing.h), converted at this window's edge.
-// Other windows (preview, post wizard) see it as a PostWindow.
+// history, the tray behaviour and the start-up; the draft, its autosave and
+// the closing rules are DraftSession's (draft_session.h), wired here. The
+// editing itself is done by the core's functions on CR LF text (editing.h),
+// converted at this window's edge. Other windows (preview, post wizard) see
+// it as a PostWindow.
 #pragma once
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "draft_session.h"
 #include "editing.h"
 #include "ini_file.h"
 #include "menu_file.h"
@@ -55,8 +57,8 @@ class frmMain : public QMainWindow, public PostWindow {
   void ReplaceSelection(const QString& crlf_text) override;
   void MoveCaretToEnd() override;
   void SetPostEnabled(bool enable) override;
-  bool IsChanged() const override { return changed_; }
-  void ClearChanged() override { changed_ = false; }
+  bool IsChanged() const override { return draft_.IsChanged(); }
+  void ClearChanged() override { draft_.ClearChanged(); }
   void SetInterface(bool enable, bool copy_preview = false) override;
   QString Caption() const override { return windowTitle(); }
   void SetCaption(const QString& caption) override { setWindowTitle(caption); }
@@ -212,7 +214,9 @@ class frmMain : public QMainWindow, public PostWindow {
   void OpenWebEntry(int index);
   void FocusPost();
   void SetSaveState(bool has_text);
-  QString DraftPath() const;
+  QString DraftPath() const { return draft_.DraftPath(); }
+  // Puts a draft question to the user and turns the answer into the rules' reply.
+  DraftSession::Reply Ask(const DraftSession::Question& question);
 
   QString folder_;
   Prompts& prompts_;
@@ -223,7 +227,8 @@ class frmMain : public QMainWindow, public PostWindow {
   SpellController* spelling_ = nullptr;
   QList<MenuEntry> insert_entries_;
   QList<MenuEntry> web_entries_;
-  bool changed_ = false;
+  // The draft life-cycle, autosave and close rules; this window only wires them.
+  DraftSession draft_;
   bool auto_running_ = false;
   enum class FrameFit { NotShown, Waiting, Done };
   FrameFit fit_ = FrameFit::NotShown;
@@ -232,7 +237,6 @@ class frmMain : public QMainWindow, public PostWindow {
   QTimer* hide_poll_ = nullptr;
   QElapsedTimer hide_wait_;
   bool hide_seen_exposed_ = false;  // on screen since the minimise began
-  bool closing_done_ = false;
   Qt::WindowStates previous_state_ = Qt::WindowNoState;
   QIcon program_icon_;
   QString tray_tip_;

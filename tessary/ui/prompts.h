@@ -1,7 +1,7 @@
 // Every question the program asks the user (message boxes, input boxes, file
 // and colour pickers), the clipboard and every shell open go through this
-// interface. The program uses QtPrompts; tests install ScriptedPrompts
-// (scripted_prompts.h) and answer directly, so no test races a modal loop.
+// interface. The program uses QtPrompts; tests hand in one that answers from a
+// script, so no test races a modal loop.
 // Texts passed here use "\n" line breaks.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The tray entry through a small interface: the window asks it to show or
 // hide the icon, gives it the icon's menu and hears when the user activates
 // the icon. The program uses QtTray (QSystemTrayIcon: a StatusNotifierItem
-// on today's panels, the XEmbed tray on older ones); tests use a plain fake
+// on today's panels, the XEmbed tray on older ones); tests hand in their own
 // and activate it themselves.
 //
 // Panels differ in what a click sends: a StatusNotifierItem host calls
@@ -54,29 +54,6 @@ class QtTray : public Tray {
 
  private:
   QSystemTrayIcon* icon_ = nullptr;
-};
-
-// For tests: records the calls; Activate() stands for the user's click.
-class FakeTray : public Tray {
- public:
-  bool available = true;
-  bool visible = false;
-  QString tip;
-  int shows = 0;
-  QMenu* menu = nullptr;
-
-  bool Available() const override { return available; }
-  void Show(const QIcon&, const QString& t) override {
-    visible = true;
-    tip = t;
-    ++shows;
-  }
-  void Hide() override { visible = false; }
-  bool Visible() const override { return visible; }
-  void SetMenu(QMenu* m) override { menu = m; }
-  void Activate() {
-    if (on_activated) on_activated();
-  }
 };
 
 }  // namespace tessary

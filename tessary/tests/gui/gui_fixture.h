@@ -13,10 +13,10 @@
 
 #include <memory>
 
+#include "../fake_tray.h"
+#include "../scripted_prompts.h"
 #include "../test_files.h"
 #include "frm_main.h"
-#include "scripted_prompts.h"
-#include "tray.h"
 
 namespace tessary::testing {
 

@@ -16,7 +16,7 @@
 #include "line_breaks.h"
 #include "post_window.h"
 #include "preview_browser.h"
-#include "scripted_prompts.h"
+#include "../scripted_prompts.h"
 #include "settings.h"
 
 namespace tessary {
