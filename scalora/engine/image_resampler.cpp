@@ -273,15 +273,27 @@ SCALORA_INLINE void AccumulateRowsImpl(int count, const double* const* rows, con
   }
 }
 
+}  // namespace
+
 // The row loops for one instruction set. The macro below stamps out the
 // same two functions per set: the attribute changes only the instructions
-// the compiler may use for the shared templates above.
+// the compiler may use for the shared templates above. Outside the unnamed
+// namespace, as the streaming resampler's state, which has linkage, holds
+// a reference to one.
+namespace resampler_loops {
+
 struct TRowLoops {
   void (*accumulate)(int count, const double* const* rows, const float* w, int pixels, double* acc, uint16_t* out,
                      bool first, bool last);
   void (*reduce_source)(const uint8_t* row, int width, const TPixelFormat& format, double* widened, double* out,
                         const TWeightTable& table, const int32_t* lut);
 };
+
+}  // namespace resampler_loops
+
+namespace {
+
+using resampler_loops::TRowLoops;
 
 #define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                       \
   ATTRIBUTES void NAME##Accumulate(int count, const double* const* rows, const float* w, int pixels, double* acc, \

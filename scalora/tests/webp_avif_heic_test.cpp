@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ModernFixtureTest,
                                            // heif-enc's lossless mode still rounds by one step here and there.
                                            ModernFixtureCase{"heic_lossless_rgb.heic", 16, 12, kRgb8, kUpright, 257},
                                            ModernFixtureCase{"heic_lossless_rgba.heic", 16, 12, kRgba8, kUpright, 257}),
-                         [](const ::testing::TestParamInfo<ModernFixtureCase>& info) {
-                           std::string name = info.param.file;
+                         [](const ::testing::TestParamInfo<ModernFixtureCase>& param_info) {
+                           std::string name = param_info.param.file;
                            for (char& ch : name) {
                              if (ch == '.') ch = '_';
                            }
@@ -207,9 +207,13 @@ TEST(QualityLevelTest, LevelsTradeSizeForFidelity) {
       ASSERT_EQ(back->Format(), kRgba8) << level;
       const double error = MeanDifference(*photo, *back);
       // Lossless files of this regular pattern can be smaller than lossy ones.
-      if (level < 10) EXPECT_GT(bytes.size(), previous_size) << level;
+      if (level < 10) {
+        EXPECT_GT(bytes.size(), previous_size) << level;
+      }
       EXPECT_LT(error, previous_error) << level;
-      if (level == 10) EXPECT_EQ(WorstDifference(*photo, *back), 0);
+      if (level == 10) {
+        EXPECT_EQ(WorstDifference(*photo, *back), 0);
+      }
       previous_size = static_cast<int>(bytes.size());
       previous_error = error;
     }

@@ -133,7 +133,9 @@ TEST(TessaryHostileFiles, SettingsFallBackToTheDefaultsAndAreNotWrittenOver) {
     // Writing neither blocks on the FIFO nor replaces the long file.
     EXPECT_EQ(ErrorOfBoundedCall([&] { WriteWindowSize(ini, 9000, 6000); }), kErrPathFileAccess)
         << static_cast<int>(kind);
-    if (kind == Hostile::kOverCap) EXPECT_EQ(QFileInfo(path).size(), kConfigFileCap + 1);
+    if (kind == Hostile::kOverCap) {
+      EXPECT_EQ(QFileInfo(path).size(), kConfigFileCap + 1);
+    }
   }
 }
 
