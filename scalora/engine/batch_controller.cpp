@@ -5,7 +5,7 @@
 #include "file_system.h"
 #include "image_processor_thread.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "path_rules.h"
 #include "translation_hook.h"
 

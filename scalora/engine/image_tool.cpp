@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 #include "image_error.h"
 #include "image_resampler.h"
 #include "translation_hook.h"

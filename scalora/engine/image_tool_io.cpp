@@ -16,7 +16,7 @@
 
 #include "image_error.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "translation_hook.h"
 
 namespace {

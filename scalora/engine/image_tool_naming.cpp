@@ -3,10 +3,10 @@
 #include <QStringList>
 #include <exception>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 #include "image_error.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "path_rules.h"
 #include "translation_hook.h"
 

@@ -7,7 +7,7 @@
 
 #include "image_tool.h"
 #include "ini_file.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "image_error.h"
 #include "image_resampler.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "reference_resampler.h"
 #include "pixel_formats.h"
 

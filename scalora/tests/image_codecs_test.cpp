@@ -16,13 +16,13 @@
 #include <set>
 #include <vector>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 #include "image_error.h"
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 #include "image_tool.h"
-#include "bmp_codec.h"
-#include "known_image_formats.h"
-#include "png_codec.h"
+#include "codecs/bmp_codec.h"
+#include "codecs/known_image_formats.h"
+#include "codecs/png_codec.h"
 #include "test_files.h"
 #include "pixel_formats.h"
 

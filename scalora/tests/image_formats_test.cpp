@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <initializer_list>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 #include "image_error.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
-#include "png_codec.h"
+#include "codecs/known_image_formats.h"
+#include "codecs/png_codec.h"
 #include "test_files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "image_error.h"
 #include "image_tool.h"
-#include "png_codec.h"
+#include "codecs/png_codec.h"
 #include "test_files.h"
 
 namespace {

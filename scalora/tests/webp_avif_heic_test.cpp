@@ -11,14 +11,14 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "avif_codec.h"
-#include "heic_codec.h"
+#include "codecs/avif_codec.h"
+#include "codecs/heic_codec.h"
 #include "image_error.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "pixel_formats.h"
 #include "test_files.h"
-#include "webp_codec.h"
+#include "codecs/webp_codec.h"
 
 // Named, as the test files share one translation unit in the build.
 namespace webp_avif_heic_test {

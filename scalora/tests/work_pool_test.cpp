@@ -13,7 +13,7 @@
 #include "batch_test_support.h"
 #include "image_error.h"
 #include "image_tool.h"
-#include "jpeg_codec.h"
+#include "codecs/jpeg_codec.h"
 #include "test_files.h"
 #include "work_pool.h"
 

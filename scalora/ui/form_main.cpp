@@ -35,7 +35,7 @@
 #include "file_list_model.h"
 #include "form_about.h"
 #include "image_tool.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "languages.h"
 #include "message_box_prompter.h"
 #include "path_scanner.h"

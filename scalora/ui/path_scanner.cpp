@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "file_system.h"
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 #include "path_rules.h"
 
 namespace {

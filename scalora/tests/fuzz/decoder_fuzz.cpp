@@ -7,32 +7,32 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 #include "image_error.h"
 
 #if defined(SCALORA_FUZZ_BMP)
-#include "bmp_codec.h"
+#include "codecs/bmp_codec.h"
 using TFuzzedCodec = TBmpCodec;
 #elif defined(SCALORA_FUZZ_GIF)
-#include "gif_codec.h"
+#include "codecs/gif_codec.h"
 using TFuzzedCodec = TGIFImageEx;
 #elif defined(SCALORA_FUZZ_PNG)
-#include "png_codec.h"
+#include "codecs/png_codec.h"
 using TFuzzedCodec = TPngCodec;
 #elif defined(SCALORA_FUZZ_JPEG)
-#include "jpeg_codec.h"
+#include "codecs/jpeg_codec.h"
 using TFuzzedCodec = TJpegCodec;
 #elif defined(SCALORA_FUZZ_TIFF)
-#include "tiff_codec.h"
+#include "codecs/tiff_codec.h"
 using TFuzzedCodec = TTiffCodec;
 #elif defined(SCALORA_FUZZ_WEBP)
-#include "webp_codec.h"
+#include "codecs/webp_codec.h"
 using TFuzzedCodec = TWebpCodec;
 #elif defined(SCALORA_FUZZ_AVIF)
-#include "avif_codec.h"
+#include "codecs/avif_codec.h"
 using TFuzzedCodec = TAvifCodec;
 #elif defined(SCALORA_FUZZ_HEIC)
-#include "heic_codec.h"
+#include "codecs/heic_codec.h"
 using TFuzzedCodec = THeicCodec;
 #else
 #error "define the format to fuzz"

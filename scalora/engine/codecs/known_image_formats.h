@@ -14,7 +14,7 @@
 #include <array>
 #include <memory>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 #include "image_types.h"
 
 class QIODevice;

@@ -1,4 +1,4 @@
-#include "avif_codec.h"
+#include "codecs/avif_codec.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -8,9 +8,9 @@
 
 #include <avif/avif.h>
 
-#include "heic_codec.h"
+#include "codecs/heic_codec.h"
 #include "image_error.h"
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "heic_codec.h"
+#include "codecs/heic_codec.h"
 
 #include <QIODevice>
 #include <bit>

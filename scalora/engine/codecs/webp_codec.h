@@ -8,7 +8,7 @@
 // webp_codec.cpp.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 class TWebpCodec : public TGraphic {
  public:

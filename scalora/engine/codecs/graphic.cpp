@@ -1,4 +1,4 @@
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 #include <QByteArray>
 #include <QFileDevice>

@@ -1,4 +1,4 @@
-#include "webp_codec.h"
+#include "codecs/webp_codec.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <webp/mux.h>
 
 #include "image_error.h"
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "png_codec.h"
+#include "codecs/png_codec.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <png.h>
 
 #include "image_error.h"
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 
 namespace {
 

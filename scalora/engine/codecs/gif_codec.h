@@ -6,7 +6,7 @@
 // giflib's error codes become EImageError inside gif_codec.cpp.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 class TGIFImageEx : public TGraphic {
  public:

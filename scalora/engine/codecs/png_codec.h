@@ -5,7 +5,7 @@
 // and written. libpng's error callbacks and longjmp stay in png_codec.cpp.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 class TPngCodec : public TGraphic {
  public:

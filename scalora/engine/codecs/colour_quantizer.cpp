@@ -1,4 +1,4 @@
-#include "colour_quantizer.h"
+#include "codecs/colour_quantizer.h"
 
 #include <algorithm>
 #include <array>

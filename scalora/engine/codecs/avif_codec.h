@@ -11,7 +11,7 @@
 // others 4:2:0. libavif's result codes stay in avif_codec.cpp.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 // The encoder's speed, 0 (slowest) to 10: 6 encodes a 12-megapixel photo
 // in a few seconds on an ordinary desktop.

@@ -1,4 +1,4 @@
-#include "bmp_codec.h"
+#include "codecs/bmp_codec.h"
 
 #include <QFileDevice>
 #include <QIODevice>

@@ -7,7 +7,7 @@
 // jpeg_codec.cpp.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 class TJpegCodec : public TGraphic {
  public:

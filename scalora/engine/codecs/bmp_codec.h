@@ -7,7 +7,7 @@
 // when the image has alpha.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 class TBmpCodec : public TGraphic {
  public:

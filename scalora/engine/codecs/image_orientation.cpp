@@ -1,4 +1,4 @@
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 
 #include <algorithm>
 #include <cstring>

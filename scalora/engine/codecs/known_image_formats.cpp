@@ -1,17 +1,17 @@
-#include "known_image_formats.h"
+#include "codecs/known_image_formats.h"
 
 #include <QIODevice>
 #include <cmath>
 
-#include "bmp_codec.h"
-#include "gif_codec.h"
-#include "heic_codec.h"
-#include "avif_codec.h"
-#include "jpeg_codec.h"
+#include "codecs/bmp_codec.h"
+#include "codecs/gif_codec.h"
+#include "codecs/heic_codec.h"
+#include "codecs/avif_codec.h"
+#include "codecs/jpeg_codec.h"
 #include "path_rules.h"
-#include "png_codec.h"
-#include "tiff_codec.h"
-#include "webp_codec.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
+#include "codecs/webp_codec.h"
 #include "translation_hook.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tiff_codec.h"
+#include "codecs/tiff_codec.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <libdeflate.h>
 
 #include "image_error.h"
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 #include "work_pool.h"
 
 namespace {

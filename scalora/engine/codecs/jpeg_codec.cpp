@@ -1,4 +1,4 @@
-#include "jpeg_codec.h"
+#include "codecs/jpeg_codec.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -17,7 +17,7 @@
 #include <jpegint.h>
 
 #include "image_error.h"
-#include "image_orientation.h"
+#include "codecs/image_orientation.h"
 #include "work_pool.h"
 
 namespace {

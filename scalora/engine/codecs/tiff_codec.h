@@ -7,7 +7,7 @@
 // keep the first message; nothing of that leaves tiff_codec.cpp.
 #pragma once
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 class TTiffCodec : public TGraphic {
  public:

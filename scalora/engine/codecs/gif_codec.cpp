@@ -1,4 +1,4 @@
-#include "gif_codec.h"
+#include "codecs/gif_codec.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include <gif_lib.h>
 
-#include "colour_quantizer.h"
+#include "codecs/colour_quantizer.h"
 #include "image_error.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-#include "graphic.h"
+#include "codecs/graphic.h"
 
 // True when `head` starts with an ISO base media file type box ("ftyp")
 // whose major brand, or one of its compatible brands within `size` bytes,
