@@ -8,11 +8,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 
 // The folder the whole test program keeps its settings in between sandboxed
-// tests (set by the global environment in settings_store_test.cpp).
+// tests (set by the global environment in store/settings_store_test.cpp).
 inline QString g_programSettingsPath;
 
 inline void PointSettingsAt(const QString& path) {

@@ -14,6 +14,8 @@
 
 #include <deque>
 
+class MessageSink;
+
 class RecentList {
  public:
   RecentList() = default;
@@ -36,11 +38,12 @@ class RecentList {
   QStringList Entries(bool withFixed) const;
   const QString& Section() const { return section_; }
 
-  // Deletes every value of the given sections, then shows "Cleared.". A value
+  // Deletes every value of the given sections, then shows "Cleared." through
+  // messages. A value
   // that cannot be deleted is reported as "Problem deleting value %s in key
   // %s" and ends the work on its section. Lists already loaded keep their
   // items until Reload.
-  static void ClearHistory(const QStringList& sections);
+  static void ClearHistory(const QStringList& sections, MessageSink& messages);
 
  private:
   QString section_;

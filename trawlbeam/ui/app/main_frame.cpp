@@ -111,7 +111,7 @@ void InstallCaptionTranslator() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QWidget* parent, MessageSink* messages) : QMainWindow(parent), messages_(messages) {
   InstallCaptionTranslator();
   setWindowTitle(QString::fromUtf8(app_info::kName));
   mdi_ = new QMdiArea(this);
@@ -522,8 +522,12 @@ CChildFrame* CMainFrame::AddSearch(std::unique_ptr<CQuorvelDoc> doc) {
   return child;
 }
 
+std::unique_ptr<CQuorvelDoc> CMainFrame::MakeDocument() const {
+  return messages_ != nullptr ? std::make_unique<CQuorvelDoc>(*messages_) : std::make_unique<CQuorvelDoc>();
+}
+
 CChildFrame* CMainFrame::NewSearch() {
-  auto doc = std::make_unique<CQuorvelDoc>();
+  auto doc = MakeDocument();
   doc->InitNewDocument();
   return AddSearch(std::move(doc));
 }
@@ -536,7 +540,7 @@ CChildFrame* CMainFrame::OpenSearch(const QString& path) {
       return search;
     }
   }
-  auto doc = std::make_unique<CQuorvelDoc>();
+  auto doc = MakeDocument();
   QString errorText;
   if (!doc->OpenDocument(absolute, &errorText)) {
     MessageBoxText(this, errorText, MessageKind::Error);

@@ -20,6 +20,7 @@
 
 class CChildFrame;
 class CQuorvelDoc;
+class MessageSink;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -31,8 +32,10 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Reads the stored geometry (RememberWindowSize) before it is shown.
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // Reads the stored geometry (RememberWindowSize) before it is shown. The
+  // searches' messages go to messages (which must outlive the frame), or
+  // through each search window's own message-box sink when none is given.
+  explicit CMainFrame(QWidget* parent = nullptr, MessageSink* messages = nullptr);
   ~CMainFrame() override;
 
   // --- search windows ---------------------------------------------------------
@@ -76,6 +79,8 @@ class CMainFrame : public QMainWindow {
   bool event(QEvent* event) override;
 
  private:
+  // A new document whose searches report through the frame's messages.
+  std::unique_ptr<CQuorvelDoc> MakeDocument() const;
   QAction* MakeAction(int command, const QString& caption, const QString& prompt, const QKeySequence& key = {});
   void CreateActions();
   void CreateMenus();
@@ -112,6 +117,7 @@ class CMainFrame : public QMainWindow {
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
   QStringList recentFiles_;
+  MessageSink* messages_;
   CChildFrame* lastActive_ = nullptr;
   bool captionPending_ = false;
   // The search windows whose save question is open.

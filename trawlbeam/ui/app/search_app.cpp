@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "app/prompter.h"
 #include "store/recent_list.h"
+#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 
@@ -37,7 +38,7 @@ CSearchApp::CSearchApp(const QStringList& args) : start_(args) {}
 
 CSearchApp::~CSearchApp() { mainFrame_.reset(); }
 
-bool CSearchApp::StartWindows() {
+bool CSearchApp::StartWindows(MessageSink* messages) {
   LoadToolkitTranslations();
   for (const auto& [text, kind] : start_.Messages()) MessageBoxText(nullptr, text, kind);
   start_.Messages().clear();
@@ -48,7 +49,7 @@ bool CSearchApp::StartWindows() {
   }
 
   RecentFolders().Reload();
-  mainFrame_ = std::make_unique<CMainFrame>();
+  mainFrame_ = std::make_unique<CMainFrame>(nullptr, messages);
 
   SetApplicationStarting(true);
   bool started;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/gui_message_sink.h"
 #include "app/prompter.h"
 #include "store/recent_list.h"
 #include "store/settings_store.h"
@@ -43,7 +44,8 @@ void CClearHistoryDialog::ClearChecked() {
   if (fileCheck->isChecked()) sections << QString::fromUtf8(settings::kRecentFileNameSection);
   if (containingCheck->isChecked()) sections << QString::fromUtf8(settings::kRecentContainsSection);
   if (folderCheck->isChecked()) sections << QString::fromUtf8(settings::kRecentFoldersSection);
-  RecentList::ClearHistory(sections);
+  CGuiMessageSink messages;
+  RecentList::ClearHistory(sections, messages);
   accept();
 }
 

@@ -24,8 +24,9 @@
 #include "results/results_export.h"
 #include "search/search_controller.h"
 #include "criteria/search_criteria.h"
-#include "search/search_notifier.h"
+#include "app/view_messages.h"
 
+class CGuiMessageSink;
 class CQuorvelView;
 class QWidget;
 class ResultItem;
@@ -35,13 +36,18 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
  public:
   // The criteria start from the stored options and the command line (which
-  // they take only while the program starts, or with -pa).
+  // they take only while the program starts, or with -pa). The searches'
+  // messages go to messages, which must outlive the document; without one
+  // the document shows them through a message-box sink of its own.
   explicit CQuorvelDoc(QObject* parent = nullptr);
+  explicit CQuorvelDoc(MessageSink& messages, QObject* parent = nullptr);
   ~CQuorvelDoc() override;
 
   // --- data ------------------------------------------------------------------
   SearchCriteria& Edited() { return edited_; }
   SearchController& Controller() { return controller_; }
+  // Where the searches' messages go.
+  MessageSink& Messages() { return controller_.Messages(); }
   ExportSettings& Export() { return export_; }
 
   bool WordWrap() const { return wordWrap_; }
@@ -143,6 +149,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   void customEvent(QEvent* event) override;
 
  private:
+  CQuorvelDoc(std::unique_ptr<CGuiMessageSink> ownMessages, MessageSink* messages, QObject* parent);
   void SetTitle(const QString& title);
   void StopRescan();
   // Moves the rescanned lines into their items; window's thread.
@@ -154,6 +161,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   bool rescansHeld_ = false;
 
   std::vector<CQuorvelView*> views_;
+  std::unique_ptr<CGuiMessageSink> ownMessages_;
   SearchCriteria edited_;
   SearchCriteria savedState_;
   SearchController controller_;

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "app/command_ids.h"
+#include "app/prompter.h"
 #include "report/message_sink.h"
 #include "document/quorvel_doc.h"
 #include "results/result_item.h"
@@ -140,7 +141,7 @@ void CFileListView::AppendNewResults() {
   const int remaining = model_->AppendNewResults(kAppendSlice);
   setUpdatesEnabled(true);
   if (remaining < 0) {
-    ShowMessage(QStringLiteral("Control has more items than has been found!"), MessageKind::Warning);
+    MessageBoxText(nullptr, QStringLiteral("Control has more items than has been found!"), MessageKind::Warning);
   } else if (remaining > 0 && !appendPending_) {
     appendPending_ = true;
     QMetaObject::invokeMethod(

@@ -62,7 +62,7 @@ void ShowFolder(const QByteArray& path) {
   const QByteArray folder = FolderOf(path);
   QString error;
   if (!LaunchDefaultOpener(folder, folder, &error))
-    ShowMessage(QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
+    MessageBoxText(nullptr, QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
                 MessageKind::Error);
 }
 
@@ -85,7 +85,7 @@ QByteArray FileUri(const QByteArray& path) { return QByteArrayLiteral("file://")
 bool OpenFile(QWidget*, const QByteArray& path) {
   QString error;
   if (LaunchDefaultOpener(path, FolderOf(path), &error)) return true;
-  ShowMessage(QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error), MessageKind::Error);
+  MessageBoxText(nullptr, QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error), MessageKind::Error);
   return false;
 }
 
@@ -172,7 +172,7 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
   progress.reset();
   QApplication::restoreOverrideCursor();
   if (!failed.isEmpty()) {
-    ShowMessage(QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
+    MessageBoxText(nullptr, QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
                 MessageKind::Error);
   }
   return trashed;
@@ -209,7 +209,7 @@ bool CMultiFileContextMenu::run(QAction* chosen) {
     for (std::size_t i = 0; i < openWith_.size(); ++i) {
       if (openWith_[i] != chosen) continue;
       if (!CurrentOpenWithProvider().Launch(apps_[i].id, paths_))
-        ShowMessage(QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name), MessageKind::Error);
+        MessageBoxText(nullptr, QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name), MessageKind::Error);
       return true;
     }
     return false;
@@ -223,7 +223,7 @@ bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePa
     const int code = errno;
     const QByteArray& path = paths.front();
     const bool folderGone = !Exists(FolderOf(path));
-    ShowMessage(FormatProblem(
+    MessageBoxText(nullptr, FormatProblem(
                     ShownPath(NameOf(path)),
                     QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile), code),
                 MessageKind::Error);

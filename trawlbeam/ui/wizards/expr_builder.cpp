@@ -1,5 +1,6 @@
 #include "wizards/expr_builder.h"
 
+#include "app/prompter.h"
 #include "report/message_sink.h"
 #include "criteria/name_preparation.h"
 #include "regex/regex_matcher.h"
@@ -94,8 +95,8 @@ bool TextMatches(RegexMatcher& matcher, const char* expression, const QString& t
   QString fault;
   if (!matcher.IsCompiled() || matcher.ExpressionUtf8() != expression) {
     if (!matcher.SetExpressionUtf8(expression, true, true, &error, &fault)) {
-      if (!fault.isEmpty()) ShowMessage(fault, MessageKind::Warning);
-      ShowMessage(error, MessageKind::Error);
+      if (!fault.isEmpty()) MessageBoxText(nullptr, fault, MessageKind::Warning);
+      MessageBoxText(nullptr, error, MessageKind::Error);
       return false;
     }
   }

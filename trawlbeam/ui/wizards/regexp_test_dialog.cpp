@@ -80,7 +80,7 @@ void CRegExpTestDialog::Test() {
   QString errorText;
   QString faultText;
   if (!matcher.SetExpression(expressionEdit->text(), caseCheck->isChecked(), true, &errorText, &faultText)) {
-    if (!faultText.isEmpty()) ShowMessage(faultText, MessageKind::Warning);
+    if (!faultText.isEmpty()) MessageBoxText(nullptr, faultText, MessageKind::Warning);
     if (!errorText.isEmpty()) MessageBoxText(this, errorText, MessageKind::Warning);
   } else {
     const QByteArray sample = sampleEdit->toPlainText().toUtf8();

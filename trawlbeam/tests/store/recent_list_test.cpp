@@ -168,8 +168,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
   contents.Add("TODO");
   KindSink sink;
   {
-    ScopedMessageSink scope(&sink);
-    RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"});
+    RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"}, sink);
   }
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].first, "Cleared.");
@@ -183,8 +182,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
 
   sink.messages.clear();
   {
-    ScopedMessageSink scope(&sink);
-    RecentList::ClearHistory({});
+    RecentList::ClearHistory({}, sink);
   }
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].first, "Cleared.");
@@ -205,8 +203,7 @@ TEST_F(RecentListTest, ARefusedDeletionIsReportedAndTheListStaysUsable) {
 
   KindSink sink;
   {
-    ScopedMessageSink scope(&sink);
-    RecentList::ClearHistory({"RecentFolders", "RecentFileName"});
+    RecentList::ClearHistory({"RecentFolders", "RecentFileName"}, sink);
   }
   ASSERT_EQ(sink.messages.size(), 3u);
   EXPECT_EQ(sink.messages[0].first, "Problem deleting value 1 in key RecentFolders");
