@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QIODevice>
+#include <QSettings>
 
 #include "cli/command_line_info.h"
 #include "walk/local_drives.h"
 #include "report/message_sink.h"
 #include "criteria/search_criteria.h"
+#include "message_sinks.h"
 #include "settings_sandbox.h"
 
 namespace {
@@ -92,6 +95,36 @@ TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
   EXPECT_EQ(Store().value("Options/ExcludeFilename").toString(), "0");
   EXPECT_FALSE(CriteriaFromSettings().ExcludeFilename);
   EXPECT_FALSE(CriteriaFromSettings().MatchFilenameCase);
+}
+
+// The eight flags reach the file in one write, not one write each. The
+// store is kept in a format of the test's own, which counts its writes.
+int g_storeWrites = 0;
+
+bool ReadCountedStore(QIODevice& device, QSettings::SettingsMap& map) {
+  for (const QByteArray& line : device.readAll().split('\n')) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals > 0) map.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+  }
+  return true;
+}
+
+bool WriteCountedStore(QIODevice& device, const QSettings::SettingsMap& map) {
+  ++g_storeWrites;
+  for (auto it = map.begin(); it != map.end(); ++it) device.write((it.key() + '=' + it.value().toString() + '\n').toUtf8());
+  return true;
+}
+
+TEST_F(SearchCriteriaTest, SavingTheOptionsWritesTheStoreFileOnce) {
+  static const QSettings::Format counted = QSettings::registerFormat("counted", ReadCountedStore, WriteCountedStore);
+  settings::SetSettingsFormat(counted);
+  SearchCriteria c = CriteriaFromSettings();
+  c.MatchFilenameCase = c.MatchContentsCase = c.ExcludeFilename = c.OnePhaseSearch = c.EOLMac = true;
+  c.AutoConvertToDos = c.TreatContentsAsRegExp = c.EOLUnix = false;
+  g_storeWrites = 0;
+  SaveCriteriaOptions(c);
+  EXPECT_EQ(g_storeWrites, 1);
+  EXPECT_EQ(CriteriaFromSettings(), c);
 }
 
 TEST_F(SearchCriteriaTest, CopiesCarryEveryField) {
@@ -195,14 +228,8 @@ TEST(LocalDrivesTest, ListsBlockDeviceMountsInMountOrder) {
 
 // --- the command line --------------------------------------------------------
 
-class ListSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
-
 CSearchCommandLineInfo Parsed(const QStringList& args) {
-  ListSink sink;
+  RecordingSink sink;
   CSearchCommandLineInfo info;
   info.Parse(args, sink);
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.join("|").toStdString();

@@ -17,6 +17,7 @@
 #include "report/message_sink.h"
 #include "regex/regex_matcher.h"
 #include "store/settings_store.h"
+#include "gui_sandbox.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 
@@ -139,8 +140,7 @@ class ExprWizardTest : public QObject {
     QFETCH(int, kind);
     QFETCH(QString, text);
     QFETCH(bool, special);
-    RecordingSink sink;
-    ScopedMessageSink scope(&sink);
+    RecordingPrompter sink;
     QCOMPARE(HasSpecialCharacters({B(0), F(kind, text), E(0)}), special);
     QVERIFY(sink.messages.isEmpty());
   }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/prompter.h"
+#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 
@@ -26,14 +27,12 @@ inline void PointSettingsAt(const QString& dir) {
 }
 
 // Answers every prompt without a modal loop and records what was asked;
-// the engine's messages (shown on this thread) are recorded too.
+// handed to the code under test as its message sink, it records the
+// engine's messages too.
 class RecordingPrompter : public CPrompter, public MessageSink {
  public:
-  RecordingPrompter() : previous_(SetPrompter(this)), previousSink_(SetMessageSink(this)) {}
-  ~RecordingPrompter() override {
-    SetPrompter(previous_);
-    SetMessageSink(previousSink_);
-  }
+  RecordingPrompter() : previous_(SetPrompter(this)) {}
+  ~RecordingPrompter() override { SetPrompter(previous_); }
 
   void Show(const QString& text, MessageKind kind) override { Message(nullptr, text, kind, nullptr); }
 
@@ -107,7 +106,6 @@ class RecordingPrompter : public CPrompter, public MessageSink {
 
  private:
   CPrompter* previous_;
-  MessageSink* previousSink_;
 };
 
 // Writes a file (and its folders) below root.

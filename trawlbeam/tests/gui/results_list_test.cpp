@@ -15,6 +15,7 @@
 #include "results/results_model.h"
 #include "results_test_support.h"
 #include "regex/utf8_case.h"
+#include "gui_sandbox.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 
@@ -195,8 +196,7 @@ class ResultsListTest : public QObject {
   }
 
   void moreRowsThanResultsIsReported() {
-    RecordingSink sink;
-    ScopedMessageSink scope(&sink);
+    RecordingPrompter sink;
     CQuorvelDoc document;
     CFileListView list(document);
     AddSortFixture(document.Controller().Results());

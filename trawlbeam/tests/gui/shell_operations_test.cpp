@@ -32,10 +32,16 @@ namespace {
 
 // Answers the trash confirmation while it lives; every other prompt is the
 // real one.
+// Answers the trash confirmation; the messages shown go to shown (when
+// given) instead of a box.
 class AnsweringPrompter : public CDialogPrompter {
  public:
-  AnsweringPrompter() : previous_(SetPrompter(this)) {}
+  explicit AnsweringPrompter(MessageSink* shown = nullptr) : previous_(SetPrompter(this)), shown_(shown) {}
   ~AnsweringPrompter() override { SetPrompter(previous_); }
+  void Message(QWidget* parent, const QString& text, MessageKind kind, const QString* caption) override {
+    if (!shown_) return CDialogPrompter::Message(parent, text, kind, caption);
+    shown_->Show(text, kind);
+  }
   bool ConfirmTrash(QWidget*, const QString& text) override {
     questions.append(text);
     return answer;
@@ -45,6 +51,7 @@ class AnsweringPrompter : public CDialogPrompter {
 
  private:
   CPrompter* previous_;
+  MessageSink* shown_;
 };
 
 class StandInApps : public OpenWithProvider {
@@ -126,8 +133,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashAfterConfirmation() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     QTemporaryDir files(root_.filePath("files-XXXXXX"));
     const QByteArray a = MakeFile(files, "a.txt");
     const QByteArray b = MakeFile(files, "b.txt");
@@ -167,8 +173,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashNameThatIsNotUtf8() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     prompter.answer = true;
     QTemporaryDir files(root_.filePath("raw-XXXXXX"));
     const QByteArray odd = MakeFile(files, QByteArray("r\xe9sum\xe9.txt"));
@@ -191,8 +196,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashManyWithProgress() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     prompter.answer = true;
     QTemporaryDir files(root_.filePath("many-XXXXXX"));
     FilePaths paths;
@@ -203,7 +207,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void contextMenuEntries() {
-    ScopedMessageSink scope(&sink_);
+    AnsweringPrompter shown(&sink_);
     StandInApps apps;
     SetOpenWithProvider(&apps);
     QTemporaryDir files(root_.filePath("menu-XXXXXX"));
@@ -225,7 +229,7 @@ class ShellOperationsTest : public QObject {
     QVERIFY(menu.run(menu.copyAction()));
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("text/uri-list"),
              FileUri(paths[0]) + "\r\n" + FileUri(paths[1]) + "\r\n");
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     QVERIFY(menu.run(menu.deleteAction()));
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(QFile::exists(QString::fromUtf8(paths[0])));
@@ -233,7 +237,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void vanishedSingleFileShowsTheProblem() {
-    ScopedMessageSink scope(&sink_);
+    AnsweringPrompter shown(&sink_);
     QTemporaryDir files(root_.filePath("vanish-XXXXXX"));
     const QByteArray path = files.filePath("left.txt").toUtf8();
     QWidget owner;

@@ -26,6 +26,7 @@
 #include "results/result_item.h"
 #include "criteria/search_criteria.h"
 #include "report/search_run.h"
+#include "message_sinks.h"
 #include "settings_sandbox.h"
 #include "test_files.h"
 #include "regex/utf8_case.h"
@@ -401,10 +402,7 @@ TEST_F(ContentScannerTest, StopSetFromAnotherThreadEndsTheScanAtTheChunkBoundary
 }
 
 TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
-  struct Recorder : MessageSink {
-    void Show(const QString& text, MessageKind) override { texts << text; }
-    QStringList texts;
-  } recorder;
+  RecordingSink recorder;
   const std::string path = WriteFile("small.txt", "text\n");
   RegexMatcher matcher;
   matcher.SetExpressionUtf8("text", false);
@@ -416,7 +414,7 @@ TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
   options.messages = &recorder;
   EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, options, hits, fully), 0);
   EXPECT_FALSE(fully);
-  EXPECT_EQ(recorder.texts, QStringList{QStringLiteral("Read buffer size zero")});
+  EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("Read buffer size zero")});
 }
 
 // --- the reference scan --------------------------------------------------------

@@ -45,7 +45,8 @@
 
 namespace {
 
-class RecordingSink : public MessageSink {
+// Keeps the texts, from whichever thread shows them.
+class LockedTextSink : public MessageSink {
  public:
   void Show(const QString& text, MessageKind) override {
     const std::lock_guard<std::mutex> guard(lock);
@@ -141,7 +142,7 @@ SearchCriteria Prepared(const TempTree& tree, const char* pattern, const char* c
   }
   criteria.EOLUnix = true;
   QString error;
-  RecordingSink messages;
+  LockedTextSink messages;
   EXPECT_TRUE(PrepareForSearch(criteria, error, messages)) << error.toStdString();
   return criteria;
 }
@@ -565,7 +566,7 @@ TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
   criteria.namePattern = QStringLiteral("^(ptmx|pts)$");
   criteria.AutoConvertToDos = false;
   QString error;
-  RecordingSink messages;
+  LockedTextSink messages;
   ASSERT_TRUE(PrepareForSearch(criteria, error, messages)) << error.toStdString();
   Recorder recorder;
   RunSearch(criteria, recorder);
@@ -753,7 +754,7 @@ TEST_P(EngineFailureTest, IsShownAndTheRunEnds) {
     if (GetParam().outOfMemory) throw std::bad_alloc();
     throw std::runtime_error("boom");
   };
-  RecordingSink sink;
+  LockedTextSink sink;
   SearchRun run(&sink);
   RunSearch(criteria, recorder, true, &run);
   EXPECT_EQ(sink.texts, std::vector<std::string>{GetParam().message}) << GetParam().label;
@@ -943,7 +944,7 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
   edited.containingText = QStringLiteral("needle");
   edited.containingEnabled = true;
   Recorder recorder;
-  RecordingSink messages;
+  LockedTextSink messages;
   SearchController controller(messages, &recorder);
   bool cleared = false;
   controller.SetClearDisplayedEntries([&] { cleared = true; });
@@ -971,7 +972,7 @@ TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) 
   edited.SetLookIn(tree.RootText());
   SearchRun* running = nullptr;
   HoldingRecorder recorder(running);
-  RecordingSink sink;
+  LockedTextSink sink;
   SearchController controller(sink, &recorder);
   running = &controller.Run();
 
@@ -989,7 +990,7 @@ TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
   SearchCriteria edited;
   edited.LookInList = {QStringLiteral("/no/such/folder/")};
   Recorder recorder;
-  RecordingSink sink;
+  LockedTextSink sink;
   SearchController controller(sink, &recorder);
   EXPECT_FALSE(controller.StartSearch(edited));
   ASSERT_EQ(sink.texts.size(), 1u);
@@ -1009,7 +1010,7 @@ TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch
   edited.containingText = QStringLiteral("(");
   edited.containingEnabled = false;
   Recorder recorder;
-  RecordingSink messages;
+  LockedTextSink messages;
   SearchController controller(messages, &recorder);
   ASSERT_TRUE(controller.StartSearch(edited));
   ASSERT_TRUE(recorder.WaitFor(WM_SEARCH_FINISHED));
@@ -1019,7 +1020,7 @@ TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch
 
 TEST_F(SearchControllerTest, ClosingWithoutAnEngineOnlyTellsTheViews) {
   Recorder recorder;
-  RecordingSink messages;
+  LockedTextSink messages;
   SearchController controller(messages, &recorder);
   EXPECT_TRUE(controller.CloseEngine());
   ASSERT_EQ(recorder.Events().size(), 1u);
