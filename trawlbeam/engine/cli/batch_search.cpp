@@ -181,8 +181,8 @@ void BatchWriter::Failed() {
   run_.RequestStop();
 }
 
-int RunBatchSearch(const QString& outputPath, MessageSink& messages) {
-  SearchCriteria criteria = CriteriaFromSettings();
+int RunBatchSearch(const QString& outputPath, const CSearchCommandLineInfo& commandLine, MessageSink& messages) {
+  SearchCriteria criteria = CriteriaFromSettings({&commandLine, false});
   criteria.OnePhaseSearch = true;
 
   std::unique_ptr<std::FILE, FileCloser> output(std::fopen(QFile::encodeName(outputPath).constData(), "wb"));

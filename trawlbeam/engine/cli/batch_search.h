@@ -31,6 +31,7 @@
 #include "results/result_set.h"
 
 class RegexMatcher;
+class CSearchCommandLineInfo;
 class MessageSink;
 class SearchCriteria;
 class SearchRun;
@@ -41,10 +42,10 @@ enum BatchStatus : int {
   kBatchOutputFailed = 2,
 };
 
-// Runs the search with CriteriaFromSettings() (the registered command line
-// applies because it carries -o) and writes to outputPath, truncating it.
-// The search's messages go to messages.
-int RunBatchSearch(const QString& outputPath, MessageSink& messages);
+// Runs the search with the criteria of a new search under commandLine
+// (whose values apply because it carries -o) and writes to outputPath,
+// truncating it. The search's messages go to messages.
+int RunBatchSearch(const QString& outputPath, const CSearchCommandLineInfo& commandLine, MessageSink& messages);
 
 // The sink of the unattended search: prints each item to the output file.
 // Output goes through one large buffer of its own, hit lines formatted

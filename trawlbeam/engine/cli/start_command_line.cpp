@@ -4,7 +4,6 @@
 
 #include "cli/batch_search.h"
 #include "cli/command_line_help.h"
-#include "criteria/criteria_settings.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ class CollectingSink : public MessageSink {
 StartCommandLine::StartCommandLine(const QStringList& args) {
   CollectingSink collector(messages_);
   info_.Parse(args, collector);
-  SetApplicationCommandLine(&info_);
 }
-
-StartCommandLine::~StartCommandLine() { SetApplicationCommandLine(nullptr); }
 
 QStringList StartCommandLine::Arguments(int argc, char* argv[]) {
   QStringList args;
@@ -47,5 +43,5 @@ int StartCommandLine::RunUnattended(MessageSink& messages) {
     std::fputs(command_line_help::PlainText().toUtf8().constData(), stderr);
     return 0;
   }
-  return RunBatchSearch(info_.destination, messages);
+  return RunBatchSearch(info_.destination, info_, messages);
 }

@@ -21,11 +21,8 @@
 
 class StartCommandLine {
  public:
-  // Parses args (without the program name), keeping the messages, and
-  // registers the result as the application's command line for the
-  // criteria while this object lives.
+  // Parses args (without the program name), keeping the messages.
   explicit StartCommandLine(const QStringList& args);
-  ~StartCommandLine();
   StartCommandLine(const StartCommandLine&) = delete;
   StartCommandLine& operator=(const StartCommandLine&) = delete;
 

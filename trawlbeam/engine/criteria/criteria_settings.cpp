@@ -1,30 +1,10 @@
 #include "criteria/criteria_settings.h"
 
-#include <atomic>
-
 #include "cli/command_line_info.h"
 #include "criteria/criteria_file.h"
 #include "store/settings_store.h"
 
-namespace {
-
-std::atomic<const CSearchCommandLineInfo*> g_command_line{nullptr};
-std::atomic<bool> g_starting{false};
-
-void ApplyRegisteredCommandLine(SearchCriteria& criteria) {
-  if (const CSearchCommandLineInfo* commandLine = ApplicationCommandLine()) {
-    criteria.ApplyCommandLine(*commandLine, ApplicationStarting());
-  }
-}
-
-}  // namespace
-
-void SetApplicationCommandLine(const CSearchCommandLineInfo* commandLine) { g_command_line.store(commandLine); }
-const CSearchCommandLineInfo* ApplicationCommandLine() { return g_command_line.load(); }
-void SetApplicationStarting(bool starting) { g_starting.store(starting); }
-bool ApplicationStarting() { return g_starting.load(); }
-
-SearchCriteria CriteriaFromSettings() {
+SearchCriteria CriteriaFromSettings(const CommandLineUse& commandLine) {
   SearchCriteria c;
   c.LookInList = {NormaliseLookInFolder(DefaultFolder())};
   const settings::Store store;
@@ -38,7 +18,7 @@ SearchCriteria CriteriaFromSettings() {
     c.EOLUnix = store.Read(settings::kEOLUnix, c.EOLUnix);
     c.EOLMac = store.Read(settings::kEOLMac, c.EOLMac);
   }
-  ApplyRegisteredCommandLine(c);
+  if (commandLine.commandLine) c.ApplyCommandLine(*commandLine.commandLine, commandLine.applicationStarting);
   return c;
 }
 
@@ -56,11 +36,11 @@ void SaveCriteriaOptions(const SearchCriteria& c) {
   store.Sync();
 }
 
-bool OpenCriteriaFile(const QString& path, SearchCriteria& criteria, QString* errorText) {
+bool OpenCriteriaFile(const QString& path, SearchCriteria& criteria, const CommandLineUse& commandLine,
+                      QString* errorText) {
   if (!LoadCriteriaFile(path, criteria, errorText)) return false;
-  if (const CSearchCommandLineInfo* commandLine = ApplicationCommandLine();
-      commandLine && commandLine->override_loaded) {
-    criteria.ApplyCommandLine(*commandLine, ApplicationStarting());
+  if (commandLine.commandLine && commandLine.commandLine->override_loaded) {
+    criteria.ApplyCommandLine(*commandLine.commandLine, commandLine.applicationStarting);
   }
   return true;
 }

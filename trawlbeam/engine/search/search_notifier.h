@@ -16,17 +16,18 @@
 // The application message base the numbers count from.
 inline constexpr int kAppMessageBase = 0x8000;
 
+// A message to the views: its number.
+using ViewMessage = int;
+
 // What the engine and the search controller tell the views. The views'
 // own messages, which the engine never sends, are numbered from the same
 // base in the window code (ui/app/view_messages.h).
-enum ViewMessage : int {
-  WM_SEARCH_PROGRESS = kAppMessageBase + 100,    // StatusMessage: position 0-50, "%dMo sur %dMo"
-  WM_SEARCH_NEWRESULTS = kAppMessageBase + 101,  // new items are in the result set
-  WM_SEARCH_FINISHED = kAppMessageBase + 102,    // the run ended without a stop request
-  WM_SEARCH_STARTING = kAppMessageBase + 103,    // sent: views clear and switch to searching
-  WM_SEARCH_CLOSED = kAppMessageBase + 104,      // the engine is gone: views return to idle
-  WM_SEARCH_STATUS = kAppMessageBase + 114,      // StatusMessage: "Phase %d recherche %s"
-};
+inline constexpr ViewMessage WM_SEARCH_PROGRESS = kAppMessageBase + 100;    // StatusMessage: position 0-50, "%dMo sur %dMo"
+inline constexpr ViewMessage WM_SEARCH_NEWRESULTS = kAppMessageBase + 101;  // new items are in the result set
+inline constexpr ViewMessage WM_SEARCH_FINISHED = kAppMessageBase + 102;    // the run ended without a stop request
+inline constexpr ViewMessage WM_SEARCH_STARTING = kAppMessageBase + 103;    // sent: views clear and switch to searching
+inline constexpr ViewMessage WM_SEARCH_CLOSED = kAppMessageBase + 104;      // the engine is gone: views return to idle
+inline constexpr ViewMessage WM_SEARCH_STATUS = kAppMessageBase + 114;      // StatusMessage: "Phase %d recherche %s"
 
 // The payload of the progress, status and removal messages. It crosses from
 // the engine thread to the user-interface thread and belongs to whoever

@@ -394,13 +394,11 @@ TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
     CSearchCommandLineInfo info;
     StderrSink messages;
     info.Parse(c.args, messages);
-    SetApplicationCommandLine(&info);
-    SetApplicationStarting(c.starting);
-    SearchCriteria document = CriteriaFromSettings();  // a new document, command line applied
-    ASSERT_TRUE(OpenCriteriaFile(info.file_to_open, document));
+    const CommandLineUse use{&info, c.starting};
+    SearchCriteria document = CriteriaFromSettings(use);  // a new document, command line applied
+    ASSERT_TRUE(OpenCriteriaFile(info.file_to_open, document, use));
     EXPECT_EQ(document.containingText, c.expected) << c.args.join(' ').toStdString();
     EXPECT_EQ(document.LookInList, QStringList({"/srv/"}));
-    SetApplicationCommandLine(nullptr);
   }
 }
 

@@ -281,13 +281,10 @@ TEST_F(SearchCriteriaTest, EachGivenValueReplacesItsFieldAndTheOthersStay) {
   EXPECT_EQ(untouched, before);
 }
 
-TEST_F(SearchCriteriaTest, NewCriteriaTakeTheRegisteredCommandLine) {
+TEST_F(SearchCriteriaTest, NewCriteriaTakeTheCommandLine) {
   const CSearchCommandLineInfo info = Parsed({"-c", "foo", "-s"});
-  SetApplicationCommandLine(&info);
-  SetApplicationStarting(true);
-  const SearchCriteria first = CriteriaFromSettings();
-  SetApplicationStarting(false);
-  const SearchCriteria later = CriteriaFromSettings();
+  const SearchCriteria first = CriteriaFromSettings({&info, true});
+  const SearchCriteria later = CriteriaFromSettings({&info, false});
   const SearchCriteria scratch;
   EXPECT_EQ(first.containingText, "foo");
   EXPECT_TRUE(first.containingEnabled);

@@ -59,7 +59,7 @@ struct CountedPayload : StatusMessage {
 // box and so makes the worker wait for the user-interface thread.
 class WaitingDoc : public CQuorvelDoc {
  public:
-  explicit WaitingDoc(MessageSink& messages) : CQuorvelDoc(messages) {}
+  explicit WaitingDoc(MessageSink& messages) : CQuorvelDoc(&messages) {}
   void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
     if (QThread::currentThread() != thread() && !asked_.exchange(true)) {
       Messages().Show(QStringLiteral("message from the worker"), MessageKind::Warning);

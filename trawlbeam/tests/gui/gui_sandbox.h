@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "app/prompter.h"
-#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 

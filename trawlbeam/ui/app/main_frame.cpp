@@ -111,7 +111,8 @@ void InstallCaptionTranslator() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent, MessageSink* messages) : QMainWindow(parent), messages_(messages) {
+CMainFrame::CMainFrame(QWidget* parent, MessageSink* messages, const CSearchCommandLineInfo* commandLine)
+    : QMainWindow(parent), messages_(messages), commandLine_(commandLine) {
   InstallCaptionTranslator();
   setWindowTitle(QString::fromUtf8(app_info::kName));
   mdi_ = new QMdiArea(this);
@@ -522,17 +523,17 @@ CChildFrame* CMainFrame::AddSearch(std::unique_ptr<CQuorvelDoc> doc) {
   return child;
 }
 
-std::unique_ptr<CQuorvelDoc> CMainFrame::MakeDocument() const {
-  return messages_ != nullptr ? std::make_unique<CQuorvelDoc>(*messages_) : std::make_unique<CQuorvelDoc>();
+std::unique_ptr<CQuorvelDoc> CMainFrame::MakeDocument(bool applicationStarting) const {
+  return std::make_unique<CQuorvelDoc>(messages_, CommandLineUse{commandLine_, applicationStarting});
 }
 
-CChildFrame* CMainFrame::NewSearch() {
-  auto doc = MakeDocument();
+CChildFrame* CMainFrame::NewSearch(bool applicationStarting) {
+  auto doc = MakeDocument(applicationStarting);
   doc->InitNewDocument();
   return AddSearch(std::move(doc));
 }
 
-CChildFrame* CMainFrame::OpenSearch(const QString& path) {
+CChildFrame* CMainFrame::OpenSearch(const QString& path, bool applicationStarting) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CChildFrame* search : Searches()) {
     if (search->Doc().PathName() == absolute) {
@@ -540,7 +541,7 @@ CChildFrame* CMainFrame::OpenSearch(const QString& path) {
       return search;
     }
   }
-  auto doc = MakeDocument();
+  auto doc = MakeDocument(applicationStarting);
   QString errorText;
   if (!doc->OpenDocument(absolute, &errorText)) {
     MessageBoxText(this, errorText, MessageKind::Error);

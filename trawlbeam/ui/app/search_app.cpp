@@ -11,7 +11,6 @@
 #include "app/main_frame.h"
 #include "app/prompter.h"
 #include "store/recent_list.h"
-#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 
@@ -49,16 +48,14 @@ bool CSearchApp::StartWindows(MessageSink* messages) {
   }
 
   RecentFolders().Reload();
-  mainFrame_ = std::make_unique<CMainFrame>(nullptr, messages);
+  mainFrame_ = std::make_unique<CMainFrame>(nullptr, messages, &start_.Info());
 
-  SetApplicationStarting(true);
   bool started;
   if (start_.Info().shell_command == CSearchCommandLineInfo::ShellCommand::FileOpen) {
-    started = mainFrame_->OpenSearch(start_.Info().file_to_open) != nullptr;
+    started = mainFrame_->OpenSearch(start_.Info().file_to_open, true) != nullptr;
   } else {
-    started = mainFrame_->NewSearch() != nullptr;
+    started = mainFrame_->NewSearch(true) != nullptr;
   }
-  SetApplicationStarting(false);
   if (!started) {
     startFailed_ = true;
     mainFrame_.reset();

@@ -23,8 +23,8 @@ bool LoadToolkitTranslations();
 
 class CSearchApp {
  public:
-  // Parses args (without the program name) and registers the command line
-  // for the criteria.
+  // Parses args (without the program name); the searches of the windows
+  // take their values from the command line kept here.
   explicit CSearchApp(const QStringList& args);
   ~CSearchApp();
   CSearchApp(const CSearchApp&) = delete;

@@ -99,14 +99,13 @@ class CQuorvelDoc::Rescanner {
   std::thread thread_;
 };
 
-CQuorvelDoc::CQuorvelDoc(QObject* parent) : CQuorvelDoc(std::make_unique<CGuiMessageSink>(), nullptr, parent) {}
+CQuorvelDoc::CQuorvelDoc(QObject* parent) : CQuorvelDoc(nullptr, {}, parent) {}
 
-CQuorvelDoc::CQuorvelDoc(MessageSink& messages, QObject* parent) : CQuorvelDoc(nullptr, &messages, parent) {}
-
-CQuorvelDoc::CQuorvelDoc(std::unique_ptr<CGuiMessageSink> ownMessages, MessageSink* messages, QObject* parent)
+CQuorvelDoc::CQuorvelDoc(MessageSink* messages, const CommandLineUse& commandLine, QObject* parent)
     : QObject(parent),
-      ownMessages_(std::move(ownMessages)),
-      edited_(CriteriaFromSettings()),
+      ownMessages_(messages != nullptr ? nullptr : std::make_unique<CGuiMessageSink>()),
+      commandLine_(commandLine),
+      edited_(CriteriaFromSettings(commandLine)),
       controller_(messages != nullptr ? *messages : *ownMessages_, this) {
   wordWrap_ = settings::Read(settings::kWordWrap);
   highlightColor_ = settings::Read(settings::kHighlightColor);
@@ -273,7 +272,7 @@ void CQuorvelDoc::InitNewDocument() {
 
 bool CQuorvelDoc::OpenDocument(const QString& path, QString* errorText) {
   BroadcastToViews(WM_DOC_BEFORE_LOAD);
-  if (!OpenCriteriaFile(path, edited_, errorText)) return false;
+  if (!OpenCriteriaFile(path, edited_, commandLine_, errorText)) return false;
   pathName_ = QFileInfo(path).absoluteFilePath();
   SetTitle(QFileInfo(path).fileName());
   savedState_ = edited_;

@@ -23,6 +23,7 @@
 
 #include "results/results_export.h"
 #include "search/search_controller.h"
+#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
 #include "app/view_messages.h"
 
@@ -36,11 +37,12 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
  public:
   // The criteria start from the stored options and the command line (which
-  // they take only while the program starts, or with -pa). The searches'
-  // messages go to messages, which must outlive the document; without one
-  // the document shows them through a message-box sink of its own.
+  // the start-up window takes whole, later ones only with -pa). The
+  // searches' messages go to messages, which must outlive the document;
+  // without one the document shows them through a message-box sink of its
+  // own.
   explicit CQuorvelDoc(QObject* parent = nullptr);
-  explicit CQuorvelDoc(MessageSink& messages, QObject* parent = nullptr);
+  explicit CQuorvelDoc(MessageSink* messages, const CommandLineUse& commandLine = {}, QObject* parent = nullptr);
   ~CQuorvelDoc() override;
 
   // --- data ------------------------------------------------------------------
@@ -120,7 +122,8 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   QString PathName() const { return pathName_; }
   // A new search: the title "Nouvelle recherche" with the next running number.
   void InitNewDocument();
-  // Reads the criteria file over the edited criteria. All or nothing: on
+  // Reads the criteria file over the edited criteria, then the command line
+  // the document was made with when -po was given. All or nothing: on
   // failure nothing changes and errorText says why.
   bool OpenDocument(const QString& path, QString* errorText);
   // Asks the views to store their fields (WM_DOC_BEFORE_STORE), then
@@ -149,7 +152,6 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   void customEvent(QEvent* event) override;
 
  private:
-  CQuorvelDoc(std::unique_ptr<CGuiMessageSink> ownMessages, MessageSink* messages, QObject* parent);
   void SetTitle(const QString& title);
   void StopRescan();
   // Moves the rescanned lines into their items; window's thread.
@@ -162,6 +164,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
   std::vector<CQuorvelView*> views_;
   std::unique_ptr<CGuiMessageSink> ownMessages_;
+  CommandLineUse commandLine_;
   SearchCriteria edited_;
   SearchCriteria savedState_;
   SearchController controller_;
