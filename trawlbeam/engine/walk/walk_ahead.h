@@ -21,9 +21,9 @@
 // them in steps).
 //
 // Each helper has its own copy of the name matcher (a matcher is not shared
-// between threads). Helpers read the stop flag every few hundred entries and
-// drop the folder they are listing when it is set; the engine delivers
-// nothing after a stop anyway.
+// between threads). Helpers read the run's stop request every few hundred
+// entries and drop the folder they are listing once a stop is requested;
+// the engine delivers nothing after a stop anyway.
 #pragma once
 
 #include <sys/types.h>

@@ -10,7 +10,7 @@
 // RemoveMissing after a context menu and after a delete.
 //
 // The question asked (the trash confirmation) goes through the prompter and
-// the errors through the message sink, so tests answer them directly; the
+// the errors are shown through it too, so tests answer them directly; the
 // applications of a file type come from an OpenWithProvider (GIO by
 // default) that tests replace with a list of their own.
 #pragma once

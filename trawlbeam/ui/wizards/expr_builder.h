@@ -67,5 +67,5 @@ QString BuildExpression(const std::vector<ExprElement>& elements, bool escape);
 
 // Whether a character, phrase or character set holds text that the engine
 // would read as special. A test expression that does not compile is
-// reported through the message sink and counts as no match.
+// reported through the prompter and counts as no match.
 bool HasSpecialCharacters(const std::vector<ExprElement>& elements);
