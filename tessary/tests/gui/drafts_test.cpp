@@ -24,25 +24,27 @@ class TessaryDrafts : public QObject {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "\r\n\r\nfirst\r\n\r\nlast\r\n");
     frmMain& w = f.Open();
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("first\r\n\r\nlast"));
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.mnuFileSaveDraft->isEnabled());
-    QCOMPARE(w.State().sel_start, 0);
-    QTest::keyClicks(w.txtPost, QStringLiteral("x"));
+    QVERIFY(!Item(w, "mnuFileSaveDraft")->isEnabled());
+    QCOMPARE(Caret(w), 0);
+    QTest::keyClicks(Post(w), QStringLiteral("x"));
     QVERIFY(w.IsChanged());
-    w.mnuFileSaveDraft->trigger();
+    Item(w, "mnuFileSaveDraft")->trigger();
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("xfirst\n\nlast\n"));
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
   }
 
   void fileMessages() {
     MainFixture f;
     frmMain& w = f.Open();
-    w.mnuFileOpenDraft->trigger();
-    QVERIFY(!w.mnuFileSaveDraft->isEnabled());  // disabled at start; the handler still refuses
-    w.mnuFileSaveDraft_Click();
+    Item(w, "mnuFileOpenDraft")->trigger();
+    // Save Draft is disabled at start; enabled, it still refuses an empty post.
+    QVERIFY(!Item(w, "mnuFileSaveDraft")->isEnabled());
+    Item(w, "mnuFileSaveDraft")->setEnabled(true);
+    Item(w, "mnuFileSaveDraft")->trigger();
     QCOMPARE(f.prompts.MessageTexts(),
              (QStringList{QStringLiteral("File not found."), QStringLiteral("Nothing to save.")}));
     QCOMPARE(f.prompts.asked[0].title, QStringLiteral("File load error"));
@@ -65,7 +67,7 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("hello"));
     f.prompts.file_answers.enqueue(f.Path(typed));
-    w.mnuFileExport->trigger();
+    Item(w, "mnuFileExport")->trigger();
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Export"));
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Plain Text (*.txt)"));
     QCOMPARE(ReadBytes(f.Path(written)), QByteArray("hello\n"));
@@ -76,7 +78,7 @@ class TessaryDrafts : public QObject {
     WriteBytes(f.Path(QStringLiteral("old.txt")), "caf\xe9\r\n");
     frmMain& w = f.Open();
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("old.txt")));
-    w.mnuFileImport->trigger();
+    Item(w, "mnuFileImport")->trigger();
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Import"));
     QCOMPARE(f.prompts.asked.last().preset, f.Path(QStringLiteral("Drafts")));
     QCOMPARE(w.PostText(), QStringLiteral("caf\u00e9"));
@@ -87,7 +89,7 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("keep me"));
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("no/such/folder/out.txt")));
-    w.mnuFileExport->trigger();
+    Item(w, "mnuFileExport")->trigger();
     QVERIFY(f.prompts.asked.last().title.endsWith(QStringLiteral("Error 76 in Main.mnuFileExport")));
     QCOMPARE(w.PostText(), QStringLiteral("keep me"));
     QVERIFY(w.IsChanged());
@@ -110,7 +112,7 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("post"));
     f.prompts.message_answers.enqueue(static_cast<Prompts::Answer>(answer));
-    w.mnuFileNew->trigger();
+    Item(w, "mnuFileNew")->trigger();
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Save changes to the current file?"));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Start New File"));
     QCOMPARE(f.prompts.asked.last().buttons, Prompts::Buttons::YesNoCancel);
@@ -124,41 +126,41 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("mine"));
     f.prompts.message_answers.enqueue(Prompts::Answer::No);
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Lose unsaved changes to current file?"));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Open Draft"));
     QCOMPARE(w.PostText(), QStringLiteral("mine"));
     f.prompts.message_answers.enqueue(Prompts::Answer::Yes);
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("draft"));
   }
 
   void autosaveFiresAfterTheFirstUnsavedEdit() {
     MainFixture f;
     frmMain& w = f.Open();
-    w.SetAutosaveInterval(200);
-    QVERIFY(!w.lblDraftAutoSave->isVisible());
-    QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
-    QVERIFY(w.tmrDraftAutoSave->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(w.lblDraftAutoSave->isVisible(), 5000);
-    QVERIFY(w.lblDraftAutoSave->text().startsWith(QStringLiteral("Draft autosaved at ")));
-    QCOMPARE(w.lblDraftAutoSave->text().size(), QStringLiteral("Draft autosaved at 00:00").size());
+    Find<QTimer>(w, "tmrDraftAutoSave")->setInterval(200);
+    QVERIFY(!Label(w, "lblDraftAutoSave")->isVisible());
+    QTest::keyClicks(Post(w), QStringLiteral("ab"));
+    QVERIFY(Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(Label(w, "lblDraftAutoSave")->isVisible(), 5000);
+    QVERIFY(Label(w, "lblDraftAutoSave")->text().startsWith(QStringLiteral("Draft autosaved at ")));
+    QCOMPARE(Label(w, "lblDraftAutoSave")->text().size(), QStringLiteral("Draft autosaved at 00:00").size());
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("ab\n"));
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
     // Emptying the text switches it off.
-    QTest::keyClick(w.txtPost, Qt::Key_C);
-    QVERIFY(w.tmrDraftAutoSave->isActive());
-    w.mnuEditClearAll->trigger();
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QTest::keyClick(Post(w), Qt::Key_C);
+    QVERIFY(Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
+    Item(w, "mnuEditClearAll")->trigger();
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
   }
 
   void autosaveOffLeavesTheTimerOff() {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nDraftAutosave=0\n");
     frmMain& w = f.Open();
-    QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QTest::keyClicks(Post(w), QStringLiteral("ab"));
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
   }
 
   void closingPrompts() {
@@ -238,14 +240,14 @@ class TessaryDrafts : public QObject {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
     frmMain& w = f.Open();
-    QCOMPARE(f.tray.menu, w.mnuTray);
-    const QList<QAction*> items = w.mnuTray->actions();
+    QCOMPARE(f.tray.menu, Menu(w, "mnuTray"));
+    const QList<QAction*> items = Menu(w, "mnuTray")->actions();
     QCOMPARE(items.at(0)->text(), QStringLiteral("Restore"));
     QVERIFY(items.at(1)->isSeparator());
-    QCOMPARE(items.mid(2), w.mnuFile->actions());
+    QCOMPARE(items.mid(2), Menu(w, "mnuFile")->actions());
     w.showMinimized();
     QTRY_VERIFY(!w.isVisible());
-    w.mnuTrayRestore->trigger();
+    Item(w, "mnuTrayRestore")->trigger();
     QVERIFY(w.isVisible());
     QVERIFY(!w.IsMinimized());
     QVERIFY(!f.tray.visible);
@@ -275,7 +277,7 @@ class TessaryDrafts : public QObject {
     MainFixture f;
     frmMain& w = f.Open();
     QStringList items;
-    for (QAction* a : w.mnuHelp->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : Menu(w, "mnuHelp")->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items, QStringList({QStringLiteral("Read Me"), QStringLiteral("Check for Update"),
                                  QStringLiteral("Hollowbrook on the Web"), QStringLiteral("Donate!"),
                                  QStringLiteral("About...")}));
@@ -310,7 +312,8 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
-    frmPrefs dialog(settings, w.Ini(), prompts);
+    clsIniFile ini = f.Ini();
+    frmPrefs dialog(settings, ini, prompts);
     dialog.show();
     // The option order on screen is 0, 2, 1; the label toggles its box.
     QCOMPARE(dialog.optMinimize[0]->toolTip(), QStringLiteral("Show in the taskbar only"));
@@ -348,7 +351,7 @@ class TessaryDrafts : public QObject {
     QCOMPARE(settings.prefs.copy_goto_url, 1);
     QCOMPARE(settings.colours.header_b, 255);
     TessarySettings stored;
-    ReadAllSettings(w.Ini(), stored);
+    ReadAllSettings(ini, stored);
     QCOMPARE(stored.prefs, settings.prefs);
     QCOMPARE(stored.colours, settings.colours);
   }
@@ -360,13 +363,14 @@ class TessaryDrafts : public QObject {
     const QByteArray file_before = ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt")));
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
-    frmPrefs dialog(settings, w.Ini(), prompts);
+    clsIniFile ini = f.Ini();
+    frmPrefs dialog(settings, ini, prompts);
     QTest::mouseClick(dialog.cmdDefault, Qt::LeftButton);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 0xEBDCD1);
     QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
     QCOMPARE(settings.colours.header_b, 255);
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt"))), file_before);
-    QCOMPARE(w.shpHeaders[0]->fill(), QColor(255, 0, 0));
+    QCOMPARE(Find<SkinShape>(w, "shpHeaders0")->fill(), QColor(255, 0, 0));
   }
 
   void okRecoloursTheMainWindowAtOnce() {
@@ -379,21 +383,21 @@ class TessaryDrafts : public QObject {
       dialog->ChooseColour(frmPrefs::kMain, true);
       dialog->cmdOK->click();
     });
-    w.mnuFilePrefs->trigger();
+    Item(w, "mnuFilePrefs")->trigger();
     QCOMPARE(w.Settings().colours.background_b, ColourValue(0xFF0000));
-    QCOMPARE(w.cmdBold->palette().color(QPalette::Button), QColor(0, 0, 255));
-    QCOMPARE(w.picContainer->palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(Button(w, "cmdBold")->palette().color(QPalette::Button), QColor(0, 0, 255));
+    QCOMPARE(Find<QWidget>(w, "picContainer")->palette().color(QPalette::Window), QColor(0, 0, 255));
   }
 
   void systemColourReferencesFollowThePalette() {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=-2147483643\n");
     frmMain& w = f.Open();
-    QCOMPARE(w.txtPost->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+    QCOMPARE(Post(w)->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
     f.CloseQuietly();
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=255\n");
     frmMain& red = f.Open();
-    QCOMPARE(red.txtPost->palette().color(QPalette::Base), QColor(255, 0, 0));
+    QCOMPARE(Post(red)->palette().color(QPalette::Base), QColor(255, 0, 0));
   }
 
   void aboutBox() {

@@ -1,15 +1,22 @@
 // Shared set-up for the window tests: a program folder in a temporary
 // directory with the shipped configuration files, scripted prompts, a fake
-// tray, and the main window loaded from them.
+// tray, and the main window loaded from them; the window's controls found as
+// assistive tools find them, by their object names.
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPalette>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,8 +24,57 @@
 #include "../scripted_prompts.h"
 #include "../test_files.h"
 #include "frm_main.h"
+#include "ini_file.h"
+#include "line_breaks.h"
+#include "post_text_edit.h"
+#include "preview_browser.h"
+#include "program_folder.h"
+#include "skin.h"
+#include "spell_controller.h"
 
 namespace tessary::testing {
+
+// The window's control of that name (cmdBold, mnuFileSaveDraft ...). A name
+// the window does not know is the test's own mistake: it stops the program.
+template <class T>
+T* Find(const QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QLatin1String(name));
+  if (!found) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+  return found;
+}
+
+inline QPushButton* Button(const QObject& w, const char* name) { return Find<QPushButton>(w, name); }
+inline QComboBox* List(const QObject& w, const char* name) { return Find<QComboBox>(w, name); }
+inline QLabel* Label(const QObject& w, const char* name) { return Find<QLabel>(w, name); }
+inline QMenu* Menu(const QObject& w, const char* name) { return Find<QMenu>(w, name); }
+inline QAction* Item(const QObject& w, const char* name) { return Find<QAction>(w, name); }
+inline PostTextEdit* Post(const QObject& w) { return Find<PostTextEdit>(w, "txtPost"); }
+inline PreviewBrowser* Browser(const QObject& w) { return Find<PreviewBrowser>(w, "WebBrowser"); }
+
+inline SpellController& Spelling(const QObject& w) {
+  auto* spelling = w.findChild<SpellController*>();
+  if (!spelling) qFatal("no spelling controller");
+  return *spelling;
+}
+
+// Selects in the post as the mouse would (editor positions: one per line
+// break).
+inline void Select(const QObject& w, int start, int length) {
+  QTextCursor cursor = Post(w)->textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+  Post(w)->setTextCursor(cursor);
+}
+
+// The selected text with CR LF line breaks, and where the selection starts
+// in the editor.
+inline QString Selected(const QObject& w) {
+  QString text = Post(w)->textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QChar(u'\n'));
+  return ToCrLf(text);
+}
+
+inline int Caret(const QObject& w) { return Post(w)->textCursor().selectionStart(); }
 
 inline void CopyShippedConfig(const QString& folder) {
   QDir config(QStringLiteral(TESSARY_DATA "/Config"));
@@ -70,6 +126,12 @@ struct MainFixture {
 
   QString Folder() const { return dir.path(); }
   QString Path(const QString& relative) const { return dir.path() + u'/' + relative; }
+  // The settings file the window reads and writes.
+  clsIniFile Ini() const {
+    clsIniFile ini;
+    ini.SetFile(Path(kPreferencesFile));
+    return ini;
+  }
 
   // with_config: the shipped Config files; extra files may be written
   // before Open().

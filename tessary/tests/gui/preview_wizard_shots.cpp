@@ -48,11 +48,11 @@ class TessaryPreviewWizardShots : public QObject {
         "[code]int main() {\r\n  return 0;\r\n}[/code]"
         "[list]\r\n[*]First item\r\n[*]Second item\r\n[/list]"
         "Unknown tags such as [spoiler]this[/spoiler] stay as they are."));
-    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdPreview"), Qt::LeftButton);
     QTRY_VERIFY(w.IsPreviewShowing());
-    QTRY_VERIFY(!w.WebBrowser->IsLoading() && w.WebBrowser->PendingImages() == 0);
+    QTRY_VERIFY(!Browser(w)->IsLoading() && Browser(w)->PendingImages() == 0);
     QTest::qWait(100);
-    QVERIFY(w.WebBrowser->toPlainText().contains(QStringLiteral("Every tag in one post")));
+    QVERIFY(Browser(w)->toPlainText().contains(QStringLiteral("Every tag in one post")));
     Save(&w, "tessary-preview.png");
   }
 

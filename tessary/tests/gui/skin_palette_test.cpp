@@ -63,15 +63,16 @@ class TessarySkinPalette : public QObject {
     frmMain& w = f.Open();
     CheckReadable(&w);
     // The text area is left to the system by default: it follows the palette.
-    QCOMPARE(w.txtPost->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-    QCOMPARE(w.txtPost->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QCOMPARE(Post(w)->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    QCOMPARE(Post(w)->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
     // The skin's light tag buttons get dark text under a dark palette.
-    const QColor bold_text = w.cmdBold->palette().color(QPalette::ButtonText);
+    const QColor bold_text = Button(w, "cmdBold")->palette().color(QPalette::ButtonText);
     QCOMPARE(bold_text, dark ? QColor(Qt::black) : QApplication::palette().color(QPalette::ButtonText));
 
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
-    frmPrefs dialog(settings, w.Ini(), prompts);
+    clsIniFile ini = f.Ini();
+    frmPrefs dialog(settings, ini, prompts);
     CheckReadable(&dialog);
   }
 
