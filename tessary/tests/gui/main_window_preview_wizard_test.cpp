@@ -118,26 +118,24 @@ class MainWindowPreviewWizardTest : public QObject {
     QCOMPARE(w.windowTitle(), w.AppCaption());
     QVERIFY(Post(w)->isEnabled());
     QVERIFY(Button(w, "cmdBold")->isEnabled());
-    QVERIFY(!PostWizardController::Of(w).tmrAuto()->isActive());
+    QVERIFY(!Find<QTimer>(w, "tmrAuto")->isActive());
     QVERIFY(w.PostText().isEmpty());
   }
 
   void autoEntryCompletesAndInsertsThePost() {
     MainFixture f;
     frmMain& w = f.Open();
-    PostWizardController& wizard = PostWizardController::Of(w);
     QTest::mouseClick(Button(w, "cmdNewsAuto"), Qt::LeftButton);
-    // Drive the ticks directly so every copy lands on its own field.
+    // Each copy waits until the timer took it (and cleared the clipboard),
+    // so every copy lands on its own field.
     const QStringList copies = {QStringLiteral("Title here"), QStringLiteral("http://forum.example.org/t/1"),
                                 QStringLiteral("http://forum.example.org/p.png"), QStringLiteral("Line one")};
     f.prompts.input_answers.enqueue(QStringLiteral("9"));
     for (const QString& copy : copies) {
       f.prompts.Copy(copy);
-      for (int tick = 0; tick < 4 && !f.prompts.clipboard.isEmpty(); ++tick) wizard.tmrAuto_Timer();
-      QVERIFY2(f.prompts.clipboard.isEmpty(), qPrintable(copy));
+      QTRY_VERIFY2(f.prompts.clipboard.isEmpty(), qPrintable(copy));
     }
-    for (int tick = 0; tick < 4 && w.IsAutoEntryRunning(); ++tick) wizard.tmrAuto_Timer();
-    QVERIFY(!w.IsAutoEntryRunning());
+    QTRY_VERIFY(!w.IsAutoEntryRunning());
     QCOMPARE(Button(w, "cmdNewsAuto")->text(), QStringLiteral("Auto"));
     QCOMPARE(w.windowTitle(), w.AppCaption());
     QVERIFY(Post(w)->isEnabled());
@@ -182,21 +180,20 @@ class MainWindowPreviewWizardTest : public QObject {
     PostWizardController& wizard = PostWizardController::Of(w);
     QTest::mouseClick(Button(w, "cmdNewsAuto"), Qt::LeftButton);
     QVERIFY(w.IsAutoEntryRunning());
-    auto ticks = [&] {
-      for (int i = 0; i < 3 && w.IsAutoEntryRunning(); ++i) wizard.tmrAuto_Timer();
-    };
+    // A few ticks of the 250 ms timer.
+    auto ticks = [] { QTest::qWait(800); };
     ticks();
     QCOMPARE(wizard.Sequence().CurrentField(), 0);  // a copy from before the start is not taken
 
     clipboard->setText(QStringLiteral("one"));
+    QTRY_COMPARE(wizard.Sequence().CurrentField(), 1);
     ticks();
     QCOMPARE(wizard.Sequence().CurrentField(), 1);
     QCOMPARE(clipboard->text(), QStringLiteral("one"));  // the clear failed
     QCOMPARE(w.windowTitle(), QStringLiteral("Second (2/2) [Awaiting copy]"));
 
     clipboard->setText(QStringLiteral("two"));
-    ticks();
-    QVERIFY(!w.IsAutoEntryRunning());
+    QTRY_VERIFY(!w.IsAutoEntryRunning());
     QCOMPARE(w.PostText(), QStringLiteral("one+two"));
     w.ClearChanged();
   }

@@ -33,6 +33,12 @@ const char kTemplate[] = "# comment\n[b]%TITLE%[/b]\n[url=%ROOT%]%SITE%[/url] %U
 class PostWizardWindowTest : public QObject {
   Q_OBJECT
 
+  // Auto entry's timer and its hidden window, found in the window by name.
+  static QTimer* AutoTimer(StandInPostWindow& window) { return window.findChild<QTimer*>(QStringLiteral("tmrAuto")); }
+  static frmNews* HiddenForm(StandInPostWindow& window) {
+    return window.findChild<frmNews*>(QStringLiteral("frmNews"));
+  }
+
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
@@ -149,14 +155,14 @@ class PostWizardWindowTest : public QObject {
     StartPostWizard(window, true);
     PostWizardController& controller = PostWizardController::Of(window);
     QVERIFY(window.IsAutoEntryRunning());
-    QVERIFY(controller.tmrAuto()->isActive());
-    QCOMPARE(controller.tmrAuto()->interval(), 250);
+    QVERIFY(AutoTimer(window)->isActive());
+    QCOMPARE(AutoTimer(window)->interval(), 250);
     QCOMPARE(window.interface_calls, QStringList{QStringLiteral("0,1")});
     QVERIFY(!window.Text().isEnabled());
     QVERIFY2(window.Scripted().clipboard.isEmpty(), "the clipboard is cleared at the start");
     QVERIFY2(window.Text().toPlainText().isEmpty(), "Yes cleared the post");
     QVERIFY(!window.IsChanged());
-    QVERIFY(controller.AutoEntryWindow() && !controller.AutoEntryWindow()->isVisible());
+    QVERIFY(HiddenForm(window) && !HiddenForm(window)->isVisible());
 
     QTRY_COMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
     QTest::qWait(600);
@@ -169,7 +175,7 @@ class PostWizardWindowTest : public QObject {
     QCOMPARE(window.Caption(), window.AppCaption());
     QCOMPARE(window.interface_calls.last(), QStringLiteral("1,1"));
     QVERIFY(window.Text().isEnabled());
-    QVERIFY(!controller.tmrAuto()->isActive());
+    QVERIFY(!AutoTimer(window)->isActive());
     const ScriptedPrompts::Asked& input = window.Scripted().asked.last();
     QCOMPARE(input.kind, QStringLiteral("input"));
     QCOMPARE(input.text, QStringLiteral("Text:"));
@@ -196,12 +202,11 @@ class PostWizardWindowTest : public QObject {
     StandInPostWindow window(dir_->path());
     StartPostWizard(window, true);
     QVERIFY(window.IsAutoEntryRunning());
-    QPointer<frmNews> hidden = PostWizardController::Of(window).AutoEntryWindow();
-    PostWizardController::Of(window).tmrAuto_Timer();
-    QCOMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
+    QPointer<frmNews> hidden = HiddenForm(window);
+    QTRY_COMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
     StartPostWizard(window, true);
     QVERIFY(!window.IsAutoEntryRunning());
-    QVERIFY(!PostWizardController::Of(window).tmrAuto()->isActive());
+    QVERIFY(!AutoTimer(window)->isActive());
     QCOMPARE(window.Caption(), window.AppCaption());
     QCOMPARE(window.interface_calls.last(), QStringLiteral("1,1"));
     QVERIFY(window.Text().isEnabled());
@@ -212,10 +217,10 @@ class PostWizardWindowTest : public QObject {
   void closingTheMainWindowUnloadsAutoEntry() {
     StandInPostWindow window(dir_->path());
     StartPostWizard(window, true);
-    QPointer<frmNews> hidden = PostWizardController::Of(window).AutoEntryWindow();
+    QPointer<frmNews> hidden = HiddenForm(window);
     QVERIFY(hidden);
     window.RunCloseHandler();
-    QVERIFY(!PostWizardController::Of(window).tmrAuto()->isActive());
+    QVERIFY(!AutoTimer(window)->isActive());
     QTRY_VERIFY(hidden.isNull());
   }
 
