@@ -1,8 +1,10 @@
 // Drafts, import and export, autosave, closing, the tray, the preferences
 // dialog and the About box, with real files and the prompts answered by the
 // test.
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -316,36 +318,36 @@ class TessaryDrafts : public QObject {
     frmPrefs dialog(settings, ini, prompts);
     dialog.show();
     // The option order on screen is 0, 2, 1; the label toggles its box.
-    QCOMPARE(dialog.optMinimize[0]->toolTip(), QStringLiteral("Show in the taskbar only"));
-    QVERIFY(dialog.optMinimize[0]->isChecked());
-    QVERIFY(dialog.chkCopyRemove->isChecked());
-    QVERIFY(!dialog.chkCopyGotoURL->isChecked());
+    QCOMPARE(Find<QRadioButton>(dialog, "optMinimize0")->toolTip(), QStringLiteral("Show in the taskbar only"));
+    QVERIFY(Find<QRadioButton>(dialog, "optMinimize0")->isChecked());
+    QVERIFY(Find<QCheckBox>(dialog, "chkCopyRemove")->isChecked());
+    QVERIFY(!Find<QCheckBox>(dialog, "chkCopyGotoURL")->isChecked());
     auto* label = qobject_cast<QLabel*>(dialog.findChildren<ClickLabel*>().at(3));  // "Open URL #1"
     QCOMPARE(label->text(), QStringLiteral("Open URL #1"));
     QTest::mouseClick(label, Qt::LeftButton);
-    QVERIFY(dialog.chkCopyGotoURL->isChecked());
+    QVERIFY(Find<QCheckBox>(dialog, "chkCopyGotoURL")->isChecked());
 
     // Header B: the picker gets the greys and the header colour; Line follows.
     prompts.colour_answers.enqueue(QColor(255, 0, 0));
-    QTest::mouseClick(dialog.cmdColour[frmPrefs::kHeader][0], Qt::LeftButton);
+    QTest::mouseClick(Accessible<QPushButton>(dialog, "Header background color"), Qt::LeftButton);
     QCOMPARE(prompts.custom_colours_seen.last().size(), 16);
     QCOMPARE(prompts.custom_colours_seen.last().last(), QColor(240, 240, 240));
     QCOMPARE(prompts.asked.last().text, QColor(0xD1, 0xDC, 0xEB).name());
     QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 255);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kLine).back, 255);
     // A cancelled picker keeps the colour.
-    QTest::mouseClick(dialog.cmdColour[frmPrefs::kMain][0], Qt::LeftButton);
+    QTest::mouseClick(Accessible<QPushButton>(dialog, "Main background color"), Qt::LeftButton);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kMain).back, 0xF7F2EE);
 
     // Test recolours the dialog's headers but not its "B" buttons.
-    const QColor b_before = dialog.cmdColour[frmPrefs::kMain][0]->palette().color(QPalette::Button);
-    QTest::mouseClick(dialog.cmdTest, Qt::LeftButton);
+    const QColor b_before = Accessible<QPushButton>(dialog, "Main background color")->palette().color(QPalette::Button);
+    QTest::mouseClick(Button(dialog, "cmdTest"), Qt::LeftButton);
     auto* header = dialog.findChildren<SkinShape*>().first();
     QCOMPARE(header->fill(), QColor(255, 0, 0));
-    QCOMPARE(dialog.cmdColour[frmPrefs::kMain][0]->palette().color(QPalette::Button), b_before);
+    QCOMPARE(Accessible<QPushButton>(dialog, "Main background color")->palette().color(QPalette::Button), b_before);
 
-    dialog.optMinimize[1]->setChecked(true);
-    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    Find<QRadioButton>(dialog, "optMinimize1")->setChecked(true);
+    QTest::mouseClick(Button(dialog, "cmdOK"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(settings.prefs.window_minimize_type, 1);
     QCOMPARE(settings.prefs.copy_goto_url, 1);
@@ -365,9 +367,9 @@ class TessaryDrafts : public QObject {
     ScriptedPrompts prompts;
     clsIniFile ini = f.Ini();
     frmPrefs dialog(settings, ini, prompts);
-    QTest::mouseClick(dialog.cmdDefault, Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "cmdDefault"), Qt::LeftButton);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 0xEBDCD1);
-    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "cmdCancel"), Qt::LeftButton);
     QCOMPARE(settings.colours.header_b, 255);
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt"))), file_before);
     QCOMPARE(Find<SkinShape>(w, "shpHeaders0")->fill(), QColor(255, 0, 0));
@@ -380,8 +382,8 @@ class TessaryDrafts : public QObject {
     QTimer::singleShot(0, [] {
       auto* dialog = qobject_cast<frmPrefs*>(QApplication::activeModalWidget());
       if (!dialog) return;
-      dialog->ChooseColour(frmPrefs::kMain, true);
-      dialog->cmdOK->click();
+      Accessible<QPushButton>(*dialog, "Main background color")->click();
+      Button(*dialog, "cmdOK")->click();
     });
     Item(w, "mnuFilePrefs")->trigger();
     QCOMPARE(w.Settings().colours.background_b, ColourValue(0xFF0000));
@@ -404,14 +406,14 @@ class TessaryDrafts : public QObject {
     ScriptedPrompts prompts;
     frmAbout about(prompts);
     QCOMPARE(about.windowTitle(), QStringLiteral("About Tessary"));
-    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 0.9 Beta (Build 60)"));
+    QCOMPARE(Label(about, "lblVersion")->text(), QStringLiteral("Version 0.9 Beta (Build 60)"));
     // This build has no maker's addresses: no mail, web site or donation.
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QVERIFY(!about.lblEmail->isVisible());
-    QVERIFY(!about.lblWebsite->isVisible());
-    QVERIFY(!about.cmdDonate->isVisible());
-    QVERIFY(about.lblVersion->isVisible());
+    QVERIFY(!Label(about, "lblEmail")->isVisible());
+    QVERIFY(!Label(about, "lblWebsite")->isVisible());
+    QVERIFY(!Button(about, "cmdDonate")->isVisible());
+    QVERIFY(Label(about, "lblVersion")->isVisible());
     // A link is blue, red while pressed, and opens on release.
     LinkLabel link(QStringLiteral("https://forum.test/"));
     bool clicked = false;

@@ -1,18 +1,14 @@
 // Shared set-up for the window tests: a program folder in a temporary
 // directory with the shipped configuration files, scripted prompts, a fake
-// tray, and the main window loaded from them; the window's controls found as
-// assistive tools find them, by their object names.
+// tray, and the main window loaded from them; the main window's text box,
+// preview and spelling found by name (find_control.h).
 #pragma once
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
 #include <QPalette>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -23,6 +19,7 @@
 #include "../fake_tray.h"
 #include "../scripted_prompts.h"
 #include "../test_files.h"
+#include "find_control.h"
 #include "frm_main.h"
 #include "ini_file.h"
 #include "line_breaks.h"
@@ -34,20 +31,6 @@
 
 namespace tessary::testing {
 
-// The window's control of that name (cmdBold, mnuFileSaveDraft ...). A name
-// the window does not know is the test's own mistake: it stops the program.
-template <class T>
-T* Find(const QObject& window, const char* name) {
-  T* found = window.findChild<T*>(QLatin1String(name));
-  if (!found) qFatal("no %s named %s", T::staticMetaObject.className(), name);
-  return found;
-}
-
-inline QPushButton* Button(const QObject& w, const char* name) { return Find<QPushButton>(w, name); }
-inline QComboBox* List(const QObject& w, const char* name) { return Find<QComboBox>(w, name); }
-inline QLabel* Label(const QObject& w, const char* name) { return Find<QLabel>(w, name); }
-inline QMenu* Menu(const QObject& w, const char* name) { return Find<QMenu>(w, name); }
-inline QAction* Item(const QObject& w, const char* name) { return Find<QAction>(w, name); }
 inline PostTextEdit* Post(const QObject& w) { return Find<PostTextEdit>(w, "txtPost"); }
 inline PreviewBrowser* Browser(const QObject& w) { return Find<PreviewBrowser>(w, "WebBrowser"); }
 

@@ -86,10 +86,10 @@ class MainWindowPreviewWizardTest : public QObject {
     WhenModalOpens([](QDialog* modal) {
       auto* news = qobject_cast<frmNews*>(modal);
       QVERIFY(news);
-      QTest::keyClicks(news->txtField[0], QStringLiteral("A fine site"));
-      QTest::keyClicks(news->txtField[1], QStringLiteral("www"));
-      QTest::keyClicks(news->txtField[1], QStringLiteral(".example.com/article"));
-      QTest::mouseClick(news->cmdOK, Qt::LeftButton);
+      QTest::keyClicks(Field(*news, 0), QStringLiteral("A fine site"));
+      QTest::keyClicks(Field(*news, 1), QStringLiteral("www"));
+      QTest::keyClicks(Field(*news, 1), QStringLiteral(".example.com/article"));
+      QTest::mouseClick(Button(*news, "cmdOK"), Qt::LeftButton);
     });
     QTest::mouseClick(Button(w, "cmdNewsManual"), Qt::LeftButton);
     const QString post = w.PostText();
