@@ -181,7 +181,7 @@ Run MeasureWindow(const QString& post, const QString& choice) {
   prefs.close();
   ScriptedPrompts prompts;
   FakeTray tray;
-  frmMain window(dir.path(), prompts, tray);
+  frmMain window(dir.path(), prompts, tray, SystemDictionaryFolders());
   window.Load();
   window.resize(900, 700);
   window.show();

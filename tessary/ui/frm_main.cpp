@@ -43,11 +43,13 @@ namespace tessary {
 
 using namespace frm_main_detail;
 
-frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QWidget* parent)
+frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QStringList dictionary_folders,
+                 QWidget* parent)
     : QMainWindow(parent),
       folder_(program_folder),
       prompts_(prompts),
       tray_(tray),
+      dictionary_folders_(std::move(dictionary_folders)),
       ui_(std::make_unique<Controls>()),
       draft_(ProgramPath(program_folder, kDraftFile)) {
   setObjectName(QStringLiteral("frmMain"));

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -40,7 +41,10 @@ class frmMain : public QMainWindow, public PostWindow {
   Q_OBJECT
 
  public:
-  frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QWidget* parent = nullptr);
+  // dictionary_folders: where the system's spelling dictionaries are
+  // (SystemDictionaryFolders()); the user's own folder comes first.
+  frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QStringList dictionary_folders,
+          QWidget* parent = nullptr);
   ~frmMain() override;
 
   // The start-up sequence after the single-instance check: folders,
@@ -146,6 +150,7 @@ class frmMain : public QMainWindow, public PostWindow {
   QString folder_;
   Prompts& prompts_;
   Tray& tray_;
+  QStringList dictionary_folders_;
   std::unique_ptr<Controls> ui_;
   // The caption built at start, which restores the caption after auto entry.
   QString strAppCaption;

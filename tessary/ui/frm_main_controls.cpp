@@ -118,9 +118,9 @@ void frmMain::BuildControls() {
   SetSkinRole(ui_->txtPost, QStringLiteral("SkinTextArea"));
   label1->setBuddy(ui_->txtPost);
   ui_->txtPost->setContextMenuPolicy(Qt::CustomContextMenu);
-  spelling_ = new SpellController(ui_->txtPost,
-                                  QStringList{ProgramPath(folder_, kUserDictionaryFolder)} + SystemDictionaryFolders(),
-                                  ProgramPath(folder_, kPersonalWordsFile), this);
+  spelling_ =
+      new SpellController(ui_->txtPost, QStringList{ProgramPath(folder_, kUserDictionaryFolder)} + dictionary_folders_,
+                          ProgramPath(folder_, kPersonalWordsFile), this);
   spelling_->on_choice = [this](const QString& choice) {
     Trap(*this, "Main.mnuEditSpelling", [&] {
       settings_.spell_dictionary = choice;

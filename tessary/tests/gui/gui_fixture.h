@@ -28,6 +28,7 @@
 #include "program_folder.h"
 #include "skin.h"
 #include "spell_controller.h"
+#include "spell_dictionaries.h"
 
 namespace tessary::testing {
 
@@ -106,6 +107,8 @@ struct MainFixture {
   ScriptedPrompts prompts;
   FakeTray tray;
   std::unique_ptr<frmMain> window;
+  // Where the window looks for the system's dictionaries.
+  QStringList dictionary_folders = SystemDictionaryFolders();
 
   QString Folder() const { return dir.path(); }
   QString Path(const QString& relative) const { return dir.path() + u'/' + relative; }
@@ -130,7 +133,7 @@ struct MainFixture {
   }
 
   frmMain& Open(bool show = true) {
-    window = std::make_unique<frmMain>(dir.path(), prompts, tray);
+    window = std::make_unique<frmMain>(dir.path(), prompts, tray, dictionary_folders);
     window->Load();
     if (show) {
       window->show();

@@ -174,7 +174,7 @@ class MainWindowPreviewWizardTest : public QObject {
     clipboard->setText(QStringLiteral("copied before"));
     RefusedClear prompts;
     FakeTray tray;
-    frmMain w(dir.path(), prompts, tray);
+    frmMain w(dir.path(), prompts, tray, SystemDictionaryFolders());
     QVERIFY(w.Load());
     w.show();
     PostWizardController& wizard = PostWizardController::Of(w);

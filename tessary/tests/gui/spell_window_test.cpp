@@ -204,9 +204,8 @@ class TessarySpellWindow : public QObject {
 
   void withoutDictionariesNothingIsMarkedAndTheMenuSaysSo() {
     MainFixture f;
-    qputenv("TESSARY_DICTIONARIES", "");
+    f.dictionary_folders.clear();
     frmMain& w = f.Open();
-    qunsetenv("TESSARY_DICTIONARIES");
     Type(w, QStringLiteral("Thiss post has a misstake"));
     QVERIFY(Marked(w).isEmpty());
     QCOMPARE(Texts(Menu(w, "mnuEditSpelling")),
