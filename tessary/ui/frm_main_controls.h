@@ -1,7 +1,7 @@
-// What the editor window's two source files share: its controls, the
-// design's sizes, the controls' font and the error trap every handler runs
-// under. Only frm_main.cpp and frm_main_controls.cpp include it; to the rest
-// of the program the controls are the window's own.
+// What the editor window's source files share: its controls, the design's
+// sizes, the controls' font and the error trap every handler runs under.
+// Only frm_main.cpp, frm_main_controls.cpp and frm_main_window.cpp include
+// it; to the rest of the program the controls are the window's own.
 #pragma once
 
 #include <QComboBox>
