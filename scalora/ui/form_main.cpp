@@ -39,8 +39,8 @@
 #include "languages.h"
 #include "message_box_prompter.h"
 #include "path_scanner.h"
-#include "settings.h"
-#include "storage.h"
+#include "store/settings.h"
+#include "store/storage.h"
 #include "translation_hook.h"
 #include "window_services.h"
 
