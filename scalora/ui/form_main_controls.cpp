@@ -5,6 +5,8 @@
 // drag-and-drop panel sits on the right. Controls are made in the order
 // they are laid out, which is the order the Tab key walks them; the
 // actions, menus and the lists' entries follow.
+#include "form_main.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +31,6 @@
 #include "color_box.h"
 #include "file_list_model.h"
 #include "form_about.h"
-#include "form_main.h"
 #include "image_tool.h"
 #include "store/storage.h"
 #include "translation_hook.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int kMaxSize = 10000;
 
-// A round "?" for the fitting-methods help button.
 // A round "?" for the fitting-methods help button.
 QIcon HelpIcon() {
   QPixmap pixmap(32, 32);
