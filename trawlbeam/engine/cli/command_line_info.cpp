@@ -30,7 +30,7 @@ bool MatchesName(const QString& param, const QString& name, Suffix* suffix) {
 
 void ShowMissingValue(const QString& flag, MessageSink& messages) {
   messages.Show(QStringLiteral("Expecting a value for command line flag '-%1' but none provided").arg(flag),
-              MessageKind::Warning);
+                MessageKind::Warning);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ bool PrepareForSearch(SearchCriteria& c, QString& errorText, MessageSink& messag
   RegexMatcher scratch;
   QString faultText;
   if (!scratch.SetExpression(c.namePattern, c.MatchFilenameCase, true, &errorText, &faultText) ||
-      (c.containingEnabled && !scratch.SetExpression(c.containingText, c.MatchContentsCase, true, &errorText, &faultText))) {
+      (c.containingEnabled &&
+       !scratch.SetExpression(c.containingText, c.MatchContentsCase, true, &errorText, &faultText))) {
     if (!faultText.isEmpty()) messages.Show(faultText, MessageKind::Warning);
     return false;
   }

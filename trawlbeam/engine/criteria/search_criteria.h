@@ -72,9 +72,9 @@ class SearchCriteria {
   bool operator==(const SearchCriteria&) const = default;
 
   // --- fields, in declaration order ------------------------------------------
-  QStringList LookInList;     // each entry ends with "/", or is LocalDrivesItem()
-  QString namePattern;        // "Fichier": the file-name expression
-  QString containingText;     // "Contenant": text or expression inside files
+  QStringList LookInList;  // each entry ends with "/", or is LocalDrivesItem()
+  QString namePattern;     // "Fichier": the file-name expression
+  QString containingText;  // "Contenant": text or expression inside files
   bool searchSubfolders = true;
   bool containingEnabled = false;  // the check box in front of "Contenant"
   bool MatchFilenameCase = false;

@@ -112,7 +112,8 @@ int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* read
 }
 
 int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher& matcher, char* workBuffer,
-                               char* readBuffer, int bufferSize, const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run) {
+                               char* readBuffer, int bufferSize, const SearchCriteria* criteria, bool stopAtFirstHit,
+                               const SearchRun* run) {
   std::optional<SearchCriteria> defaults;
   if (criteria == nullptr) criteria = &defaults.emplace(CriteriaFromSettings());
   ScanOptions options;
@@ -138,7 +139,8 @@ int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher
     hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber);
   };
   // A sink that writes hits out would otherwise scan the file again.
-  auto* streaming = stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(run != nullptr ? run->Results() : nullptr) : nullptr;
+  auto* streaming =
+      stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(run != nullptr ? run->Results() : nullptr) : nullptr;
   ScanResumePoint stopped;
   if (streaming != nullptr) {
     options.keepHitBytes = streaming->HitBytesToKeep();

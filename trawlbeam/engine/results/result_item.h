@@ -142,8 +142,8 @@ class FileResult : public ResultItem {
  public:
   FileResult(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite);
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, const SearchCriteria* criteria,
-                   bool stopAtFirstHit, const SearchRun* run = nullptr) override;
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr) override;
   int RescanContents(RegexMatcher& matcher, const SearchCriteria* criteria, const SearchRun* run = nullptr) override;
   std::unique_ptr<ResultItem> Clone() const override;
   int Kind() const override { return kFileKind; }
@@ -156,15 +156,16 @@ class FileResult : public ResultItem {
   // folder (-1: by its full path); opened, when given, receives the size
   // and date the open file reported.
   int ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
-                     int bufferSize, const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr);
+                     int bufferSize, const SearchCriteria* criteria, bool stopAtFirstHit,
+                     const SearchRun* run = nullptr);
 };
 
 class FolderResult : public ResultItem {
  public:
   FolderResult(std::string folder, std::string name, FileTime lastWrite);
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, const SearchCriteria* criteria,
-                   bool stopAtFirstHit, const SearchRun* run = nullptr) override;
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr) override;
   int RescanContents(RegexMatcher& matcher, const SearchCriteria* criteria, const SearchRun* run = nullptr) override;
   std::unique_ptr<ResultItem> Clone() const override;
   int Kind() const override { return kFolderKind; }

@@ -66,7 +66,8 @@ void WriteItemLine(const ResultItem& item, int format, ByteWriter& out) {
   }
 }
 
-void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, const SearchCriteria& criteria, ByteWriter& out) {
+void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, const SearchCriteria& criteria,
+                   ByteWriter& out) {
   if (format != kExportComma) {
     item.WriteHitLines(matcher, criteria, out, kExportFieldSeparator);
     return;

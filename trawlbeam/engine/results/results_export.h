@@ -78,7 +78,8 @@ std::string CsvField(std::string_view field);
 void WriteItemLine(const ResultItem& item, int format, ByteWriter& out);
 // The matching lines of one item in format, after a complete rescan when the
 // item's scan stopped early and criteria search contents.
-void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, const SearchCriteria& criteria, ByteWriter& out);
+void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, const SearchCriteria& criteria,
+                   ByteWriter& out);
 
 // The whole export of items: for each, its line when writeFileLines, then its
 // matching lines when writeContents and criteria search contents.

@@ -7,8 +7,7 @@
 #include "results/result_item.h"
 
 ScanPool::ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, const SearchCriteria* criteria,
-                   const SearchRun* run,
-                   bool stopAtFirstHit)
+                   const SearchRun* run, bool stopAtFirstHit)
     : window_(std::max<std::size_t>(window, 1)), criteria_(criteria), run_(run), stopAtFirstHit_(stopAtFirstHit) {
   // Reserved first: a vector growing after a thread started could throw and
   // leave that thread unjoined.

@@ -80,7 +80,8 @@ bool SearchController::CloseEngine() {
     if (ended) {
       engine_.reset();
     } else {
-      Messages().Show(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"), MessageKind::Error);
+      Messages().Show(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),
+                      MessageKind::Error);
       closed = false;
     }
   }

@@ -1,8 +1,8 @@
 // The search side of a search window's document, without any widget: the
 // running and shown criteria, the run (stop request, result and message
 // sinks), the result set, the contents matcher and at most one search
-// engine, with the two operations that start and close a search. The window's document owns one and wires its views to it through
-// a SearchNotifier; the tests drive it directly.
+// engine, with the two operations that start and close a search. The window's document owns one and wires its views to
+// it through a SearchNotifier; the tests drive it directly.
 //
 // A search moves idle -> searching (engine thread running) -> finished (the
 // thread ended, the engine still exists) -> idle again through CloseEngine,

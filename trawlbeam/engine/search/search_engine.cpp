@@ -354,8 +354,8 @@ void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& ent
     return;
   }
   if (criteria_->OnePhaseSearch) {
-    const int hits =
-        item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize, criteria_, true, run_);
+    const int hits = item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
+                                        criteria_, true, run_);
     DeliverScanned(*item, hits);
     return;
   }

@@ -22,7 +22,8 @@ using ViewMessage = int;
 // What the engine and the search controller tell the views. The views'
 // own messages, which the engine never sends, are numbered from the same
 // base in the window code (ui/app/view_messages.h).
-inline constexpr ViewMessage WM_SEARCH_PROGRESS = kAppMessageBase + 100;    // StatusMessage: position 0-50, "%dMo sur %dMo"
+inline constexpr ViewMessage WM_SEARCH_PROGRESS =
+    kAppMessageBase + 100;  // StatusMessage: position 0-50, "%dMo sur %dMo"
 inline constexpr ViewMessage WM_SEARCH_NEWRESULTS = kAppMessageBase + 101;  // new items are in the result set
 inline constexpr ViewMessage WM_SEARCH_FINISHED = kAppMessageBase + 102;    // the run ended without a stop request
 inline constexpr ViewMessage WM_SEARCH_STARTING = kAppMessageBase + 103;    // sent: views clear and switch to searching

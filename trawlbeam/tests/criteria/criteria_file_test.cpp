@@ -118,7 +118,8 @@ TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
   for (const Case& c : cases) {
     SearchCriteria loaded = CriteriaFromSettings();
     QString error;
-    ASSERT_TRUE(DeserializeCriteria(SerializeCriteria(c.criteria), loaded, &error)) << c.name << ": " << error.toStdString();
+    ASSERT_TRUE(DeserializeCriteria(SerializeCriteria(c.criteria), loaded, &error))
+        << c.name << ": " << error.toStdString();
     EXPECT_EQ(loaded, c.criteria) << c.name;
   }
   // The fields the file does not hold keep the reader's values.

@@ -111,7 +111,8 @@ bool ReadCountedStore(QIODevice& device, QSettings::SettingsMap& map) {
 
 bool WriteCountedStore(QIODevice& device, const QSettings::SettingsMap& map) {
   ++g_storeWrites;
-  for (auto it = map.begin(); it != map.end(); ++it) device.write((it.key() + '=' + it.value().toString() + '\n').toUtf8());
+  for (auto it = map.begin(); it != map.end(); ++it)
+    device.write((it.key() + '=' + it.value().toString() + '\n').toUtf8());
   return true;
 }
 

@@ -167,9 +167,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
   names.Add("*.h");
   contents.Add("TODO");
   KindSink sink;
-  {
-    RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"}, sink);
-  }
+  { RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"}, sink); }
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].first, "Cleared.");
   EXPECT_EQ(sink.messages[0].second, MessageKind::Information);
@@ -181,9 +179,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
   EXPECT_EQ(Items(contents), QStringList({"TODO"})) << "a section not chosen keeps its values";
 
   sink.messages.clear();
-  {
-    RecentList::ClearHistory({}, sink);
-  }
+  { RecentList::ClearHistory({}, sink); }
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].first, "Cleared.");
 }
@@ -202,9 +198,7 @@ TEST_F(RecentListTest, ARefusedDeletionIsReportedAndTheListStaysUsable) {
   settings::SetSettingsFormat(refusing);
 
   KindSink sink;
-  {
-    RecentList::ClearHistory({"RecentFolders", "RecentFileName"}, sink);
-  }
+  { RecentList::ClearHistory({"RecentFolders", "RecentFileName"}, sink); }
   ASSERT_EQ(sink.messages.size(), 3u);
   EXPECT_EQ(sink.messages[0].first, "Problem deleting value 1 in key RecentFolders");
   EXPECT_EQ(sink.messages[0].second, MessageKind::Error);

@@ -63,7 +63,7 @@ void ShowFolder(const QByteArray& path) {
   QString error;
   if (!LaunchDefaultOpener(folder, folder, &error))
     MessageBoxText(nullptr, QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
-                MessageKind::Error);
+                   MessageKind::Error);
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ QByteArray FileUri(const QByteArray& path) { return QByteArrayLiteral("file://")
 bool OpenFile(QWidget*, const QByteArray& path) {
   QString error;
   if (LaunchDefaultOpener(path, FolderOf(path), &error)) return true;
-  MessageBoxText(nullptr, QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error), MessageKind::Error);
+  MessageBoxText(nullptr, QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error),
+                 MessageKind::Error);
   return false;
 }
 
@@ -173,7 +174,7 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
   QApplication::restoreOverrideCursor();
   if (!failed.isEmpty()) {
     MessageBoxText(nullptr, QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
-                MessageKind::Error);
+                   MessageKind::Error);
   }
   return trashed;
 }
@@ -223,10 +224,12 @@ bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePa
     const int code = errno;
     const QByteArray& path = paths.front();
     const bool folderGone = !Exists(FolderOf(path));
-    MessageBoxText(nullptr, FormatProblem(
-                    ShownPath(NameOf(path)),
-                    QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile), code),
-                MessageKind::Error);
+    MessageBoxText(
+        nullptr,
+        FormatProblem(ShownPath(NameOf(path)),
+                      QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile),
+                      code),
+        MessageKind::Error);
     return false;
   }
   CMultiFileContextMenu menu(owner, paths);
