@@ -76,9 +76,10 @@ TEST_P(ReadInPieces, GivesTheSamePixelsAsTheFileInMemory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ReadInPieces, ::testing::Values(imgPNG, imgTIF),
-                         [](const ::testing::TestParamInfo<TImageFormatTag>& info) {
-                           return info.param == imgPNG ? std::string("Png") : std::string("Tiff");
-                         });
+std::string FormatName(const ::testing::TestParamInfo<TImageFormatTag>& format) {
+  return format.param == imgPNG ? "Png" : "Tiff";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadInPieces, ::testing::Values(imgPNG, imgTIF), FormatName);
 
 }  // namespace
