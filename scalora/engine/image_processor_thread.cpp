@@ -247,12 +247,14 @@ void TImageProcessorThread::Execute() {
     FatalError = true;
     FatalMessage = MessageOf(std::current_exception());
   }
-  lookahead_.clear();
   try {
     Fire(OnFinish);
   } catch (...) {
     // Nobody is left to tell: the owner's finishing handler itself failed.
   }
+  // A file decoded ahead and never reached: given up after the owner has
+  // heard the batch is over, so it waits for nothing.
+  lookahead_.clear();
 }
 
 int TImageProcessorThread::AskAboutExistingTarget() {
