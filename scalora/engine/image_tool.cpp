@@ -164,7 +164,8 @@ class TStreamingResize : public TRowSink {
     // Only onto a core of its own: beside the decoder's thread and the jobs
     // the decoder itself started, a third stage on two cores would only
     // take turns with them. A decoder running as a job counts among the busy.
-    if (pool_.Busy() + (tool_.RunsOnPool ? 1 : 2) <= UsableCores() && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+    if (pool_.Busy() + (tool_.RunsOnPool ? 1 : 2) <= UsableCores() &&
+        int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
       ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
       ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
       worker_ = pool_.Start([this] { Work(); });

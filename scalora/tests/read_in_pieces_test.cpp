@@ -32,10 +32,9 @@ class TCountingBuffer : public QBuffer {
 class ReadInPieces : public ::testing::TestWithParam<TImageFormatTag> {};
 
 TEST_P(ReadInPieces, GivesTheSamePixelsAsTheFileInMemory) {
+  const std::unique_ptr<TGraphic> codec = TKnownImageFormats::Instance().CreateGraphic(GetParam());
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("large.") + TKnownImageFormats::Instance()
-                                                                   .CreateGraphic(GetParam())
-                                                                   ->DefaultExtension());
+  const QString path = dir.filePath(QStringLiteral("large.") + codec->DefaultExtension());
   {
     // Noise, so that the file is large.
     auto image = std::make_unique<TImageBuffer>(800, 600, TPixelFormat{16, false, false});
@@ -53,7 +52,6 @@ TEST_P(ReadInPieces, GivesTheSamePixelsAsTheFileInMemory) {
   QByteArray bytes = test_files::ReadFile(path);
   ASSERT_GT(bytes.size(), 1 << 20);
 
-  const std::unique_ptr<TGraphic> codec = TKnownImageFormats::Instance().CreateGraphic(GetParam());
   const auto whole =
       codec->DecodeBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
   TCountingBuffer file;
