@@ -414,7 +414,12 @@ void WriteImageDataInPieces(const TImageBuffer& image, QIODevice& stream, TWorkP
     return next++;
   };
   auto deflate_one = [&](size_t i) {
-    const bool ok = DeflatePiece(image, pieces[i], i + 1 == count);
+    bool ok = false;
+    try {
+      ok = DeflatePiece(image, pieces[i], i + 1 == count);
+    } catch (...) {
+      // Out of memory: the picture fails, the thread goes on.
+    }
     std::lock_guard lock(mutex);
     pieces[i].done = true;
     if (!ok) failed = true;

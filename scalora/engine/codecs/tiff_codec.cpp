@@ -566,7 +566,13 @@ void WriteStripsBesideEachOther(TIFF* tif, const TImageBuffer& image, uint32_t r
   auto work = [&] {
     for (uint32_t i; (i = next.fetch_add(1)) < strips;) {
       const uint32_t first = i * rows_per_strip;
-      if (!CompressStrip(image, first, std::min(rows_per_strip, height - first), compressed[i])) failed = true;
+      bool ok = false;
+      try {
+        ok = CompressStrip(image, first, std::min(rows_per_strip, height - first), compressed[i]);
+      } catch (...) {
+        // Out of memory: the picture fails, the thread goes on.
+      }
+      if (!ok) failed = true;
     }
   };
   {
