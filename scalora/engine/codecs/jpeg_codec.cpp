@@ -87,6 +87,10 @@ void LimitScans(j_common_ptr cinfo) {
 // single decoder gives, to the bit, while the Huffman decoding of the next
 // rows goes on beside it. Memory is the ring: a few chunks of MCUs.
 constexpr int64_t kSplitPixels = int64_t{1} << 20;
+// Where the entropy decoder's thread has to share a core with the
+// resampling stage, the switching between the three costs more than the
+// split saves below this size.
+constexpr int64_t kSharedSplitPixels = int64_t{1} << 25;
 constexpr size_t kSplitChunkBytes = size_t{128} << 10;
 constexpr int kSplitChunks = 8;
 // A block as the ring holds it: the count of its nonzero coefficients, then
@@ -346,13 +350,14 @@ void CmykToRgb(const uint8_t* src, uint8_t* dst, int count, bool inverted) {
 // the decoder stays as it is.
 void StartSplit(TDecodeState& s, const uint8_t* data, size_t size, TWorkPool* pool, int64_t memory) {
   j_decompress_ptr cinfo = &s.cinfo;
-  // The entropy decoder takes a second core, shared with a resampling
-  // stage where there are only two. A grey picture's entropy decoding is
-  // too light for the ring to pay.
+  // The entropy decoder takes a core of its own where there are three free,
+  // and otherwise shares the second one with a resampling stage. A grey
+  // picture's entropy decoding is too light for the ring to pay.
   if (pool == nullptr || UsableCores() < 2 || pool->Busy() + 2 > UsableCores() || cinfo->num_components < 3 ||
       cinfo->progressive_mode || cinfo->arith_code || jpeg_has_multiple_scans(cinfo) ||
       cinfo->comps_in_scan != cinfo->num_components ||
-      int64_t{cinfo->image_width} * cinfo->image_height < kSplitPixels) {
+      int64_t{cinfo->image_width} * cinfo->image_height <
+          (pool->Busy() + 3 <= UsableCores() ? kSplitPixels : kSharedSplitPixels)) {
     return;
   }
   s.split = std::make_unique<TSplitDecode>(data, size, cinfo->blocks_in_MCU, memory);
