@@ -277,12 +277,14 @@ SCALORA_INLINE __m128i FourBytes(const uint8_t* p) {
 // sample value), and each window sums them, a pixel's channels in one
 // vector (grey: eight pixels in one). The first and last taps are the
 // same rounded double products as there.
-template <int kChannels>
+// kInner, where not 0, is the table's count of interior taps, so that the
+// window's loop is laid out in full.
+template <int kChannels, int kInner = 0>
 __attribute__((target("avx2"))) void ReduceRuleAvx2(const uint8_t* row, double* out, const TWeightTable& table,
                                                     const TInteriorRule& rule) {
   static_assert(kChannels == 1 || kChannels >= 3);
   const int taps = table.taps;
-  const int inner_taps = taps - 2;
+  const int inner_taps = kInner > 0 ? kInner : taps - 2;
   const int count = table.Size();
   const int32_t* start = table.start.data();
   const float* weights = table.weights.data();
@@ -368,7 +370,25 @@ SCALORA_INLINE void ReduceSourceRowImpl(const uint8_t* row, int width, const TPi
   if (kAvx2 && rule != nullptr && rule->linear && format.Channels() != 2) {
     switch (format.Channels()) {
       case 1: return ReduceRuleAvx2<1>(row, out, table, *rule);
-      case 3: return ReduceRuleAvx2<3>(row, out, table, *rule);
+      case 3:
+        // The interior tap counts of ordinary shrink factors (2 to 16).
+        switch (table.taps - 2) {
+          case 2: return ReduceRuleAvx2<3, 2>(row, out, table, *rule);
+          case 3: return ReduceRuleAvx2<3, 3>(row, out, table, *rule);
+          case 4: return ReduceRuleAvx2<3, 4>(row, out, table, *rule);
+          case 5: return ReduceRuleAvx2<3, 5>(row, out, table, *rule);
+          case 6: return ReduceRuleAvx2<3, 6>(row, out, table, *rule);
+          case 7: return ReduceRuleAvx2<3, 7>(row, out, table, *rule);
+          case 8: return ReduceRuleAvx2<3, 8>(row, out, table, *rule);
+          case 9: return ReduceRuleAvx2<3, 9>(row, out, table, *rule);
+          case 10: return ReduceRuleAvx2<3, 10>(row, out, table, *rule);
+          case 11: return ReduceRuleAvx2<3, 11>(row, out, table, *rule);
+          case 12: return ReduceRuleAvx2<3, 12>(row, out, table, *rule);
+          case 13: return ReduceRuleAvx2<3, 13>(row, out, table, *rule);
+          case 14: return ReduceRuleAvx2<3, 14>(row, out, table, *rule);
+          case 15: return ReduceRuleAvx2<3, 15>(row, out, table, *rule);
+          default: return ReduceRuleAvx2<3>(row, out, table, *rule);
+        }
       default: return ReduceRuleAvx2<4>(row, out, table, *rule);
     }
   }
