@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "batch_controller.h"
 #include "batch_test_support.h"
 #include "files/file_dates.h"
+#include "image_buffer.h"
 #include "image_processor_thread.h"
 #include "store/settings.h"
 #include "test_files.h"
@@ -268,6 +270,44 @@ TEST_F(BatchTest, CancelDuringTheSecondOfFiveLeavesThreeSkipped) {
   EXPECT_EQ(prompter_.shown[0].text,
             QStringLiteral("Finished processing images.\n\n2 file(s) processed.\n3 file(s) skipped."));
   EXPECT_FALSE(QFile::exists(Target("c")));
+}
+
+// The next file is decoded while the current one is saved; what the batch
+// writes and names must still be what reading the files one by one gives.
+TEST_F(BatchTest, AFileTheBatchOverwritesBeforeItsTurnIsReadAsWritten) {
+  // The large first file is resized onto the small second one, which is
+  // then read again in its turn: 16 x 12 from the first, not 16 x 8.
+  WriteImage(Path("a.png"), 1600, 1200, imgPNG);
+  WriteImage(Path("b.png"), 40, 20, imgPNG);
+  controller_.Items = {TBatchItem{Path("a.png"), fsPending}, TBatchItem{Path("b.png"), fsPending}};
+  prompter_.answers = {pbYesToAll, kAnyOk};
+  RunBatch(QStringLiteral("b"));
+  EXPECT_EQ(States(), (std::vector<int>{fsDone, fsDone}));
+  const batch_test::LoadedImage written = batch_test::LoadImage(Path("b.png"));
+  EXPECT_EQ(written.width, 16);
+  EXPECT_EQ(written.height, 12);
+}
+
+// A file decoded ahead gets only half the memory budget, so that two in
+// flight stay near one's share; one that needs more is decoded in its turn.
+TEST_F(BatchTest, AFileTooLargeToDecodeAheadIsDecodedInItsTurn) {
+  WriteImage(Path("a.png"), 40, 20, imgPNG);
+  WriteImage(Path("b.png"), 400, 300, imgPNG);
+  SetImageMemoryBudget(600'000);  // b takes 360,000 bytes or more, at most 480,000
+  const auto restore = qScopeGuard([] { SetImageMemoryBudget(0); });
+  controller_.Items = {TBatchItem{Path("a.png"), fsPending}, TBatchItem{Path("b.png"), fsPending}};
+  prompter_.answers = {pbYesToAll, kAnyOk};
+  RunBatch();
+  EXPECT_EQ(States(), (std::vector<int>{fsDone, fsDone}));
+}
+
+TEST_F(BatchTest, TheCounterSkipsFailedFilesAsInTurn) {
+  AddFiles(5, {1, 3});
+  prompter_.answers = {pbYesToAll, kAnyOk};
+  RunBatch(QStringLiteral("out/%COUNTER%"));
+  EXPECT_EQ(States(), (std::vector<int>{fsDone, fsFailed, fsDone, fsFailed, fsDone}));
+  for (const char* name : {"1", "2", "3"}) EXPECT_TRUE(QFile::exists(Target(name))) << name;
+  EXPECT_FALSE(QFile::exists(Target("4")));
 }
 
 TEST_F(BatchTest, SilentRunStopsAtTheFirstExistingTarget) {
