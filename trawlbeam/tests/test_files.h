@@ -15,10 +15,13 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -87,15 +90,29 @@ inline void MakeHostile(const QString& path, HostileKind kind, std::int64_t cap,
   }
 }
 
-// Runs work on a thread of its own and says whether it ended within the
-// time: a read that blocks for ever must fail the test, not hang it. A
-// thread that did not end is left behind (it goes with the test program).
-inline bool EndsWithin(std::chrono::seconds limit, std::function<void()> work) {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> ended = done->get_future();
-  std::thread([done, work = std::move(work)] {
+// Runs work on a thread of its own and waits for it at most limit: a read
+// that blocks for ever must fail the test, not hang it. The work refers to
+// the test's own variables, so a thread that did not end cannot be left
+// behind while the test goes on and returns: the test program then ends at
+// once, failed, naming the test and what (the case) on its error output.
+inline void EndsWithin(std::chrono::seconds limit, const char* what, std::function<void()> work) {
+  struct Ending {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto ending = std::make_shared<Ending>();
+  std::thread([ending, work = std::move(work)] {
     work();
-    done->set_value();
+    const std::lock_guard<std::mutex> guard(ending->lock);
+    ending->done = true;
+    ending->ended.notify_all();
   }).detach();
-  return ended.wait_for(limit) == std::future_status::ready;
+  std::unique_lock<std::mutex> guard(ending->lock);
+  if (ending->ended.wait_for(guard, limit, [&] { return ending->done; })) return;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::fprintf(stderr, "%s.%s (%s): did not end within %lld s\n", test ? test->test_suite_name() : "?",
+               test ? test->name() : "?", what, static_cast<long long>(limit.count()));
+  std::fflush(stderr);
+  std::_Exit(1);
 }

@@ -4,20 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "child_program.h"
 #include "core_application.h"
 #include "test_files.h"
 
@@ -60,29 +59,20 @@ class BatchSearchTest : public testing::Test {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    // Relative output names land in the sandbox, never in the source tree.
-    process.setWorkingDirectory(home_.path());
-    if (fileSizeLimit != RLIM_INFINITY) {
-      process.setChildProcessModifier([fileSizeLimit] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = fileSizeLimit;
-        setrlimit(RLIMIT_FSIZE, &limit);
-      });
-    }
-    process.start(QStringLiteral(TRAWLBEAM_BIN), args);
+    ChildProgram process;
     Outcome outcome;
-    if (!process.waitForFinished(60'000)) {
-      process.kill();
-      process.waitForFinished();
+    // Relative output names land in the sandbox, never in the source tree.
+    if (!process.Start(QStringLiteral(TRAWLBEAM_BIN), args, env, home_.path(), fileSizeLimit)) {
+      ADD_FAILURE() << "could not start trawlbeam: " << process.Error();
+      return outcome;
+    }
+    if (!process.WaitForFinished(std::chrono::seconds(60))) {
+      process.Kill();
       ADD_FAILURE() << "trawlbeam did not end";
       return outcome;
     }
-    outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.err = process.readAllStandardError().toStdString();
+    outcome.status = process.Status();
+    outcome.err = process.Err();
     QFile file(out);
     // Only a real file: /dev/full, say, would read forever.
     if (QFileInfo(out).isFile() && file.open(QIODevice::ReadOnly)) outcome.output = file.readAll().toStdString();

@@ -7,13 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
 #include <string>
 
+#include "child_program.h"
 #include "core_application.h"
 
 namespace {
@@ -62,25 +63,21 @@ class ProgramStartTest : public testing::Test {
   }
 
   StartOutcome Start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(home_.path());
-    process.start(program, args);
+    ChildProgram process;
     StartOutcome run;
-    if (!process.waitForStarted(10'000)) {
-      ADD_FAILURE() << "could not start " << program.toStdString();
+    if (!process.Start(program, args, env, home_.path())) {
+      ADD_FAILURE() << "could not start " << program.toStdString() << ": " << process.Error();
       return run;
     }
-    run.pid = process.processId();
-    if (!process.waitForFinished(60'000)) {
-      process.kill();
-      process.waitForFinished();
+    run.pid = process.Pid();
+    if (!process.WaitForFinished(std::chrono::seconds(60))) {
+      process.Kill();
       ADD_FAILURE() << program.toStdString() << " did not end";
       return run;
     }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
+    run.status = process.Status();
+    run.out = process.Out();
+    run.err = process.Err();
     return run;
   }
 
@@ -212,17 +209,15 @@ TEST_F(ProgramStartTest, AMissingWindowProgramIsReportedAndFails) {
 TEST_F(ProgramStartTest, TheBuiltProgramStartsItsWindowProgram) {
   QProcessEnvironment env = Environment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.setWorkingDirectory(home_.path());
-  process.start(QStringLiteral(TRAWLBEAM_BIN), {QStringLiteral("-s")});
-  ASSERT_TRUE(process.waitForStarted(10'000));
-  const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
+  ChildProgram process;
+  ASSERT_TRUE(process.Start(QStringLiteral(TRAWLBEAM_BIN), {QStringLiteral("-s")}, env, home_.path()))
+      << process.Error();
+  const QString proc = QStringLiteral("/proc/%1/").arg(process.Pid());
   const QString expected =
       QFileInfo(QFileInfo(QStringLiteral(TRAWLBEAM_BIN)).dir().filePath(QLatin1String(kWindowProgram)))
           .canonicalFilePath();
   QString exe;
-  for (int i = 0; i < 200 && exe != expected && process.state() == QProcess::Running; ++i) {
+  for (int i = 0; i < 200 && exe != expected && process.Running(); ++i) {
     QThread::msleep(50);
     exe = QFileInfo(proc + QStringLiteral("exe")).symLinkTarget();
   }
@@ -231,15 +226,14 @@ TEST_F(ProgramStartTest, TheBuiltProgramStartsItsWindowProgram) {
   // new arguments: until then cmdline reads empty.
   const QByteArray wanted = QFile::encodeName(QStringLiteral(TRAWLBEAM_BIN)) + QByteArray("\0-s\0", 4);
   QByteArray arguments;
-  for (int i = 0; i < 200 && arguments != wanted && process.state() == QProcess::Running; ++i) {
+  for (int i = 0; i < 200 && arguments != wanted && process.Running(); ++i) {
     QFile cmdline(proc + QStringLiteral("cmdline"));
     if (cmdline.open(QIODevice::ReadOnly)) arguments = cmdline.readAll();
     if (arguments != wanted) QThread::msleep(50);
   }
   EXPECT_EQ(arguments, wanted);
-  EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
-  process.kill();
-  process.waitForFinished();
+  EXPECT_TRUE(process.Running()) << process.Err();
+  process.Kill();
 }
 
 }  // namespace

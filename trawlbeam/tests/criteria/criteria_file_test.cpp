@@ -317,8 +317,7 @@ TEST_F(CriteriaFileTest, HostileFilesAreRefusedAtOnce) {
     SearchCriteria loaded;
     const SearchCriteria before = loaded;
     bool result = true;
-    ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] { result = LoadCriteriaFile(path, loaded, &error); }))
-        << HostileName(kind);
+    EndsWithin(std::chrono::seconds(20), HostileName(kind), [&] { result = LoadCriteriaFile(path, loaded, &error); });
     EXPECT_FALSE(result) << HostileName(kind);
     EXPECT_EQ(error, kind == HostileKind::kOverCap ? QStringLiteral("Unexpected file format.")
                                                    : "An unexpected error occurred while reading " + path + ".")

@@ -187,12 +187,12 @@ TEST_P(HostileStoreTest, IsNeitherReadNorWritten) {
   const bool writeToo = GetParam() != HostileKind::kDevZeroLink || ::geteuid() != 0;
   bool first = false;
   bool afterWrite = true;
-  ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] {
+  EndsWithin(std::chrono::seconds(20), HostileName(GetParam()), [&] {
     first = settings::Read(settings::kExpertUser);
     if (!writeToo) return;
     settings::Write(settings::kExpertUser, false);
     afterWrite = settings::Read(settings::kExpertUser);
-  })) << HostileName(GetParam());
+  });
   EXPECT_TRUE(first) << "the default, not the file's value";
   if (writeToo) {
     EXPECT_FALSE(afterWrite) << "the session keeps what was set";
