@@ -111,7 +111,7 @@ void CriteriaPagesTest::cleanup() {
 }
 
 void CriteriaPagesTest::MakeSheet(const QString& tab) {
-  sheet_ = std::make_unique<CSearchOptions>([this]() -> SearchCriteria& { return criteria_; });
+  sheet_ = std::make_unique<CSearchOptions>([this]() -> SearchCriteria& { return criteria_; }, *prompter_);
   QVERIFY(sheet_->SetActiveCriteriaTab(tab));
   sheet_->InitDialog();
   sheet_->show();
@@ -387,7 +387,7 @@ void CriteriaPagesTest::multipleFolders() {
 }
 
 void CriteriaPagesTest::multipleFoldersAddsTheRecentText() {
-  CMultipleFoldersDlg dialog(QStringList{QStringLiteral("/srv/")});
+  CMultipleFoldersDlg dialog(*prompter_, QStringList{QStringLiteral("/srv/")});
   dialog.show();
   dialog.Recent()->setEditText(QStringLiteral("  /var/log/  "));
   QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
@@ -406,7 +406,7 @@ void CriteriaPagesTest::multipleFoldersAddsTheRecentText() {
 }
 
 void CriteriaPagesTest::multipleFoldersResizes() {
-  CMultipleFoldersDlg dialog(QStringList{});
+  CMultipleFoldersDlg dialog(*prompter_, QStringList{});
   dialog.show();
   const QSize initial = dialog.size();
   const QRect lines = dialog.Lines()->geometry(), ok = dialog.OkButton()->geometry();
@@ -546,7 +546,7 @@ void CriteriaPagesTest::nothingClippedNorOverlapping() {
     const QStringList optionFaults = LayoutFaults(sheet_->OptionsPage());
     QVERIFY2(optionFaults.isEmpty(), qPrintable(optionFaults.join(QStringLiteral("; "))));
   }
-  CMultipleFoldersDlg dialog(QStringList{});
+  CMultipleFoldersDlg dialog(*prompter_, QStringList{});
   dialog.show();
   const QStringList dialogFaults = LayoutFaults(&dialog);
   QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join(QStringLiteral("; "))));

@@ -59,6 +59,7 @@ struct CountedPayload : StatusMessage {
 // box and so makes the worker wait for the user-interface thread.
 class WaitingDoc : public CQuorvelDoc {
  public:
+  using CQuorvelDoc::CQuorvelDoc;
   void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
     if (QThread::currentThread() != thread() && !asked_.exchange(true)) {
       ShowMessage(QStringLiteral("message from the worker"), MessageKind::Warning);
@@ -119,7 +120,8 @@ class DocumentTest : public QObject {
   }
 
   void broadcastReachesViewsInOrderWithPayload() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView first(doc, QStringLiteral("first"), log);
     RecordingView second(doc, QStringLiteral("second"), log);
@@ -129,7 +131,8 @@ class DocumentTest : public QObject {
   }
 
   void postArrivesLaterFromAnyThreadAndFreesItsPayload() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView view(doc, QStringLiteral("view"), log);
     g_payloadsFreed = 0;
@@ -144,8 +147,9 @@ class DocumentTest : public QObject {
   void postToAClosedDocumentFreesThePayloadUndelivered() {
     QStringList log;
     g_payloadsFreed = 0;
+    RecordingPrompter prompter;
     {
-      auto doc = std::make_unique<CQuorvelDoc>();
+      auto doc = std::make_unique<CQuorvelDoc>(prompter);
       auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
       doc->PostToViews(WM_SEARCH_STATUS, std::make_unique<CountedPayload>(QStringLiteral("late")));
       view->Detach();
@@ -157,7 +161,8 @@ class DocumentTest : public QObject {
   }
 
   void searchRunsToItsEndAndReturnsToIdle() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView view(doc, QStringLiteral("view"), log);
     doc.Edited().SetLookIn(tree_.path());
@@ -180,11 +185,11 @@ class DocumentTest : public QObject {
   void stopOrCloseWhileTheWorkerWaitsForABox() {
     QFETCH(bool, closeWindow);
     RecordingPrompter prompter;
-    CGuiMessageSink sink;
+    CGuiMessageSink sink(prompter);
     const ScopedMessageSink installed(&sink);
     const Watchdog watchdog(20);
 
-    auto doc = std::make_unique<WaitingDoc>();
+    auto doc = std::make_unique<WaitingDoc>(prompter);
     QStringList log;
     auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
     view->closeOnFinish = false;
@@ -209,7 +214,7 @@ class DocumentTest : public QObject {
 
   void workerWaitsUntilTheBoxIsClosed() {
     RecordingPrompter prompter;
-    CGuiMessageSink sink;
+    CGuiMessageSink sink(prompter);
     const ScopedMessageSink installed(&sink);
     std::atomic<bool> returned{false};
     std::thread worker([&] {

@@ -1,6 +1,6 @@
 // Shared set-up of the window tests: the settings go to a temporary folder,
-// every prompt is answered by a recording prompter, and small real folder
-// trees are written on demand.
+// every prompt is answered by a recording prompter that the test hands to
+// the windows it makes, and small real folder trees are written on demand.
 #pragma once
 
 #include <QDialog>
@@ -29,11 +29,8 @@ inline void PointSettingsAt(const QString& dir) {
 // the engine's messages (shown on this thread) are recorded too.
 class RecordingPrompter : public CPrompter, public MessageSink {
  public:
-  RecordingPrompter() : previous_(SetPrompter(this)), previousSink_(SetMessageSink(this)) {}
-  ~RecordingPrompter() override {
-    SetPrompter(previous_);
-    SetMessageSink(previousSink_);
-  }
+  RecordingPrompter() : previousSink_(SetMessageSink(this)) {}
+  ~RecordingPrompter() override { SetMessageSink(previousSink_); }
 
   void Show(const QString& text, MessageKind kind) override { Message(nullptr, text, kind, nullptr); }
 
@@ -106,7 +103,6 @@ class RecordingPrompter : public CPrompter, public MessageSink {
   std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
 
  private:
-  CPrompter* previous_;
   MessageSink* previousSink_;
 };
 

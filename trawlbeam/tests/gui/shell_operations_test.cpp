@@ -30,21 +30,15 @@
 
 namespace {
 
-// Answers the trash confirmation while it lives; every other prompt is the
-// real one.
+// Answers the trash confirmation; every other prompt is the real one.
 class AnsweringPrompter : public CDialogPrompter {
  public:
-  AnsweringPrompter() : previous_(SetPrompter(this)) {}
-  ~AnsweringPrompter() override { SetPrompter(previous_); }
   bool ConfirmTrash(QWidget*, const QString& text) override {
     questions.append(text);
     return answer;
   }
   bool answer = false;
   QStringList questions;
-
- private:
-  CPrompter* previous_;
 };
 
 class StandInApps : public OpenWithProvider {
@@ -143,7 +137,7 @@ class ShellOperationsTest : public QObject {
     const auto drop = [&](std::string_view path) { dropped.emplace_back(path); };
 
     // "Non": nothing moves.
-    QCOMPARE(TrashFiles(nullptr, {a, b}), 0);
+    QCOMPARE(TrashFiles(prompter, nullptr, {a, b}), 0);
     QCOMPARE(RemoveMissing(results, rows, drop), 0);
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(prompter.questions.first().contains(QLatin1String("ces 2 fichiers")));
@@ -152,7 +146,7 @@ class ShellOperationsTest : public QObject {
     // "Oui": exactly those two go to the trash; a vanished one is reported.
     prompter.answer = true;
     const QByteArray gone = files.filePath("gone.txt").toUtf8();
-    QCOMPARE(TrashFiles(nullptr, {a, gone, b}), 2);
+    QCOMPARE(TrashFiles(prompter, nullptr, {a, gone, b}), 2);
     QVERIFY(!QFile::exists(QString::fromUtf8(a)));
     QVERIFY(!QFile::exists(QString::fromUtf8(b)));
     QVERIFY(QFile::exists(QString::fromUtf8(c)));
@@ -173,7 +167,7 @@ class ShellOperationsTest : public QObject {
     QTemporaryDir files(root_.filePath("raw-XXXXXX"));
     const QByteArray odd = MakeFile(files, QByteArray("r\xe9sum\xe9.txt"));
     const QByteArray twin = MakeFile(files, QByteArray("r\xe9sum\xe9.txt.keep"));
-    QCOMPARE(TrashFiles(nullptr, {odd}), 1);
+    QCOMPARE(TrashFiles(prompter, nullptr, {odd}), 1);
     struct stat info;
     QVERIFY(::lstat(odd.constData(), &info) != 0);
     const QByteArray trash = QFile::encodeName(root_.filePath("data/Trash"));
@@ -197,7 +191,7 @@ class ShellOperationsTest : public QObject {
     QTemporaryDir files(root_.filePath("many-XXXXXX"));
     FilePaths paths;
     for (int i = 0; i < 30; ++i) paths.push_back(MakeFile(files, QByteArray("f") + QByteArray::number(i)));
-    QCOMPARE(TrashFiles(nullptr, paths), 30);
+    QCOMPARE(TrashFiles(prompter, nullptr, paths), 30);
     QCOMPARE(QDir(files.path()).entryList(QDir::Files).size(), 0);
     QVERIFY(sink_.messages.isEmpty());
   }
@@ -209,7 +203,8 @@ class ShellOperationsTest : public QObject {
     QTemporaryDir files(root_.filePath("menu-XXXXXX"));
     const FilePaths paths = {MakeFile(files, "one.txt"), MakeFile(files, "two.png")};
     QWidget owner;
-    CMultiFileContextMenu menu(&owner, paths);
+    AnsweringPrompter prompter;
+    CMultiFileContextMenu menu(prompter, &owner, paths);
     QStringList texts;
     for (QAction* action : menu.menu()->actions()) texts.append(action->isSeparator() ? "-" : action->text());
     QCOMPARE(texts, (QStringList{"Open", "&Explore here...", "Ouvrir avec Éditeur", "Ouvrir avec Visionneuse", "-",
@@ -225,7 +220,6 @@ class ShellOperationsTest : public QObject {
     QVERIFY(menu.run(menu.copyAction()));
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("text/uri-list"),
              FileUri(paths[0]) + "\r\n" + FileUri(paths[1]) + "\r\n");
-    AnsweringPrompter prompter;
     QVERIFY(menu.run(menu.deleteAction()));
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(QFile::exists(QString::fromUtf8(paths[0])));
@@ -237,7 +231,8 @@ class ShellOperationsTest : public QObject {
     QTemporaryDir files(root_.filePath("vanish-XXXXXX"));
     const QByteArray path = files.filePath("left.txt").toUtf8();
     QWidget owner;
-    QVERIFY(!ShowFilesContextMenu(&owner, QPoint(0, 0), {path}));
+    AnsweringPrompter prompter;
+    QVERIFY(!ShowFilesContextMenu(prompter, &owner, QPoint(0, 0), {path}));
     QCOMPARE(sink_.messages,
              QStringList{"There was a problem manipulating the file (left.txt) while: Parsing display name for "
                          "file.Please make sure the file has not been deleted or renamed. (2)"});

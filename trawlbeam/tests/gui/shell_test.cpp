@@ -119,7 +119,7 @@ class ShellTest : public QObject {
     RecordingPrompter prompter;
     int dragged = 0;
     {
-      CMainFrame frame;
+      CMainFrame frame(prompter);
       frame.resize(700, 500);
       frame.show();
       CChildFrame* search = frame.NewSearch();
@@ -155,7 +155,7 @@ class ShellTest : public QObject {
   void storedListWidthAndHalfWidth() {
     RecordingPrompter prompter;
     settings::Write(settings::kFileListWidth, 250);
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.resize(900, 600);
     frame.show();
     CChildFrame* first = frame.NewSearch();
@@ -172,7 +172,7 @@ class ShellTest : public QObject {
   void menusFollowTheActiveSearch() {
     RecordingPrompter prompter;
     prompter.answer = QMessageBox::No;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.show();
     const auto titles = [&frame] {
       QStringList result;
@@ -206,7 +206,7 @@ class ShellTest : public QObject {
 
   void twoSearchWindowsSearchAtOnce() {
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.show();
     QList<CChildFrame*> searches = {frame.NewSearch(), frame.NewSearch()};
     QStringList statuses[2];
@@ -231,7 +231,7 @@ class ShellTest : public QObject {
 
   void deleteAndCopyReachTheFocusedFieldAndF6MovesBetweenPanes() {
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.show();
     CChildFrame* search = frame.NewSearch();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -264,7 +264,7 @@ class ShellTest : public QObject {
     RecordingPrompter prompter;
     const QString path = tree_->filePath(QStringLiteral("saved.srf"));
     {
-      CMainFrame frame;
+      CMainFrame frame(prompter);
       CChildFrame* search = frame.NewSearch();
       search->Doc().Edited().namePattern = QStringLiteral("*.log");
       search->Doc().Edited().containingText = QStringLiteral("erreur");
@@ -283,7 +283,7 @@ class ShellTest : public QObject {
       QVERIFY(prompter.questions.isEmpty());
       QCOMPARE(frame.RecentFiles(), QStringList{path});
     }
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     QCOMPARE(frame.RecentFiles(), QStringList{path});
     QVERIFY(frame.Action(ID_FILE_MRU_FILE1)->text().endsWith(path));
     frame.ExecuteCommand(ID_FILE_MRU_FILE1);
@@ -301,7 +301,7 @@ class ShellTest : public QObject {
     RecordingPrompter prompter;
     const QString path = tree_->filePath(QStringLiteral("damaged.srf"));
     WriteFile(tree_->path(), QStringLiteral("damaged.srf"), QByteArray("\x50\x01\x00\x00\xff\xff", 6));
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     prompter.openPath = path;
     frame.ExecuteCommand(ID_FILE_OPEN);
     QVERIFY(frame.Searches().isEmpty());
@@ -324,7 +324,7 @@ class ShellTest : public QObject {
     RecordingPrompter prompter;
     prompter.answer = QMessageBox::StandardButton(answer);
     prompter.savePath = tree_->filePath(QStringLiteral("asked.srf"));
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     CChildFrame* search = frame.NewSearch();
     search->Doc().Edited().namePattern = QStringLiteral("changed*");
     QCOMPARE(frame.CloseSearch(search), closed);
@@ -352,7 +352,7 @@ class ShellTest : public QObject {
       }
     } prompter;
     prompter.answer = QMessageBox::No;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     prompter.frame = &frame;
     CChildFrame* search = frame.NewSearch();
     search->Doc().Edited().namePattern = QStringLiteral("changed*");
@@ -368,7 +368,8 @@ class ShellTest : public QObject {
   // standard buttons are French.
   void standardButtonsSpeakFrench() {
     QVERIFY(LoadToolkitTranslations());
-    CMainFrame frame;
+    CDialogPrompter prompter;
+    CMainFrame frame(prompter);
     CChildFrame* search = frame.NewSearch();
     search->Doc().Edited().namePattern = QStringLiteral("changed*");
     QStringList buttons;
@@ -387,7 +388,7 @@ class ShellTest : public QObject {
   // restored.
   void captionFollowsTheActiveSearch() {
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     CChildFrame* search = frame.NewSearch();
@@ -407,7 +408,7 @@ class ShellTest : public QObject {
   // --- start-up ----------------------------------------------------------------------------
   void commandLineMessagesBecomeBoxes() {
     RecordingPrompter prompter;
-    CSearchApp app({"-s", "-sn", "-zz", "-d"});
+    CSearchApp app({"-s", "-sn", "-zz", "-d"}, prompter);
     QVERIFY(app.StartWindows());
     QCOMPARE(prompter.messages,
              QStringList({"Command line flag '-sn' is not valid", "Command line flag '-zz' is not valid",
@@ -419,7 +420,7 @@ class ShellTest : public QObject {
 
   void commandLineValuesGoToTheFirstSearchOnly() {
     RecordingPrompter prompter;
-    CSearchApp app({"-d", tree_->path(), "-f", "*.h", "-c", "mutex", "-sn"});
+    CSearchApp app({"-d", tree_->path(), "-f", "*.h", "-c", "mutex", "-sn"}, prompter);
     QVERIFY(app.StartWindows());
     QVERIFY(prompter.messages.isEmpty());
     const SearchCriteria& first = app.MainFrame()->Searches().first()->Doc().Edited();
@@ -449,7 +450,7 @@ class ShellTest : public QObject {
       QTest::mouseClick(button, Qt::LeftButton);
       return dialog.result();
     };
-    CSearchApp app({"-h", "-f", "*.txt"});
+    CSearchApp app({"-h", "-f", "*.txt"}, prompter);
     QCOMPARE(app.StartWindows(), launch);
     QCOMPARE(prompter.dialogTitles, QStringList{QStringLiteral("Paramètres en ligne de commande")});
     QCOMPARE(buttons, QStringList({"Lancer Trawlbeam...", "Fermer"}));
@@ -463,7 +464,7 @@ class ShellTest : public QObject {
 
   void unreadableCriteriaFileEndsTheStart() {
     RecordingPrompter prompter;
-    CSearchApp app({tree_->filePath(QStringLiteral("missing.srf"))});
+    CSearchApp app({tree_->filePath(QStringLiteral("missing.srf"))}, prompter);
     QVERIFY(!app.StartWindows());
     QVERIFY(app.StartFailed());
     QCOMPARE(prompter.messages.size(), 1);
@@ -493,7 +494,7 @@ class ShellTest : public QObject {
     };
     // Another window's lists are stale until the reload.
     QSettings(Store(settingsDir_->path())).setValue(QStringLiteral("RecentContains/2"), QStringLiteral("stale"));
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.NewSearch();
     frame.ExecuteCommand(ID_CLEAR_HISTORY);
     QCOMPARE(prompter.dialogTitles, QStringList{QStringLiteral("Effacer l'historique")});
@@ -519,7 +520,7 @@ class ShellTest : public QObject {
     QFETCH(bool, withResults);
     QFETCH(bool, rememberOptions);
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     CChildFrame* search = frame.NewSearch();
     CQuorvelDoc& doc = search->Doc();
     if (withResults) {
@@ -550,7 +551,7 @@ class ShellTest : public QObject {
 
   void onePhaseTogglesAndIsChecked() {
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     CChildFrame* search = frame.NewSearch();
     const bool before = search->Doc().Edited().OnePhaseSearch;
     frame.ExecuteCommand(ID_ONE_PHASE);
@@ -561,7 +562,7 @@ class ShellTest : public QObject {
 
   void aboutBoxAndLinks() {
     RecordingPrompter prompter;
-    CAboutDialog about;
+    CAboutDialog about(prompter);
     QCOMPARE(about.versionLabel->text(), QStringLiteral("Trawlbeam Version 1.7.3"));
     QCOMPARE(about.buildLabel->text(), QStringLiteral("(Release Build 328)"));
     for (CLinkLabel* link : about.links) {
@@ -592,7 +593,7 @@ class ShellTest : public QObject {
     QFETCH(QString, sample);
     QFETCH(QString, result);
     RecordingPrompter prompter;
-    CRegExpTestDialog dialog;
+    CRegExpTestDialog dialog(prompter);
     dialog.expressionEdit->setText(expression);
     dialog.caseCheck->setChecked(matchCase);
     dialog.sampleEdit->setPlainText(sample);
@@ -605,7 +606,7 @@ class ShellTest : public QObject {
 
   void expressionTestDialogReportsABadExpression() {
     RecordingPrompter prompter;
-    CRegExpTestDialog dialog;
+    CRegExpTestDialog dialog(prompter);
     dialog.resultEdit->setPlainText(QStringLiteral("before"));
     dialog.expressionEdit->setText(QStringLiteral("a(b"));
     dialog.sampleEdit->setPlainText(QStringLiteral("ab"));
@@ -617,7 +618,7 @@ class ShellTest : public QObject {
   // --- save results -------------------------------------------------------------------------
   void saveResultsToFileAndClipboard() {
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     CChildFrame* search = frame.NewSearch();
     CQuorvelDoc& doc = search->Doc();
     doc.Edited().SetLookIn(tree_->path());
@@ -691,7 +692,8 @@ class ShellTest : public QObject {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(tree_->path());
     ExportSettings settings;
-    CSaveResultsDialog dialog(settings, false);
+    RecordingPrompter prompter;
+    CSaveResultsDialog dialog(prompter, settings, false);
     QDir::setCurrent(previous);
     QCOMPARE(dialog.pathEdit->text(), QDir(tree_->path()).filePath(QStringLiteral("Contents.txt")));
     QVERIFY(dialog.clipboardRadio->isChecked());

@@ -111,7 +111,7 @@ void InstallCaptionTranslator() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(CPrompter& prompter, QWidget* parent) : QMainWindow(parent), prompter_(prompter) {
   InstallCaptionTranslator();
   setWindowTitle(QString::fromUtf8(app_info::kName));
   mdi_ = new QMdiArea(this);
@@ -523,7 +523,7 @@ CChildFrame* CMainFrame::AddSearch(std::unique_ptr<CQuorvelDoc> doc) {
 }
 
 CChildFrame* CMainFrame::NewSearch() {
-  auto doc = std::make_unique<CQuorvelDoc>();
+  auto doc = std::make_unique<CQuorvelDoc>(prompter_);
   doc->InitNewDocument();
   return AddSearch(std::move(doc));
 }
@@ -536,10 +536,10 @@ CChildFrame* CMainFrame::OpenSearch(const QString& path) {
       return search;
     }
   }
-  auto doc = std::make_unique<CQuorvelDoc>();
+  auto doc = std::make_unique<CQuorvelDoc>(prompter_);
   QString errorText;
   if (!doc->OpenDocument(absolute, &errorText)) {
-    MessageBoxText(this, errorText, MessageKind::Error);
+    prompter_.ShowMessage(this, errorText, MessageKind::Error);
     recentFiles_.removeAll(absolute);
     SaveRecentFiles();
     UpdateRecentActions();
@@ -557,14 +557,14 @@ bool CMainFrame::SaveSearch(CChildFrame* search, bool saveAs) {
     QString proposed = path;
     if (proposed.isEmpty()) proposed = QDir::current().filePath(doc.Title());
     QString filter = QString::fromUtf8(kCriteriaFilter);
-    path = Prompter().SaveFileName(this, QStringLiteral("Enregistrer sous"), proposed,
+    path = prompter_.SaveFileName(this, QStringLiteral("Enregistrer sous"), proposed,
                                    filter + QStringLiteral(";;Tous les fichiers (*)"), &filter,
                                    QString::fromLatin1(kCriteriaExtension), true);
     if (path.isEmpty()) return false;
   }
   QString errorText;
   if (!doc.SaveDocument(path, &errorText)) {
-    MessageBoxText(this, errorText, MessageKind::Error);
+    prompter_.ShowMessage(this, errorText, MessageKind::Error);
     return false;
   }
   AddRecentFile(doc.PathName());
@@ -580,7 +580,7 @@ bool CMainFrame::CloseSearch(CChildFrame* search) {
   const QPointer<CChildFrame> guarded(search);
   if (search->Doc().IsModified()) {
     closing_.insert(search);
-    const auto answer = Prompter().Ask(
+    const auto answer = prompter_.Ask(
         this, QStringLiteral("Enregistrer les modifications apportées à %1 ?").arg(search->Doc().Title()),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, MessageKind::Warning);
     closing_.remove(search);
@@ -601,7 +601,7 @@ bool CMainFrame::CloseSearch(CChildFrame* search) {
 
 void CMainFrame::OpenCommand() {
   const QString path =
-      Prompter().OpenFileName(this, QStringLiteral("Ouvrir"), QDir::currentPath(),
+      prompter_.OpenFileName(this, QStringLiteral("Ouvrir"), QDir::currentPath(),
                               QString::fromUtf8(kCriteriaFilter) + QStringLiteral(";;Tous les fichiers (*)"));
   if (!path.isEmpty()) OpenSearch(path);
 }
@@ -641,8 +641,8 @@ void CMainFrame::FillWindowList() {
 
 void CMainFrame::OpenHelp() {
   const QString path = app_info::HelpFilePath();
-  if (!Prompter().OpenUrl(QUrl::fromLocalFile(path))) {
-    MessageBoxText(this, QStringLiteral("Impossible d'ouvrir le fichier d'aide %1.").arg(path), MessageKind::Error);
+  if (!prompter_.OpenUrl(QUrl::fromLocalFile(path))) {
+    prompter_.ShowMessage(this, QStringLiteral("Impossible d'ouvrir le fichier d'aide %1.").arg(path), MessageKind::Error);
   }
 }
 
@@ -656,16 +656,16 @@ void CMainFrame::ExecuteCommand(int command) {
     case ID_FILE_SAVE_AS: SaveSearch(search, true); break;
     case ID_FILE_PRINT_SETUP: {
       QPageSetupDialog dialog(&ApplicationPrinter(), this);
-      Prompter().Exec(dialog);
+      prompter_.Exec(dialog);
       break;
     }
     case ID_APP_EXIT: close(); break;
     case ID_VIEW_TOOLBAR: toolBar_->setVisible(toolBar_->isHidden()); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
-    case ID_CLEAR_HISTORY: RunClearHistory(this); break;
+    case ID_CLEAR_HISTORY: RunClearHistory(prompter_, this); break;
     case ID_TEST_REGEXP: {
-      CRegExpTestDialog dialog(this);
-      Prompter().Exec(dialog);
+      CRegExpTestDialog dialog(prompter_, this);
+      prompter_.Exec(dialog);
       break;
     }
     case ID_WINDOW_CASCADE: mdi_->cascadeSubWindows(); break;
@@ -673,8 +673,8 @@ void CMainFrame::ExecuteCommand(int command) {
     case ID_WINDOW_ARRANGE: ArrangeIcons(); break;
     case ID_HELP_CONTENTS: OpenHelp(); break;
     case ID_APP_ABOUT: {
-      CAboutDialog dialog(this);
-      Prompter().Exec(dialog);
+      CAboutDialog dialog(prompter_, this);
+      prompter_.Exec(dialog);
       break;
     }
     case ID_NEXT_PANE:

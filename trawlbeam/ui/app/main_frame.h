@@ -19,6 +19,7 @@
 #include <memory>
 
 class CChildFrame;
+class CPrompter;
 class CQuorvelDoc;
 class QAction;
 class QLabel;
@@ -32,8 +33,12 @@ class CMainFrame : public QMainWindow {
 
  public:
   // Reads the stored geometry (RememberWindowSize) before it is shown.
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // Every question of the frame and of its search windows goes to prompter,
+  // which must outlive the frame.
+  explicit CMainFrame(CPrompter& prompter, QWidget* parent = nullptr);
   ~CMainFrame() override;
+
+  CPrompter& Prompts() const { return prompter_; }
 
   // --- search windows ---------------------------------------------------------
   // A new search window with criteria from the options and the command line.
@@ -97,6 +102,7 @@ class CMainFrame : public QMainWindow {
   // The open search windows at the end of "&Fenêtre", the active one checked.
   void FillWindowList();
 
+  CPrompter& prompter_;
   QMdiArea* mdi_ = nullptr;
   QHash<int, QAction*> actions_;
   QList<QAction*> recentActions_;

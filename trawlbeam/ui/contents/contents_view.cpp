@@ -172,7 +172,7 @@ void CFileContentsView::OnViewMessage(ViewMessage message, StatusMessage*) {
 void CFileContentsView::ChooseFont() {
   QFont font = baseFont_;
   font.setPointSizeF(pointTenths_ / 10.0);
-  if (const std::optional<QFont> chosen = Prompter().Font(this, font)) {
+  if (const std::optional<QFont> chosen = document_.Prompts().Font(this, font)) {
     font = *chosen;
     font.setWeight(QFont::Normal);
     font.setUnderline(false);
@@ -189,7 +189,7 @@ void CFileContentsView::ChooseFont() {
 
 void CFileContentsView::ChooseColour() {
   QColor colour = ColorFromColorRef(ReadHighlightColor());
-  if (const std::optional<QColor> picked = Prompter().Color(this, colour)) {
+  if (const std::optional<QColor> picked = document_.Prompts().Color(this, colour)) {
     colour = *picked;
     const unsigned chosen = ColorRefFromColor(colour);
     document_.SetHighlightColor(static_cast<int>(chosen));
@@ -217,15 +217,16 @@ void CFileContentsView::Print() {
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setMinMax(1, 9999);
-  if (Prompter().Exec(dialog) != QDialog::Accepted) return;
+  if (document_.Prompts().Exec(dialog) != QDialog::Accepted) return;
   WaitCursor wait;
-  PrintContents(printer, PrintJob());
+  PrintContents(printer, PrintJob(), document_.Prompts());
 }
 
 void CFileContentsView::Preview() {
   document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
-  Prompter().PrintPreview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
+  document_.Prompts().PrintPreview(
+      this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob(), document_.Prompts()); });
 }
 
 ContentsPass CFileContentsView::ScreenPass() const {

@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "criteria/criteria_combo.h"
+#include "app/prompter.h"
 #include "criteria/criteria_messages.h"
 #include "criteria/criteria_page_tools.h"
 #include "dialogs/multiple_folders_dlg.h"
@@ -272,7 +273,7 @@ void CAdvancedSearch::Browse() { BrowseLookInFolder(this); }
 void CAdvancedSearch::BrowseMultiple() {
   if (!Exchange(true)) return;
   SearchCriteria& criteria = Criteria();
-  CMultipleFoldersDlg dialog(criteria.LookInList, this);
+  CMultipleFoldersDlg dialog(Prompts(), criteria.LookInList, this);
   if (!dialog.Run()) return;
   criteria.LookInList = dialog.Folders();
   Exchange(false);
@@ -292,7 +293,7 @@ static bool ContentsAreRegExp(const CSearchPropertyPage* page) {
 
 void CAdvancedSearch::RunFileNameWizard() {
   if (NamesAreDos(this)) {
-    CriteriaMessage(this, criteria_text::kRegexForNames, MessageKind::Information);
+    Prompts().ShowMessage(this, criteria_text::kRegexForNames, MessageKind::Information);
     return;
   }
   if (!Exchange(true)) return;
@@ -303,7 +304,7 @@ void CAdvancedSearch::RunFileNameWizard() {
 
 void CAdvancedSearch::RunContainingWizard() {
   if (!ContentsAreRegExp(this)) {
-    CriteriaMessage(this, criteria_text::kRegexForContents, MessageKind::Information);
+    Prompts().ShowMessage(this, criteria_text::kRegexForContents, MessageKind::Information);
     return;
   }
   if (!Exchange(true)) return;

@@ -63,7 +63,7 @@ void CBasicSearch::Browse() { BrowseLookInFolder(this); }
 void CBasicSearch::RunWizard() {
   if (!Exchange(true)) return;
   wizardState_.criteria = Criteria();
-  if (!RunSearchWizard(this, wizardState_)) return;
+  if (!RunSearchWizard(Prompts(), this, wizardState_)) return;
   // The page's criteria take the wizard's values, options included.
   Criteria() = wizardState_.criteria;
   Exchange(false);

@@ -1,12 +1,8 @@
-// The texts and message boxes of the criteria form, its pages and dialogs.
-// Every box goes through one function so tests answer it directly.
+// The texts of the criteria form's messages, tips and status; the boxes
+// themselves go through the sheet's prompter.
 #pragma once
 
 #include <QString>
-
-#include "report/message_sink.h"
-
-class QWidget;
 
 namespace criteria_text {
 
@@ -23,6 +19,3 @@ inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers"
 inline const QString kFilesFound = QStringLiteral("fichiers trouvés");
 
 }  // namespace criteria_text
-
-// Shows a message box owned by parent.
-void CriteriaMessage(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Warning);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/prompter.h"
 #include "criteria/criteria_messages.h"
 #include "criteria/criteria_sheet.h"
 #include "layout/layout_geometry.h"
@@ -37,14 +38,14 @@ CSearchForView::CSearchForView(CQuorvelDoc& doc, QWidget* parent)
   // The sheet comes first in the keyboard order, so a new search window
   // puts the focus into its first field.
   const bool expert = settings::Read(settings::kExpertUser);
-  sheet_ = new CSearchOptions([this]() -> SearchCriteria& { return doc_.Edited(); }, this);
+  sheet_ = new CSearchOptions([this]() -> SearchCriteria& { return doc_.Edited(); }, doc_.Prompts(), this);
   SetControlId(sheet_, 0xE900);
   if (sheet_->SetActiveCriteriaTab(expert ? QStringLiteral("Advanced") : QStringLiteral("Basic"))) {
     sheet_->InitDialog();
     sheet_->setGeometry(QRect(QPoint(0, 0), placeholder_->size()));
     sheet_->show();
   } else {
-    CriteriaMessage(this, QStringLiteral("Could not create the property sheet"), MessageKind::Error);
+    doc_.Prompts().ShowMessage(this, QStringLiteral("Could not create the property sheet"), MessageKind::Error);
     delete sheet_;
     sheet_ = nullptr;
   }

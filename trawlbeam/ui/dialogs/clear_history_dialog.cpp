@@ -47,9 +47,9 @@ void CClearHistoryDialog::ClearChecked() {
   accept();
 }
 
-void RunClearHistory(QWidget* parent) {
+void RunClearHistory(CPrompter& prompter, QWidget* parent) {
   CClearHistoryDialog dialog(parent);
-  Prompter().Exec(dialog);
+  prompter.Exec(dialog);
   RecentFileNames().Reload();
   RecentContains().Reload();
   RecentFolders().Reload();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class CPrompter;
 class QCheckBox;
 class QPushButton;
 
@@ -24,5 +25,5 @@ class CClearHistoryDialog : public QDialog {
   void ClearChecked();
 };
 
-// The "Effacer l'&historique..." command.
-void RunClearHistory(QWidget* parent);
+// The "Effacer l'&historique..." command: the dialog runs through prompter.
+void RunClearHistory(CPrompter& prompter, QWidget* parent);

@@ -16,8 +16,8 @@
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"
 
-CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* parent)
-    : QDialog(parent), units_(font()) {
+CMultipleFoldersDlg::CMultipleFoldersDlg(CPrompter& prompter, const QStringList& folders, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), units_(font()) {
   setWindowTitle(QStringLiteral("Dossiers multiples"));
   setSizeGripEnabled(false);  // the status bar carries the grip
   resize(units_.Size(353, 145));
@@ -81,7 +81,7 @@ CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* pa
   geometry_->InitDialog();
 }
 
-bool CMultipleFoldersDlg::Run() { return Prompter().Exec(*this) == QDialog::Accepted; }
+bool CMultipleFoldersDlg::Run() { return prompter_.Exec(*this) == QDialog::Accepted; }
 
 void CMultipleFoldersDlg::AppendLine(const QString& line) {
   // appendPlainText starts a new line (the edit's lines are separated, not
@@ -96,7 +96,7 @@ void CMultipleFoldersDlg::AddRecent() {
 
 void CMultipleFoldersDlg::Browse() {
   const QStringList lines = lines_->toPlainText().split(QLatin1Char('\n'));
-  const QString chosen = BrowseForFolder(this, BrowseStartFolder(lines.isEmpty() ? QString() : lines.last()));
+  const QString chosen = BrowseForFolder(prompter_, this, BrowseStartFolder(lines.isEmpty() ? QString() : lines.last()));
   if (!chosen.isEmpty()) AppendLine(chosen);
 }
 

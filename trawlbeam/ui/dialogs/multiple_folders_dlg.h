@@ -8,6 +8,7 @@
 
 #include "layout/layout_dialog_units.h"
 
+class CPrompter;
 class CRecentCombo;
 class GeometryLayout;
 class QPlainTextEdit;
@@ -18,7 +19,8 @@ class CMultipleFoldersDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CMultipleFoldersDlg(const QStringList& folders, QWidget* parent = nullptr);
+  // The dialog runs, and its folder browser asks, through prompter.
+  CMultipleFoldersDlg(CPrompter& prompter, const QStringList& folders, QWidget* parent = nullptr);
 
   // Runs the dialog modally through the prompter; true on OK.
   bool Run();
@@ -46,6 +48,7 @@ class CMultipleFoldersDlg : public QDialog {
   void Browse();
   void AppendLine(const QString& line);
 
+  CPrompter& prompter_;
   DialogUnits units_;
   CRecentCombo* recent_;
   QPushButton* add_;

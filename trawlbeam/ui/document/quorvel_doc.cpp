@@ -97,8 +97,8 @@ class CQuorvelDoc::Rescanner {
   std::thread thread_;
 };
 
-CQuorvelDoc::CQuorvelDoc(QObject* parent)
-    : QObject(parent), edited_(SearchCriteria::FromSettings()), controller_(this) {
+CQuorvelDoc::CQuorvelDoc(CPrompter& prompter, QObject* parent)
+    : QObject(parent), prompter_(prompter), edited_(SearchCriteria::FromSettings()), controller_(this) {
   wordWrap_ = settings::Read(settings::kWordWrap);
   highlightColor_ = settings::Read(settings::kHighlightColor);
   controller_.SetClearDisplayedEntries([this] {
@@ -133,8 +133,8 @@ bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     ResultItem* item = controller_.Results().FindByPath(path);
     if (!item) {
-      MessageBoxText(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
-                     MessageKind::Warning);
+      prompter_.ShowMessage(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
+                            MessageKind::Warning);
       return false;
     }
     if (shown.containingEnabled && !item->FullyScanned() && item->Kind() == ResultItem::kFileKind)

@@ -26,6 +26,7 @@
 #include "criteria/search_criteria.h"
 #include "search/search_notifier.h"
 
+class CPrompter;
 class CQuorvelView;
 class QWidget;
 class ResultItem;
@@ -35,9 +36,13 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
  public:
   // The criteria start from the stored options and the command line (which
-  // they take only while the program starts, or with -pa).
-  explicit CQuorvelDoc(QObject* parent = nullptr);
+  // they take only while the program starts, or with -pa). The document,
+  // its search window and its panes ask the user through prompter, which
+  // must outlive the document.
+  explicit CQuorvelDoc(CPrompter& prompter, QObject* parent = nullptr);
   ~CQuorvelDoc() override;
+
+  CPrompter& Prompts() const { return prompter_; }
 
   // --- data ------------------------------------------------------------------
   SearchCriteria& Edited() { return edited_; }
@@ -153,6 +158,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   bool applyQueued_ = false;
   bool rescansHeld_ = false;
 
+  CPrompter& prompter_;
   std::vector<CQuorvelView*> views_;
   SearchCriteria edited_;
   SearchCriteria savedState_;

@@ -273,7 +273,7 @@ void CFileListView::contextMenuEvent(QContextMenuEvent* event) {
   if (!selectionModel()->isRowSelected(hit.row(), QModelIndex()) || SelectedRows().size() <= 1) SelectOnly(hit.row());
   const std::vector<std::string> paths = SelectedPaths();
   if (paths.empty()) return;
-  ShowFilesContextMenu(this, global, ToFilePaths(paths));
+  ShowFilesContextMenu(document_.Prompts(), this, global, ToFilePaths(paths));
   DropVanished(paths);
 }
 
@@ -311,7 +311,7 @@ bool CFileListView::OnCommand(int command) {
       if (paths.empty()) return true;
       {
         WaitCursor wait;
-        TrashFiles(this, ToFilePaths(paths));
+        TrashFiles(document_.Prompts(), this, ToFilePaths(paths));
       }
       DropVanished(paths);
       return true;

@@ -137,13 +137,13 @@ Qt::DropAction DragFiles(QWidget* source, const FilePaths& paths) {
   return drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-int TrashFiles(QWidget* owner, const FilePaths& paths) {
+int TrashFiles(CPrompter& prompter, QWidget* owner, const FilePaths& paths) {
   if (paths.empty()) return 0;
   const QString question =
       paths.size() == 1
           ? QStringLiteral("Voulez-vous vraiment placer « %1 » dans la corbeille ?").arg(ShownPath(paths.front()))
           : QStringLiteral("Voulez-vous vraiment placer ces %1 fichiers dans la corbeille ?").arg(paths.size());
-  if (!Prompter().ConfirmTrash(owner, question)) return 0;
+  if (!prompter.ConfirmTrash(owner, question)) return 0;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<QProgressDialog> progress;
@@ -180,8 +180,8 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
 
 // --- the context menu ---------------------------------------------------------------
 
-CMultiFileContextMenu::CMultiFileContextMenu(QWidget* owner, const FilePaths& paths)
-    : QObject(owner), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
+CMultiFileContextMenu::CMultiFileContextMenu(CPrompter& prompter, QWidget* owner, const FilePaths& paths)
+    : QObject(owner), prompter_(prompter), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
   open_ = menu_->addAction(QString::fromLatin1(shell_text::kOpen));
   menu_->setDefaultAction(open_);
   explore_ = menu_->addAction(QString::fromLatin1(shell_text::kExplore));
@@ -204,7 +204,7 @@ bool CMultiFileContextMenu::run(QAction* chosen) {
   } else if (chosen == copy_) {
     CopyFilesToClipboard(paths_);
   } else if (chosen == delete_) {
-    TrashFiles(owner_, paths_);
+    TrashFiles(prompter_, owner_, paths_);
   } else {
     for (std::size_t i = 0; i < openWith_.size(); ++i) {
       if (openWith_[i] != chosen) continue;
@@ -217,7 +217,7 @@ bool CMultiFileContextMenu::run(QAction* chosen) {
   return true;
 }
 
-bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePaths& paths) {
+bool ShowFilesContextMenu(CPrompter& prompter, QWidget* owner, const QPoint& global_pos, const FilePaths& paths) {
   if (paths.empty()) return false;
   if (paths.size() == 1 && !Exists(paths.front())) {
     const int code = errno;
@@ -229,6 +229,6 @@ bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePa
                 MessageKind::Error);
     return false;
   }
-  CMultiFileContextMenu menu(owner, paths);
+  CMultiFileContextMenu menu(prompter, owner, paths);
   return menu.run(menu.menu()->exec(global_pos));
 }

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+class CPrompter;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -90,11 +91,11 @@ void CopyFilesToClipboard(const FilePaths& paths);
 // Drags the files out of source; copying is the only action offered.
 Qt::DropAction DragFiles(QWidget* source, const FilePaths& paths);
 
-// Asks for confirmation, then moves the files to the desktop's trash (the
+// Asks for confirmation through prompter, then moves the files to the desktop's trash (the
 // home trash, or the trash of the volume a file is on), with a progress
 // window when there are many. A file that cannot be trashed is reported and
 // stays. Returns the number of files trashed; 0 when the user said no.
-int TrashFiles(QWidget* owner, const FilePaths& paths);
+int TrashFiles(CPrompter& prompter, QWidget* owner, const FilePaths& paths);
 
 // The context menu of the selected files: "Open" (default), "&Explore
 // here...", one "Ouvrir avec ..." per application of the first file's type,
@@ -103,7 +104,8 @@ class CMultiFileContextMenu : public QObject {
   Q_OBJECT
 
  public:
-  CMultiFileContextMenu(QWidget* owner, const FilePaths& paths);
+  // "&Delete" asks through prompter.
+  CMultiFileContextMenu(CPrompter& prompter, QWidget* owner, const FilePaths& paths);
   ~CMultiFileContextMenu() override;
 
   QMenu* menu() const { return menu_; }
@@ -118,6 +120,7 @@ class CMultiFileContextMenu : public QObject {
   bool run(QAction* chosen);
 
  private:
+  CPrompter& prompter_;
   QWidget* owner_;
   FilePaths paths_;
   std::vector<OpenWithApp> apps_;
@@ -133,4 +136,4 @@ class CMultiFileContextMenu : public QObject {
 // single file that no longer exists, the problem is reported instead and no
 // menu shows. Returns true when a command ran. The caller runs
 // RemoveMissing afterwards either way.
-bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePaths& paths);
+bool ShowFilesContextMenu(CPrompter& prompter, QWidget* owner, const QPoint& global_pos, const FilePaths& paths);
