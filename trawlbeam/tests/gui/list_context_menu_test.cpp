@@ -21,13 +21,13 @@
 #include "results/shell_operations.h"
 #include "window_test_main.h"
 
-namespace {
-
 // Says yes to the trash confirmation.
 class YesPrompter : public CDialogPrompter {
  public:
   bool ConfirmTrash(QWidget*, const QString&) override { return true; }
 };
+
+namespace {
 
 // Chooses the entry `caption` of the next popup menu that opens; remembers
 // whether one opened.

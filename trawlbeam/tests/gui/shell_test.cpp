@@ -297,6 +297,45 @@ class ShellTest : public QObject {
     QCOMPARE(frame.Searches().size(), 1);
   }
 
+  // The menu's list is stored as "Recent File List/File1".."File4", newest
+  // first; an empty value ends it, paths differing in case are two entries,
+  // and a file that no longer opens leaves the list and the store.
+  void recentCriteriaFilesAreStoredAsFourNewestFirst() {
+    RecordingPrompter prompter;
+    const QString folder = tree_->path() + QLatin1Char('/');
+    {
+      QSettings store = Store(settingsDir_->path());
+      store.setValue(QStringLiteral("Recent File List/File1"), folder + QStringLiteral("gone.srf"));
+      store.setValue(QStringLiteral("Recent File List/File2"), folder + QStringLiteral("b.srf"));
+      store.setValue(QStringLiteral("Recent File List/File3"), QString());
+      store.setValue(QStringLiteral("Recent File List/File4"), folder + QStringLiteral("unread.srf"));
+    }
+    CMainFrame frame(prompter);
+    QCOMPARE(frame.RecentFiles(), (QStringList{folder + "gone.srf", folder + "b.srf"}));
+    QVERIFY(!frame.Action(ID_FILE_MRU_FILE1 + 2)->isVisible());
+
+    for (const char* name : {"c.srf", "B.srf", "b.srf", "d.srf", "e.srf"}) frame.AddRecentFile(folder + name);
+    const QStringList newest = {folder + "e.srf", folder + "d.srf", folder + "b.srf", folder + "B.srf"};
+    QCOMPARE(frame.RecentFiles(), newest);
+    const auto stored = [this] {
+      QSettings store = Store(settingsDir_->path());
+      store.beginGroup(QStringLiteral("Recent File List"));
+      QStringList values;
+      for (const QString& key : store.childKeys()) values.append(key + '=' + store.value(key).toString());
+      return values;
+    };
+    QCOMPARE(stored(),
+             (QStringList{"File1=" + newest[0], "File2=" + newest[1], "File3=" + newest[2], "File4=" + newest[3]}));
+
+    // d.srf does not exist: opening it from the menu says so and drops it.
+    frame.ExecuteCommand(ID_FILE_MRU_FILE1 + 1);
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(frame.Searches().isEmpty());
+    QCOMPARE(frame.RecentFiles(), (QStringList{newest[0], newest[2], newest[3]}));
+    QCOMPARE(stored(), (QStringList{"File1=" + newest[0], "File2=" + newest[2], "File3=" + newest[3]}));
+    QCOMPARE(CMainFrame(prompter).RecentFiles(), frame.RecentFiles());
+  }
+
   void damagedCriteriaFileOpensNothing() {
     RecordingPrompter prompter;
     const QString path = tree_->filePath(QStringLiteral("damaged.srf"));

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include "store/recent_list.h"
+
 class CChildFrame;
 class CPrompter;
 class CQuorvelDoc;
@@ -72,7 +74,7 @@ class CMainFrame : public QMainWindow {
   QLabel* LockIndicator(int index) const { return lockLabels_[index]; }
 
   // --- recent criteria files ------------------------------------------------------
-  QStringList RecentFiles() const { return recentFiles_; }
+  QStringList RecentFiles() const { return recentFiles_.Entries(false); }
   void AddRecentFile(const QString& path);
 
  protected:
@@ -92,8 +94,6 @@ class CMainFrame : public QMainWindow {
   QString Caption() const;
   void UpdateCaption();
   void UpdateRecentActions();
-  void LoadRecentFiles();
-  void SaveRecentFiles() const;
   void UpdateLockIndicators();
   CChildFrame* AddSearch(std::unique_ptr<CQuorvelDoc> doc);
   void OpenCommand();
@@ -117,7 +117,7 @@ class CMainFrame : public QMainWindow {
   QString message_;  // the message, while a command's prompt may show instead
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
-  QStringList recentFiles_;
+  RecentList recentFiles_;
   CChildFrame* lastActive_ = nullptr;
   bool captionPending_ = false;
   // The search windows whose save question is open.
