@@ -13,9 +13,10 @@ inline const QString kRegexForNames = QStringLiteral(
     "régulière.");  // 61449
 inline const QString kRegexForContents = QStringLiteral(
     "Vous devez définir le Contenu en 'Expression régulière' dans les Options avant d'entrer une expression "
-    "régulière.");                                                                  // 61454
-inline const QString kBrowseOne = QStringLiteral("Parcourir un seul dossier");      // 1029
-inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers");  // 1118
+    "régulière.");  // 61454
+// The names of the Advanced page's two browse buttons.
+inline const QString kBrowseOne = QStringLiteral("Parcourir un seul dossier");
+inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers");
 inline const QString kFilesFound = QStringLiteral("fichiers trouvés");
 
 }  // namespace criteria_text

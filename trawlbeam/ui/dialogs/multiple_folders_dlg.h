@@ -19,6 +19,16 @@ class CMultipleFoldersDlg : public QDialog {
   Q_OBJECT
 
  public:
+  // The controls' identifiers, which the layout rules name.
+  enum ControlId : int {
+    kOkButton = 1,
+    kCancelButton = 2,
+    kRecentBox = 1124,
+    kAddButton = 1018,
+    kLinesEdit = 1021,
+    kBrowseButton = 1029,
+  };
+
   // The dialog runs, and its folder browser asks, through prompter.
   CMultipleFoldersDlg(CPrompter& prompter, const QStringList& folders, QWidget* parent = nullptr);
 
