@@ -27,7 +27,6 @@ namespace {
 // printing.
 class FakeDialogs : public CDialogPrompter {
  public:
-
   std::optional<QFont> Font(QWidget*, const QFont& initial) override {
     offeredFont = initial;
     if (!accept) return std::nullopt;
@@ -157,7 +156,8 @@ class ContentsViewTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QImage image = view.viewport()->grab().toImage();
     QVERIFY(CountPixels(image, view.palette().color(QPalette::Text).rgb()) > 50);
-    QVERIFY(view.LastPass().entries == nullptr);
+    QCOMPARE(view.LineCount(), std::size_t(0));
+    QVERIFY(view.ContentsSize().height() > 0);
     QVERIFY(ContentsHelpText().startsWith(QStringLiteral("Affichage du contenu (zone imprimable)\n\n")));
   }
 
@@ -212,7 +212,7 @@ class ContentsViewTest : public QObject {
     QVERIFY(CountPixels(image, qRgb(255, 0, 0)) > 20);
     QCOMPARE(document.HighlightColor(), 0x0000FF);
     // Every line was laid out: the drawing is taller than the pane.
-    QVERIFY(view.LastPass().maxY > view.viewport()->height());
+    QVERIFY(view.ContentsSize().height() > view.viewport()->height());
     QVERIFY(view.verticalScrollBar()->maximum() > 0);
   }
 
@@ -249,15 +249,15 @@ class ContentsViewTest : public QObject {
     QTRY_VERIFY(!document.RescanPending());
     if (document.WordWrap()) document.SetWordWrap(false);
     view.viewport()->repaint();
-    const int unwrappedHeight = view.LastPass().maxY;
-    QVERIFY(view.LastPass().maxX > view.viewport()->width());
+    const int unwrappedHeight = view.ContentsSize().height();
+    QVERIFY(view.ContentsSize().width() > view.viewport()->width());
     QVERIFY(view.horizontalScrollBar()->maximum() > 0);
 
     document.SetWordWrap(true);
     view.viewport()->repaint();
-    QVERIFY(view.LastPass().maxX <= view.viewport()->width());
+    QVERIFY(view.ContentsSize().width() <= view.viewport()->width());
     QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
-    QVERIFY(view.LastPass().maxY > unwrappedHeight);
+    QVERIFY(view.ContentsSize().height() > unwrappedHeight);
   }
 
   void fontDialogStoresTheFont_data() {

@@ -199,12 +199,11 @@ class ShellOperationsTest : public QObject {
   void contextMenuEntries() {
     ScopedMessageSink scope(&sink_);
     StandInApps apps;
-    SetOpenWithProvider(&apps);
     QTemporaryDir files(root_.filePath("menu-XXXXXX"));
     const FilePaths paths = {MakeFile(files, "one.txt"), MakeFile(files, "two.png")};
     QWidget owner;
     AnsweringPrompter prompter;
-    CMultiFileContextMenu menu(prompter, &owner, paths);
+    CMultiFileContextMenu menu(prompter, apps, &owner, paths);
     QStringList texts;
     for (QAction* action : menu.menu()->actions()) texts.append(action->isSeparator() ? "-" : action->text());
     QCOMPARE(texts, (QStringList{"Open", "&Explore here...", "Ouvrir avec Éditeur", "Ouvrir avec Visionneuse", "-",
@@ -223,7 +222,6 @@ class ShellOperationsTest : public QObject {
     QVERIFY(menu.run(menu.deleteAction()));
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(QFile::exists(QString::fromUtf8(paths[0])));
-    SetOpenWithProvider(nullptr);
   }
 
   void vanishedSingleFileShowsTheProblem() {

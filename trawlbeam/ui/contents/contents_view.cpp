@@ -338,13 +338,9 @@ void CFileContentsView::UpdateTops(std::size_t from) {
 
 void CFileContentsView::UpdateScrollRanges() {
   const QRect client = viewport()->rect();
-  const qint64 totalHeight = lines_.empty() ? lastPass_.maxY : tops_.back();
+  const qint64 totalHeight = lines_.empty() ? contentsSize_.height() : tops_.back();
   const int totalWidth = lines_.empty() ? 0 : maxRight_;
-  if (!lines_.empty()) {
-    lastPass_ = ScreenPass();
-    lastPass_.maxX = totalWidth;
-    lastPass_.maxY = int(std::min<qint64>(totalHeight, INT_MAX));
-  }
+  if (!lines_.empty()) contentsSize_ = QSize(totalWidth, int(std::min<qint64>(totalHeight, INT_MAX)));
   horizontalScrollBar()->setRange(0, std::max(0, totalWidth - client.width()));
   verticalScrollBar()->setRange(0, int(std::clamp<qint64>(totalHeight - client.height(), 0, INT_MAX)));
   horizontalScrollBar()->setPageStep(client.width());
@@ -412,8 +408,7 @@ void CFileContentsView::paintEvent(QPaintEvent* event) {
     const QRect area = client.translated(0, -verticalScrollBar()->value());
     painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ContentsHelpText(), &used);
     painter.end();
-    lastPass_ = ContentsPass{};
-    lastPass_.maxY = used.height();
+    contentsSize_ = QSize(0, used.height());
     UpdateScrollRanges();
     return;
   }

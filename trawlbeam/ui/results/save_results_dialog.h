@@ -24,13 +24,12 @@ class CSaveResultsDialog : public QDialog {
   // hasSelection: the contents pane shows a selection, so "Fichiers
   // sélectionnés" can be chosen. settings.hadContaining enables "Con&tenu".
   // The file chooser asks through prompter.
-  CSaveResultsDialog(CPrompter& prompter, const ExportSettings& settings, bool hasSelection,
-                     QWidget* parent = nullptr);
+  CSaveResultsDialog(CPrompter& prompter, const ExportSettings& settings, bool hasSelection, QWidget* parent = nullptr);
 
   // The dialog's choices (valid after "Enregistrer").
   const ExportSettings& Settings() const { return settings_; }
 
-  // The controls, by their purpose (tests drive them).
+  // The controls, by their purpose.
   QRadioButton* clipboardRadio;  // "&Presse-Papier"
   QRadioButton* fileRadio;       // "&Fichier"
   QLineEdit* pathEdit;

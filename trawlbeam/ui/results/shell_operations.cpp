@@ -27,11 +27,6 @@ namespace {
 // From this many files on, trashing shows its progress.
 constexpr int kProgressFromFiles = 20;
 
-OpenWithProvider*& InstalledProvider() {
-  static OpenWithProvider* provider = nullptr;
-  return provider;
-}
-
 // The text shown for a path; undecodable bytes show as replacement marks.
 QString ShownPath(const QByteArray& path) { return QString::fromUtf8(path); }
 
@@ -69,16 +64,6 @@ void ShowFolder(const QByteArray& path) {
 }  // namespace
 
 OpenWithProvider& DesktopOpenWithProvider() { return PlatformOpenWithProvider(); }
-
-OpenWithProvider& CurrentOpenWithProvider() {
-  return InstalledProvider() ? *InstalledProvider() : DesktopOpenWithProvider();
-}
-
-OpenWithProvider* SetOpenWithProvider(OpenWithProvider* provider) {
-  OpenWithProvider* previous = InstalledProvider();
-  InstalledProvider() = provider;
-  return previous;
-}
 
 QByteArray FileUri(const QByteArray& path) { return QByteArrayLiteral("file://") + path.toPercentEncoding("/"); }
 
@@ -180,12 +165,13 @@ int TrashFiles(CPrompter& prompter, QWidget* owner, const FilePaths& paths) {
 
 // --- the context menu ---------------------------------------------------------------
 
-CMultiFileContextMenu::CMultiFileContextMenu(CPrompter& prompter, QWidget* owner, const FilePaths& paths)
-    : QObject(owner), prompter_(prompter), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
+CMultiFileContextMenu::CMultiFileContextMenu(CPrompter& prompter, OpenWithProvider& apps, QWidget* owner,
+                                             const FilePaths& paths)
+    : QObject(owner), prompter_(prompter), provider_(apps), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
   open_ = menu_->addAction(QString::fromLatin1(shell_text::kOpen));
   menu_->setDefaultAction(open_);
   explore_ = menu_->addAction(QString::fromLatin1(shell_text::kExplore));
-  if (!paths_.empty()) apps_ = CurrentOpenWithProvider().AppsFor(paths_.front());
+  if (!paths_.empty()) apps_ = provider_.AppsFor(paths_.front());
   for (const OpenWithApp& app : apps_)
     openWith_.push_back(menu_->addAction(app.icon, QString::fromUtf8(shell_text::kOpenWith).arg(app.name)));
   menu_->addSeparator();
@@ -208,7 +194,7 @@ bool CMultiFileContextMenu::run(QAction* chosen) {
   } else {
     for (std::size_t i = 0; i < openWith_.size(); ++i) {
       if (openWith_[i] != chosen) continue;
-      if (!CurrentOpenWithProvider().Launch(apps_[i].id, paths_))
+      if (!provider_.Launch(apps_[i].id, paths_))
         ShowMessage(QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name), MessageKind::Error);
       return true;
     }
@@ -229,6 +215,6 @@ bool ShowFilesContextMenu(CPrompter& prompter, QWidget* owner, const QPoint& glo
                 MessageKind::Error);
     return false;
   }
-  CMultiFileContextMenu menu(prompter, owner, paths);
+  CMultiFileContextMenu menu(prompter, DesktopOpenWithProvider(), owner, paths);
   return menu.run(menu.menu()->exec(global_pos));
 }

@@ -9,10 +9,10 @@
 // The results list owns the hit-testing and the selection, and runs
 // RemoveMissing after a context menu and after a delete.
 //
-// The question asked (the trash confirmation) goes through the prompter and
-// the errors through the message sink, so tests answer them directly; the
-// applications of a file type come from an OpenWithProvider (GIO by
-// default) that tests replace with a list of their own.
+// The question asked (the trash confirmation) goes through the prompter the
+// caller hands in, the errors through the message sink; the context menu is
+// handed the OpenWithProvider that knows the applications of a file type
+// (the desktop's, GIO, in the program).
 #pragma once
 
 #include <QByteArray>
@@ -47,9 +47,6 @@ class OpenWithProvider {
   // Starts application id with the files; false when it could not start.
   virtual bool Launch(const QString& id, const FilePaths& paths) = 0;
 };
-// The provider in use: the one installed, else the desktop's (GIO).
-OpenWithProvider& CurrentOpenWithProvider();
-OpenWithProvider* SetOpenWithProvider(OpenWithProvider* provider);
 // The desktop's own provider (GIO where it is available, else none).
 OpenWithProvider& DesktopOpenWithProvider();
 
@@ -104,8 +101,9 @@ class CMultiFileContextMenu : public QObject {
   Q_OBJECT
 
  public:
-  // "&Delete" asks through prompter.
-  CMultiFileContextMenu(CPrompter& prompter, QWidget* owner, const FilePaths& paths);
+  // "&Delete" asks through prompter; apps offers the "Ouvrir avec" entries
+  // and starts them.
+  CMultiFileContextMenu(CPrompter& prompter, OpenWithProvider& apps, QWidget* owner, const FilePaths& paths);
   ~CMultiFileContextMenu() override;
 
   QMenu* menu() const { return menu_; }
@@ -121,6 +119,7 @@ class CMultiFileContextMenu : public QObject {
 
  private:
   CPrompter& prompter_;
+  OpenWithProvider& provider_;
   QWidget* owner_;
   FilePaths paths_;
   std::vector<OpenWithApp> apps_;
@@ -132,7 +131,8 @@ class CMultiFileContextMenu : public QObject {
   QAction* delete_;
 };
 
-// Shows the context menu at global_pos and runs the chosen command. With a
+// Shows the context menu at global_pos, with the desktop's applications,
+// and runs the chosen command. With a
 // single file that no longer exists, the problem is reported instead and no
 // menu shows. Returns true when a command ran. The caller runs
 // RemoveMissing afterwards either way.

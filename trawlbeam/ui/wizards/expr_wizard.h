@@ -41,7 +41,7 @@ struct ExprWizardState {
 ExprWizardState MakeFileNameWizardState();
 ExprWizardState MakeContainingTextWizardState();
 
-// The wizard's own texts that other code (and tests) refer to.
+// The wizard's own texts that other code refers to.
 namespace expr_wizard_text {
 QString FileNameNote();  // the introduction note for the file name
 QString LineNote();      // the introduction note for a line of text
@@ -60,7 +60,7 @@ void SetWizardButtonTexts(QWizard* wizard);
 // changed.
 void RefreshWizardButtons(QWizard* wizard);
 
-// --- the widgets, public for the tests that drive them -----------------------
+// --- the pages and their parts -------------------------------------------------
 
 // One element editor: kind, text, "apparaissant", occurrence.
 class ExprElementEditor : public QObject {

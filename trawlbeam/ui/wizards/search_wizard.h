@@ -47,7 +47,7 @@ void ApplyLocation(SearchCriteria& criteria, int choice, const QString& drive_ro
 // Its folder browser asks through prompter.
 bool RunSearchWizard(CPrompter& prompter, QWidget* parent, SearchWizardState& state);
 
-// --- the widgets, public for the tests that drive them -----------------------
+// --- the pages ------------------------------------------------------------------
 
 // A combo box that refills its list just before it drops down.
 class RefillComboBox : public QComboBox {
