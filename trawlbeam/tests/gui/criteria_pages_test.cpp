@@ -30,6 +30,7 @@
 #include "criteria/ole_date.h"
 #include "criteria/options_page.h"
 #include "criteria/search_criteria.h"
+#include "wizards/search_wizard.h"
 #include "store/settings_store.h"
 #include "window_test_main.h"
 
@@ -79,6 +80,7 @@ class CriteriaPagesTest : public QObject {
   void multipleFoldersAddsTheRecentText();
   void multipleFoldersResizes();
   void wizardButtonsNeedRegularExpressions();
+  void basicWizardRunsThroughThePrompter();
   void tooltipsAndAccessibleNames();
   void pagesStretchWithTheSheet();
   void nothingClippedNorOverlapping();
@@ -432,6 +434,36 @@ void CriteriaPagesTest::wizardButtonsNeedRegularExpressions() {
   QTest::mouseClick(Advanced()->ContainingWizard(), Qt::LeftButton);
   QCOMPARE(prompter_->messages, (QStringList{criteria_text::kRegexForNames, criteria_text::kRegexForContents}));
   QVERIFY(prompter_->messages.first().startsWith(QStringLiteral("Vous devez définir les Fichiers")));
+}
+
+// The Basic page's "&Assistant..." runs the search wizard through the
+// prompter: cancelled, nothing changes; finished, the page shows the
+// wizard's criteria and, with "start automatically" ticked, the form is
+// asked to start.
+void CriteriaPagesTest::basicWizardRunsThroughThePrompter() {
+  criteria_.namePattern = QStringLiteral("*.txt");
+  MakeSheet(QStringLiteral("Basic"));
+  QSignalSpy starts(sheet_.get(), &CSearchOptions::StartRequested);
+  QTest::mouseClick(Basic()->WizardButton(), Qt::LeftButton);
+  QCOMPARE(prompter_->dialogTitles, QStringList{QStringLiteral("SearchWiz")});
+  QCOMPARE(Basic()->FileName()->Text(), QStringLiteral("*.txt"));
+  QCOMPARE(starts.count(), 0);
+
+  prompter_->onDialog = [](QDialog& dialog) {
+    auto* wizard = qobject_cast<CSearchWiz*>(&dialog);
+    if (!wizard) return int(QDialog::Rejected);
+    wizard->show();
+    wizard->filenamePage()->nameBox()->setEditText(QStringLiteral("*.md"));
+    wizard->next();
+    wizard->next();
+    wizard->button(QWizard::FinishButton)->click();
+    return wizard->result();
+  };
+  QTest::mouseClick(Basic()->WizardButton(), Qt::LeftButton);
+  QCOMPARE(prompter_->dialogTitles.size(), 2);
+  QCOMPARE(Basic()->FileName()->Text(), QStringLiteral("*.md"));
+  QCOMPARE(criteria_.namePattern, QStringLiteral("*.md"));
+  QCOMPARE(starts.count(), 1);
 }
 
 void CriteriaPagesTest::tooltipsAndAccessibleNames() {

@@ -303,7 +303,7 @@ void CAdvancedSearch::RunFileNameWizard() {
     return;
   }
   if (!Exchange(true)) return;
-  if (!RunExpressionWizard(this, fileNameWizardState_)) return;
+  if (!RunExpressionWizard(Prompts(), this, fileNameWizardState_)) return;
   Criteria().namePattern = fileNameWizardState_.Expression();
   Exchange(false);
 }
@@ -314,7 +314,7 @@ void CAdvancedSearch::RunContainingWizard() {
     return;
   }
   if (!Exchange(true)) return;
-  if (!RunExpressionWizard(this, containingWizardState_)) return;
+  if (!RunExpressionWizard(Prompts(), this, containingWizardState_)) return;
   SearchCriteria& criteria = Criteria();
   criteria.containingText = containingWizardState_.Expression();
   if (!criteria.containingText.isEmpty()) criteria.containingEnabled = true;

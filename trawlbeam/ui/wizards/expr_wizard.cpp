@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/prompter.h"
 #include "store/settings_store.h"
 #include "dialogs/small_widgets.h"
 
@@ -86,9 +87,9 @@ ExprWizardState MakeContainingTextWizardState() {
   return state;
 }
 
-bool RunExpressionWizard(QWidget* parent, ExprWizardState& state) {
+bool RunExpressionWizard(CPrompter& prompter, QWidget* parent, ExprWizardState& state) {
   CExprWizSheet sheet(parent, state);
-  if (sheet.exec() != QDialog::Accepted) return false;
+  if (prompter.Exec(sheet) != QDialog::Accepted) return false;
   state = sheet.Result();
   return true;
 }

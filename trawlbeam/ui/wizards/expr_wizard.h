@@ -18,6 +18,7 @@
 
 #include "wizards/expr_builder.h"
 
+class CPrompter;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -48,9 +49,9 @@ QString LineNote();      // the introduction note for a line of text
 QString MainPageNote();  // the note under the list of the main page
 }  // namespace expr_wizard_text
 
-// Runs the wizard modally over state. Returns true when the user pressed
-// Finish; state then holds the final elements and flag.
-bool RunExpressionWizard(QWidget* parent, ExprWizardState& state);
+// Runs the wizard modally through prompter over state. Returns true when the
+// user pressed Finish; state then holds the final elements and flag.
+bool RunExpressionWizard(CPrompter& prompter, QWidget* parent, ExprWizardState& state);
 
 // Helpers both wizards use.
 // The French captions of the wizard buttons ("&Terminer" is the one the

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/prompter.h"
 #include "criteria/criteria_page_tools.h"
 #include "wizards/expr_wizard.h"
 #include "dialogs/folder_browser.h"
@@ -93,7 +94,7 @@ void ApplyLocation(SearchCriteria& criteria, int choice, const QString& drive_ro
 
 bool RunSearchWizard(CPrompter& prompter, QWidget* parent, SearchWizardState& state) {
   CSearchWiz sheet(prompter, parent, state);
-  if (sheet.exec() != QDialog::Accepted) return false;
+  if (prompter.Exec(sheet) != QDialog::Accepted) return false;
   state = sheet.Result();
   return true;
 }

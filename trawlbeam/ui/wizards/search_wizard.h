@@ -41,10 +41,10 @@ int LocationChoiceFor(const SearchCriteria& criteria);
 // folder); or the folders named in folder_text.
 void ApplyLocation(SearchCriteria& criteria, int choice, const QString& drive_root, const QString& folder_text);
 
-// Runs the wizard modally over state. Returns true when the user pressed
-// Finish; state then holds the wizard's criteria, location choice, drive
-// index and start-automatically flag.
-// Its folder browser asks through prompter.
+// Runs the wizard modally through prompter over state (its folder browser
+// asks there too). Returns true when the user pressed Finish; state then
+// holds the wizard's criteria, location choice, drive index and
+// start-automatically flag.
 bool RunSearchWizard(CPrompter& prompter, QWidget* parent, SearchWizardState& state);
 
 // --- the pages ------------------------------------------------------------------
