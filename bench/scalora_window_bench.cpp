@@ -19,8 +19,8 @@
 
 #include "batch_controller.h"
 #include "form_main.h"
-#include "settings.h"
-#include "storage.h"
+#include "store/settings.h"
+#include "store/storage.h"
 
 namespace {
 

@@ -2,11 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "file_system.h"
 #include "image_processor_thread.h"
 #include "image_tool.h"
-#include "codecs/known_image_formats.h"
-#include "path_rules.h"
+#include "source_paths.h"
 #include "translation_hook.h"
 
 namespace {
@@ -25,21 +23,9 @@ TBatchController::~TBatchController() {
 }
 
 void TBatchController::AddPath(const QString& path) {
-  if (file_system::IsFile(path)) {
-    Items.push_back(TBatchItem{path, fsPending, {}});
-    return;
-  }
-  if (!file_system::IsFolder(path)) return;
-  for (const QString& file : ScanFolder(path, ScanRecursively)) Items.push_back(TBatchItem{file, fsPending, {}});
-}
-
-QStringList TBatchController::ScanFolder(const QString& folder, bool recursive, const std::atomic<bool>* stop) {
-  QStringList found;
-  const TKnownImageFormats& formats = TKnownImageFormats::Instance();
-  file_system::WalkFolder(folder, recursive, stop, [&](const QString& file) {
-    if (formats.IsKnownExtension(path_rules::Extension(file))) found.push_back(file);
+  source_paths::Collect(path, ScanRecursively, nullptr, [this](const QString& file) {
+    Items.push_back(TBatchItem{file, fsPending, {}});
   });
-  return found;
 }
 
 void TBatchController::SetKeepCreatedDate(bool value) {

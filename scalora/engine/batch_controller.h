@@ -10,7 +10,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -64,15 +63,11 @@ class TBatchController {
   int FailedCount = 0;
   int SkippedCount = 0;
 
-  // An existing file is appended as given (no extension test, duplicates
-  // allowed); a folder is scanned for files of known extensions, into its
-  // subfolders when ScanRecursively is on; anything else is ignored.
+  // Appends what each path stands for (source_paths.h): a file as given, a
+  // folder's files of known extensions (into subfolders when
+  // ScanRecursively is on), nothing for anything else.
   void AddPath(const QString& path);
   void AddPaths(const QStringList& paths);
-  // The files a folder scan finds, in the order the file system lists them;
-  // the scan AddPath does, for callers that run it elsewhere (the window
-  // scans on a worker thread). `stop` is polled between entries.
-  static QStringList ScanFolder(const QString& folder, bool recursive, const std::atomic<bool>* stop = nullptr);
 
   // From StartBatch until the batch's finishing event has run, or until
   // TerminateBatch.

@@ -1,6 +1,6 @@
 #include "command_line_parser.h"
 
-#include "file_system.h"
+#include "files/file_system.h"
 
 #include <algorithm>
 #include <utility>

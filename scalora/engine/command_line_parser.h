@@ -28,7 +28,7 @@ class TCommandLineParser {
   TCommandLineParser(QStringList arguments, QString prefix = QStringLiteral("--"),
                      QString separator = QStringLiteral("="));
   // From main's argv, skipping argv[0]: each argument as UTF-8, with bytes
-  // that are not valid UTF-8 kept as file_system.h carries them.
+  // that are not valid UTF-8 kept as files/file_system.h carries them.
   static TCommandLineParser FromArgv(int argc, const char* const* argv);
 
   // The parameter at the cursor, moving the cursor on; false at the end.

@@ -3,7 +3,6 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -73,11 +72,6 @@ std::atomic<int64_t> budget_override{0};
 
 int64_t DefaultBudget() {
   static const int64_t budget = [] {
-    if (const char* text = std::getenv("SCALORA_MEMORY_BUDGET_MIB"); text != nullptr && *text != '\0') {
-      char* end = nullptr;
-      const long long mib = std::strtoll(text, &end, 10);
-      if (end != text && *end == '\0' && mib > 0 && mib < (int64_t{1} << 40)) return int64_t{mib} << 20;
-    }
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || page_size <= 0) return int64_t{1} << 30;

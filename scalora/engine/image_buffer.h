@@ -45,10 +45,9 @@ struct TPixelFormat {
 
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 30;
 
-// The most memory one image may take, in bytes. By default a quarter of the
-// machine's physical memory; the environment variable
-// SCALORA_MEMORY_BUDGET_MIB (a number of MiB) overrides that at start, and
-// SetImageMemoryBudget at run time (0 goes back to the default).
+// The most memory one image may take, in bytes: a quarter of the machine's
+// physical memory unless SetImageMemoryBudget has set another amount (0 goes
+// back to the quarter).
 int64_t ImageMemoryBudget();
 void SetImageMemoryBudget(int64_t bytes);
 

@@ -11,11 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "file_dates.h"
-#include "file_system.h"
+#include "files/file_dates.h"
+#include "files/file_system.h"
 #include "image_error.h"
 #include "image_tool.h"
-#include "path_rules.h"
+#include "files/path_rules.h"
 #include "translation_hook.h"
 
 namespace {

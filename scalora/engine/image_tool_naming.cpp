@@ -7,7 +7,7 @@
 #include "image_error.h"
 #include "image_tool.h"
 #include "codecs/known_image_formats.h"
-#include "path_rules.h"
+#include "files/path_rules.h"
 #include "translation_hook.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include "batch_controller.h"
 #include "batch_test_support.h"
-#include "file_dates.h"
+#include "files/file_dates.h"
 #include "image_processor_thread.h"
-#include "settings.h"
+#include "store/settings.h"
 #include "test_files.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 #include "batch_test_support.h"
 #include "hostile_files.h"
-#include "ini_file.h"
-#include "storage.h"
+#include "store/ini_file.h"
+#include "store/storage.h"
 #include "test_files.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "hostile_files.h"
 #include "image_tool.h"
-#include "ini_file.h"
-#include "settings.h"
+#include "store/ini_file.h"
+#include "store/settings.h"
 #include "test_files.h"
 
 namespace {

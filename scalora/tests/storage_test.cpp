@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "hostile_files.h"
-#include "storage.h"
+#include "store/storage.h"
 #include "test_files.h"
 
 namespace {

@@ -5,9 +5,9 @@ Every user-visible text is written in the code as an identifier literal
 followed by its English text, for example
     TranslateText("fmain.snoimagestoprocess", "No images to process.")
 or a table row {"ucolorbox.sred", "Red", ...}. This script finds each such
-pair in scalora/engine and scalora/ui and writes one entry per identifier,
-the identifier in msgctxt, to Languages/scalora.pot (or the file named on
-the command line). Catalogues are updated from it with msgmerge or by hand.
+pair in scalora/engine and scalora/ui, subfolders included, and writes one
+entry per identifier, the identifier in msgctxt, to Languages/scalora.pot
+(or the file named on the command line). Catalogues are updated from it with msgmerge or by hand.
 
 Usage: scalora/tools/make-pot.py [OUTPUT]
 """
@@ -16,7 +16,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-SOURCES = sorted(list((ROOT / "engine").glob("*.cpp")) + list((ROOT / "ui").glob("*.cpp")))
+SOURCES = sorted(list((ROOT / "engine").rglob("*.cpp")) + list((ROOT / "ui").rglob("*.cpp")))
 DEFAULT_OUTPUT = ROOT / "data" / "Languages" / "scalora.pot"
 
 # An identifier ("unit.name" or "class.component.property", lower case)

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app_info.h"
-#include "storage.h"
+#include "store/storage.h"
 #include "translation_hook.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // files on the right. The window collects files (dialogs, folder scans on a
 // worker thread, drag and drop, the command line), starts and cancels
 // batches through its TBatchController, shows each file's state, and copies
-// the settings to and from TSettings.
+// the settings to and from TSettings. The controls are built area by area
+// in form_main_controls.cpp; what they do is in form_main.cpp.
 //
 // Controls and actions carry the names the rest of the program and the
 // catalogues know them by (SpinEdit_Width, ActionProcessImages, ...); their
@@ -145,11 +146,26 @@ class TFormMain : public QMainWindow, public TBatchView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Building the window, area by area (form_main_controls.cpp).
+  struct TSettingsGrid;
   void CreateActions();
   void CreateControls();
+  QWidget* CreateSettingsPanel(QWidget* parent);
+  // The big process/cancel button, the progress bar and its hide timer.
+  void CreateProcessArea(TSettingsGrid& grid);
+  // Width, height, percentage and no-upscale.
+  void CreateSizeArea(TSettingsGrid& grid);
+  // Fitting method, output format, JPEG quality and background colour.
+  void CreateOutputArea(TSettingsGrid& grid);
+  // The output name pattern with its tag and folder buttons.
+  void CreatePatternArea(TSettingsGrid& grid);
+  // The file list with the drag-and-drop panel inside it.
+  void CreateFileList(QWidget* parent);
   void CreateMenus();
   void FillLists();
   void UpdateActions();
+  // Adding, removing and the date options: off while a batch runs.
+  void SetBatchLockedActionsEnabled(bool enabled);
   void SetControlsEnabled(bool enabled);
   void UpdateSizeLabels();
   void UpdateFormatWarning();

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "po_catalogue.h"
-#include "regular_file.h"
+#include "files/regular_file.h"
 #include "translation_hook.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "languages.h"
 #include "message_box_prompter.h"
 #include "scalora_information_options.h"
-#include "settings.h"
-#include "storage.h"
+#include "store/settings.h"
+#include "store/storage.h"
 
 namespace {
 

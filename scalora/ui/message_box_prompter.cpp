@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "file_system.h"
+#include "files/file_system.h"
 
 TPromptButton TMessageBoxPrompter::ShowMessage(TPromptKind kind, const QString& text, unsigned buttons) {
   static const struct {

@@ -10,7 +10,6 @@ class QWidget;
 class TMessageBoxPrompter : public TBatchPrompter {
  public:
   explicit TMessageBoxPrompter(QWidget* parent = nullptr) : parent_(parent) {}
-  void SetParent(QWidget* parent) { parent_ = parent; }
 
   TPromptButton ShowMessage(TPromptKind kind, const QString& text, unsigned buttons) override;
 

@@ -5,9 +5,7 @@
 #include <QEvent>
 #include <utility>
 
-#include "file_system.h"
-#include "codecs/known_image_formats.h"
-#include "path_rules.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -66,21 +64,11 @@ void TPathScanner::RunJob(const TJob& job) {
     Deliver(std::exchange(block, {}), false);
     age.restart();
   };
-  const TKnownImageFormats& formats = TKnownImageFormats::Instance();
   for (const QString& path : job.paths) {
     if (stop_) break;
-    if (file_system::IsFile(path)) {
-      block << path;
+    source_paths::Collect(path, job.recursive, &stop_, [&](const QString& file) {
+      block << file;
       flush(false);
-      continue;
-    }
-    if (!file_system::IsFolder(path)) continue;
-    // Names that are not valid UTF-8 are listed too (file_system.h).
-    file_system::WalkFolder(path, job.recursive, &stop_, [&](const QString& file) {
-      if (formats.IsKnownExtension(path_rules::Extension(file))) {
-        block << file;
-        flush(false);
-      }
     });
   }
   flush(true);

@@ -1,8 +1,8 @@
 // TPathScanner: turns the paths of one add operation into list entries on a
 // worker thread, so that adding a folder of 100,000 images never blocks the
-// window. An existing file is taken as given, a folder is scanned for files
-// of known extensions (into subfolders when asked), anything else is
-// dropped. Operations run one after the other in the order they were asked
+// window. Each path stands for what source_paths.h decides: a file as
+// given, a folder's files of known extensions (into subfolders when asked),
+// or nothing. Operations run one after the other in the order they were asked
 // for; each delivers its entries in order, in blocks, through Found, and
 // ends with Finished, so the list keeps the order of the paths and of the
 // file system.

@@ -3,7 +3,7 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
-#include "regular_file.h"
+#include "files/regular_file.h"
 
 QString ReadTextFile(const QString& fileName, bool* ok) {
   QByteArray bytes;

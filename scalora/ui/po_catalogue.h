@@ -45,7 +45,7 @@ class TPoCatalogue {
 inline constexpr qint64 kMaxCatalogueBytes = 16 << 20;
 
 // Reads a catalogue as UTF-8 when it is valid UTF-8, else as Windows-1252:
-// only a regular file of at most kMaxCatalogueBytes (regular_file.h).
+// only a regular file of at most kMaxCatalogueBytes (files/regular_file.h).
 QString ReadTextFile(const QString& fileName, bool* ok = nullptr);
 
 // The lines of a text one after the other, split at CR LF, LF or CR, as

@@ -8,7 +8,7 @@
 #include "codecs/heic_codec.h"
 #include "codecs/avif_codec.h"
 #include "codecs/jpeg_codec.h"
-#include "path_rules.h"
+#include "files/path_rules.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
 #include "codecs/webp_codec.h"

@@ -30,9 +30,9 @@
 #include "file_list_model.h"
 #include "form_about.h"
 #include "form_main.h"
-#include "ini_file.h"
-#include "settings.h"
-#include "storage.h"
+#include "store/ini_file.h"
+#include "store/settings.h"
+#include "store/storage.h"
 #include "window_test_main.h"
 #include "window_test_support.h"
 

@@ -17,8 +17,8 @@
 #include "form_about.h"
 #include "form_main.h"
 #include "languages.h"
-#include "settings.h"
-#include "storage.h"
+#include "store/settings.h"
+#include "store/storage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "files/file_system.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

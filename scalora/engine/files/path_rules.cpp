@@ -1,4 +1,4 @@
-#include "path_rules.h"
+#include "files/path_rules.h"
 
 #include <QDir>
 #include <QStringList>

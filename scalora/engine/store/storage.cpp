@@ -1,4 +1,4 @@
-#include "storage.h"
+#include "store/storage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "file_system.h"
-#include "regular_file.h"
+#include "files/file_system.h"
+#include "files/regular_file.h"
 
 namespace {
 

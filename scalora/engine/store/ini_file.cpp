@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "store/ini_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +10,8 @@
 
 #include <sys/stat.h>
 
-#include "file_system.h"
-#include "regular_file.h"
+#include "files/file_system.h"
+#include "files/regular_file.h"
 
 namespace {
 

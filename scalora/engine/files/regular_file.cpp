@@ -1,4 +1,4 @@
-#include "regular_file.h"
+#include "files/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_system.h"
+#include "files/file_system.h"
 
 namespace {
 

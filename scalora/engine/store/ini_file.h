@@ -7,7 +7,7 @@
 // UTF-8 with LF.
 //
 // The whole file is held in memory; Load reads only a regular file of at
-// most kMaxIniFileBytes (regular_file.h), so that a FIFO, a device or a
+// most kMaxIniFileBytes (files/regular_file.h), so that a FIFO, a device or a
 // stray huge file in the settings folder can neither block nor exhaust
 // memory, and parses it in time linear in its size.
 #pragma once

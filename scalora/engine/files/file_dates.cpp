@@ -1,6 +1,6 @@
-#include "file_dates.h"
+#include "files/file_dates.h"
 
-#include "file_system.h"
+#include "files/file_system.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 

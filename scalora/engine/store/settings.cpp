@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "store/settings.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "image_tool.h"
-#include "ini_file.h"
+#include "store/ini_file.h"
 #include "codecs/known_image_formats.h"
 
 namespace {
