@@ -16,6 +16,7 @@
 #include "results/results_model.h"
 #include "results_test_support.h"
 #include "regex/utf8_case.h"
+#include "gui_sandbox.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 
@@ -201,10 +202,8 @@ class ResultsListTest : public QObject {
   }
 
   void moreRowsThanResultsIsReported() {
-    RecordingSink sink;
-    ScopedMessageSink scope(&sink);
-    CDialogPrompter prompter;
-    CQuorvelDoc document(prompter);
+    RecordingPrompter sink;
+    CQuorvelDoc document(sink);
     CFileListView list(document);
     AddSortFixture(document.Controller().Results());
     list.AppendNewResults();

@@ -28,18 +28,27 @@
 #include "message_sinks.h"
 #include "window_test_main.h"
 
-namespace {
-
-// Answers the trash confirmation; every other prompt is the real one.
+// Answers the trash confirmation; the messages shown go to shown (when
+// given) instead of a box; every other prompt is the real one.
 class AnsweringPrompter : public CDialogPrompter {
  public:
+  explicit AnsweringPrompter(MessageSink* shown = nullptr) : shown_(shown) {}
+  void Message(QWidget* parent, const QString& text, MessageKind kind, const QString* caption) override {
+    if (!shown_) return CDialogPrompter::Message(parent, text, kind, caption);
+    shown_->Show(text, kind);
+  }
   bool ConfirmTrash(QWidget*, const QString& text) override {
     questions.append(text);
     return answer;
   }
   bool answer = false;
   QStringList questions;
+
+ private:
+  MessageSink* shown_;
 };
+
+namespace {
 
 class StandInApps : public OpenWithProvider {
  public:
@@ -120,8 +129,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashAfterConfirmation() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     QTemporaryDir files(root_.filePath("files-XXXXXX"));
     const QByteArray a = MakeFile(files, "a.txt");
     const QByteArray b = MakeFile(files, "b.txt");
@@ -161,8 +169,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashNameThatIsNotUtf8() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     prompter.answer = true;
     QTemporaryDir files(root_.filePath("raw-XXXXXX"));
     const QByteArray odd = MakeFile(files, QByteArray("r\xe9sum\xe9.txt"));
@@ -185,8 +192,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashManyWithProgress() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     prompter.answer = true;
     QTemporaryDir files(root_.filePath("many-XXXXXX"));
     FilePaths paths;
@@ -197,12 +203,11 @@ class ShellOperationsTest : public QObject {
   }
 
   void contextMenuEntries() {
-    ScopedMessageSink scope(&sink_);
     StandInApps apps;
     QTemporaryDir files(root_.filePath("menu-XXXXXX"));
     const FilePaths paths = {MakeFile(files, "one.txt"), MakeFile(files, "two.png")};
     QWidget owner;
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     CMultiFileContextMenu menu(prompter, apps, &owner, paths);
     QStringList texts;
     for (QAction* action : menu.menu()->actions()) texts.append(action->isSeparator() ? "-" : action->text());
@@ -225,11 +230,10 @@ class ShellOperationsTest : public QObject {
   }
 
   void vanishedSingleFileShowsTheProblem() {
-    ScopedMessageSink scope(&sink_);
     QTemporaryDir files(root_.filePath("vanish-XXXXXX"));
     const QByteArray path = files.filePath("left.txt").toUtf8();
     QWidget owner;
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     QVERIFY(!ShowFilesContextMenu(prompter, &owner, QPoint(0, 0), {path}));
     QCOMPARE(sink_.messages,
              QStringList{"There was a problem manipulating the file (left.txt) while: Parsing display name for "
@@ -269,9 +273,9 @@ class ShellOperationsTest : public QObject {
     QTemporaryDir files(root_.filePath("open-XXXXXX"));
     const QByteArray plain = MakeFile(files, "doc.txt");
     const QByteArray odd = MakeFile(files, QByteArray("caf\xe9.txt"));  // Latin-1 byte: not UTF-8
-    QVERIFY(OpenFile(nullptr, plain));
+    QVERIFY(OpenFile(prompter_, nullptr, plain));
     QTRY_COMPARE(ReadLines(root_.filePath("open.log")).size(), 2);
-    QVERIFY(OpenFile(nullptr, odd));
+    QVERIFY(OpenFile(prompter_, nullptr, odd));
     QTRY_COMPARE(ReadLines(root_.filePath("open.log")).size(), 4);
     const QList<QByteArray> lines = ReadLines(root_.filePath("open.log"));
     const QByteArray folder = QFile::encodeName(QDir(files.path()).canonicalPath());
@@ -288,7 +292,7 @@ class ShellOperationsTest : public QObject {
     QVERIFY(connection.registerService("org.freedesktop.FileManager1"));
 
     const FilePaths paths = {QByteArray("/srv/one/a.txt"), QByteArray("/srv/two/b c.txt"), QByteArray("/srv/3/x")};
-    ExploreFiles(paths);
+    ExploreFiles(prompter_, paths);
     QTRY_COMPARE(standIn.calls.size(), 3);
     QCOMPARE(standIn.calls.at(1), QStringList{"file:///srv/two/b%20c.txt"});
 
@@ -296,7 +300,7 @@ class ShellOperationsTest : public QObject {
     QVERIFY(connection.unregisterService("org.freedesktop.FileManager1"));
     QTemporaryDir files(root_.filePath("explore-XXXXXX"));
     const QByteArray file = MakeFile(files, "shown.txt");
-    ExploreFiles({file});
+    ExploreFiles(prompter_, {file});
     QTRY_COMPARE(ReadLines(root_.filePath("open.log")).size(), 2);
     QCOMPARE(ReadLines(root_.filePath("open.log")).at(1), QFile::encodeName(files.path()) + '/');
     QCOMPARE(standIn.calls.size(), 3);
@@ -357,6 +361,8 @@ class ShellOperationsTest : public QObject {
   QProcess bus_;
   QByteArray busAddress_;
   RecordingSink sink_;
+  // Says what went wrong into sink_; kept for the file manager's late answers.
+  AnsweringPrompter prompter_{&sink_};
 };
 
 WINDOW_TEST_MAIN(ShellOperationsTest)

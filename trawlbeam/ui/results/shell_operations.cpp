@@ -19,7 +19,6 @@
 #include <cerrno>
 
 #include "app/prompter.h"
-#include "report/message_sink.h"
 #include "results/shell_operations_platform.h"
 
 namespace {
@@ -53,12 +52,13 @@ QString FormatProblem(const QString& file, const QString& step, int code) {
   return text;
 }
 
-void ShowFolder(const QByteArray& path) {
+void ShowFolder(CPrompter& prompter, const QByteArray& path) {
   const QByteArray folder = FolderOf(path);
   QString error;
   if (!LaunchDefaultOpener(folder, folder, &error))
-    ShowMessage(QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
-                MessageKind::Error);
+    prompter.ShowMessage(nullptr,
+                         QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
+                         MessageKind::Error);
 }
 
 }  // namespace
@@ -67,18 +67,19 @@ OpenWithProvider& DesktopOpenWithProvider() { return PlatformOpenWithProvider();
 
 QByteArray FileUri(const QByteArray& path) { return QByteArrayLiteral("file://") + path.toPercentEncoding("/"); }
 
-bool OpenFile(QWidget*, const QByteArray& path) {
+bool OpenFile(CPrompter& prompter, QWidget* owner, const QByteArray& path) {
   QString error;
   if (LaunchDefaultOpener(path, FolderOf(path), &error)) return true;
-  ShowMessage(QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error), MessageKind::Error);
+  prompter.ShowMessage(owner, QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error),
+                       MessageKind::Error);
   return false;
 }
 
-void ExploreFiles(const FilePaths& paths) {
+void ExploreFiles(CPrompter& prompter, const FilePaths& paths) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   for (const QByteArray& path : paths) {
     if (!bus.isConnected()) {
-      ShowFolder(path);
+      ShowFolder(prompter, path);
       continue;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -88,10 +89,11 @@ void ExploreFiles(const FilePaths& paths) {
     // Asynchronous: a file manager that is being started by the bus must
     // not freeze the window; when none answers, the folder opens instead.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [path](QDBusPendingCallWatcher* done) {
-      if (done->isError()) ShowFolder(path);
-      done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
+                     [&prompter, path](QDBusPendingCallWatcher* done) {
+                       if (done->isError()) ShowFolder(prompter, path);
+                       done->deleteLater();
+                     });
   }
 }
 
@@ -157,8 +159,8 @@ int TrashFiles(CPrompter& prompter, QWidget* owner, const FilePaths& paths) {
   progress.reset();
   QApplication::restoreOverrideCursor();
   if (!failed.isEmpty()) {
-    ShowMessage(QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
-                MessageKind::Error);
+    prompter.ShowMessage(owner, QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
+                         MessageKind::Error);
   }
   return trashed;
 }
@@ -184,9 +186,9 @@ CMultiFileContextMenu::~CMultiFileContextMenu() { delete menu_; }
 bool CMultiFileContextMenu::run(QAction* chosen) {
   if (!chosen) return false;
   if (chosen == open_) {
-    for (const QByteArray& path : paths_) OpenFile(owner_, path);
+    for (const QByteArray& path : paths_) OpenFile(prompter_, owner_, path);
   } else if (chosen == explore_) {
-    ExploreFiles(paths_);
+    ExploreFiles(prompter_, paths_);
   } else if (chosen == copy_) {
     CopyFilesToClipboard(paths_);
   } else if (chosen == delete_) {
@@ -195,7 +197,8 @@ bool CMultiFileContextMenu::run(QAction* chosen) {
     for (std::size_t i = 0; i < openWith_.size(); ++i) {
       if (openWith_[i] != chosen) continue;
       if (!provider_.Launch(apps_[i].id, paths_))
-        ShowMessage(QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name), MessageKind::Error);
+        prompter_.ShowMessage(owner_, QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name),
+                              MessageKind::Error);
       return true;
     }
     return false;
@@ -209,10 +212,12 @@ bool ShowFilesContextMenu(CPrompter& prompter, QWidget* owner, const QPoint& glo
     const int code = errno;
     const QByteArray& path = paths.front();
     const bool folderGone = !Exists(FolderOf(path));
-    ShowMessage(FormatProblem(
-                    ShownPath(NameOf(path)),
-                    QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile), code),
-                MessageKind::Error);
+    prompter.ShowMessage(
+        owner,
+        FormatProblem(ShownPath(NameOf(path)),
+                      QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile),
+                      code),
+        MessageKind::Error);
     return false;
   }
   CMultiFileContextMenu menu(prompter, DesktopOpenWithProvider(), owner, paths);

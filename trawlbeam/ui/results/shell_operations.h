@@ -9,8 +9,9 @@
 // The results list owns the hit-testing and the selection, and runs
 // RemoveMissing after a context menu and after a delete.
 //
-// The question asked (the trash confirmation) goes through the prompter the
-// caller hands in, the errors through the message sink; the context menu is
+// The question asked (the trash confirmation) and the errors go through the
+// prompter the caller hands in, which outlives the operation (a file
+// manager's late answer included); the context menu is
 // handed the OpenWithProvider that knows the applications of a file type
 // (the desktop's, GIO, in the program).
 #pragma once
@@ -73,12 +74,12 @@ QByteArray FileUri(const QByteArray& path);
 
 // Opens the file with its default program, started in the file's folder.
 // Returns false (and reports it) when no opener could be started.
-bool OpenFile(QWidget* owner, const QByteArray& path);
+bool OpenFile(CPrompter& prompter, QWidget* owner, const QByteArray& path);
 
 // Shows each file selected in the file manager (org.freedesktop.FileManager1
 // ShowItems on the session bus), or opens its folder when no file manager
 // answers; once per file.
-void ExploreFiles(const FilePaths& paths);
+void ExploreFiles(CPrompter& prompter, const FilePaths& paths);
 
 // The data offered on the clipboard and by a drag: text/uri-list and
 // x-special/gnome-copied-files with the "copy" operation, so a file manager
