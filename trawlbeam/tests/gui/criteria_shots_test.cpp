@@ -100,8 +100,8 @@ void CriteriaShotsTest::searchWindowPages() {
 }
 
 void CriteriaShotsTest::multipleFolders() {
-  CMultipleFoldersDlg dialog(
-      prompter_, QStringList{QStringLiteral("/home/"), QStringLiteral("/srv/projets/"), QStringLiteral("/mnt/archives/2024/")});
+  CMultipleFoldersDlg dialog(prompter_, QStringList{QStringLiteral("/home/"), QStringLiteral("/srv/projets/"),
+                                                    QStringLiteral("/mnt/archives/2024/")});
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   Save(&dialog, QStringLiteral("trawlbeam-multiple-folders"));

@@ -187,7 +187,7 @@ void CSaveResultsDialog::Browse() {
   QString selectedFilter = FilterEntry(format);
   const QString chosen =
       prompter_.SaveFileName(this, QString(), pathEdit->text().left(kMaxPath), BrowseFilter(), &selectedFilter,
-                              QString::fromUtf8(kExportFormats[static_cast<std::size_t>(format)].extension), true);
+                             QString::fromUtf8(kExportFormats[static_cast<std::size_t>(format)].extension), true);
   if (!chosen.isEmpty()) pathEdit->setText(chosen);
 }
 
