@@ -181,14 +181,16 @@ Run MeasureWindow(const QString& post, const QString& choice) {
   prefs.close();
   ScriptedPrompts prompts;
   FakeTray tray;
-  frmMain window(dir.path(), prompts, tray);
+  frmMain window(dir.path(), prompts, tray, SystemDictionaryFolders());
   window.Load();
   window.resize(900, 700);
   window.show();
   const QString crlf = ToCrLf(post);
+  // The window's text box and spelling, found as assistive tools find them.
+  auto* edit = window.findChild<PostTextEdit*>(QStringLiteral("txtPost"));
+  auto* spelling = window.findChild<SpellController*>();
   return Measure(
-      *window.txtPost, [&] { window.SetPostText(crlf); },
-      window.Spelling().Current() == choice ? window.Spelling().Highlighter() : nullptr);
+      *edit, [&] { window.SetPostText(crlf); }, spelling->Current() == choice ? spelling->Highlighter() : nullptr);
 }
 
 void Print(const char* what, const Times& spell, const Times& plain, bool keystroke) {

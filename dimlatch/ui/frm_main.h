@@ -2,7 +2,8 @@
 // that only a right click on the window's free surface opens. Every button and
 // combined menu item runs its actions and then reports finished(); the caller
 // ends the program. Results of the actions are not shown: the panel stays as
-// quiet as it always was.
+// quiet as it always was. The controls are the window's own; each carries
+// its name (cmdLockDesktop, mnuForm ...) as object name for assistive tools.
 #pragma once
 
 #include <QWidget>
@@ -20,12 +21,6 @@ class FrmMain : public QWidget {
 
  public:
   FrmMain(LockActions& actions, UserMessages& messages, QWidget* parent = nullptr);
-
-  QPushButton* cmdLockDesktop() const { return cmdLockDesktop_; }
-  QPushButton* cmdActivateScreensaver() const { return cmdActivateScreensaver_; }
-  QPushButton* cmdMonitorStandby() const { return cmdMonitorStandby_; }
-  QPushButton* cmdMonitorOff() const { return cmdMonitorOff_; }
-  QMenu* mnuForm() const { return mnuForm_; }
 
   // Centres the window on its screen; the window is created hidden.
   void CentreOnScreen();

@@ -47,11 +47,7 @@ QString LanguageOf(const QString& code) { return SplitCode(code).language; }
 
 }  // namespace
 
-QStringList SystemDictionaryFolders() {
-  if (qEnvironmentVariableIsSet("TESSARY_DICTIONARIES"))
-    return qEnvironmentVariable("TESSARY_DICTIONARIES").split(u':', Qt::SkipEmptyParts);
-  return {QStringLiteral("/usr/share/hunspell")};
-}
+QStringList SystemDictionaryFolders() { return {QStringLiteral("/usr/share/hunspell")}; }
 
 QString DictionaryName(const QString& code) {
   const CodeParts parts = SplitCode(code);

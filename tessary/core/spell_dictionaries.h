@@ -26,9 +26,7 @@ struct SpellDictionary {
   QString name;  // "English (United States)", for menus
 };
 
-// Where the system's dictionaries are looked for: /usr/share/hunspell, or
-// the folders listed in TESSARY_DICTIONARIES (separated by ":"; set and
-// empty means none), for tests and unusual set-ups.
+// Where the system's dictionaries are: /usr/share/hunspell.
 QStringList SystemDictionaryFolders();
 
 // The dictionaries in the folders, sorted by name. A code found in an

@@ -22,6 +22,7 @@ frmAbout::frmAbout(Prompts& prompts, QWidget* parent) : QDialog(parent), prompts
   logo->setAccessibleName(QStringLiteral("Tessary logo"));
 
   lblProduct = new QLabel(kProductName, this);
+  lblProduct->setObjectName(QStringLiteral("lblProduct"));
   QFont product_font = lblProduct->font();
   product_font.setPointSizeF(product_font.pointSizeF() * 1.4);
   product_font.setBold(true);
@@ -31,19 +32,24 @@ frmAbout::frmAbout(Prompts& prompts, QWidget* parent) : QDialog(parent), prompts
   version.replace(QStringLiteral("<ProductVersion>"),
                   VersionText() + QStringLiteral(" (Build ") + QString::number(kVersionRevision) + u')');
   lblVersion = new QLabel(version, this);
+  lblVersion->setObjectName(QStringLiteral("lblVersion"));
 
   auto* email_caption = new QLabel(QStringLiteral("E-mail:"), this);
   lblEmail = new LinkLabel(kSupportEmail, this);
+  lblEmail->setObjectName(QStringLiteral("lblEmail"));
   email_caption->setBuddy(lblEmail);
   lblEmail->setAccessibleName(QStringLiteral("E-mail: ") + kSupportEmail);
   auto* web_caption = new QLabel(QStringLiteral("Website:"), this);
   lblWebsite = new LinkLabel(kWebSite, this);
+  lblWebsite->setObjectName(QStringLiteral("lblWebsite"));
   web_caption->setBuddy(lblWebsite);
   lblWebsite->setAccessibleName(QStringLiteral("Website: ") + kWebSite);
 
   cmdDonate = new QPushButton(QStringLiteral("Donate!"), this);
+  cmdDonate->setObjectName(QStringLiteral("cmdDonate"));
   cmdDonate->setToolTip(QStringLiteral("Learn more about supporting Hollowbrook"));
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdOK->setDefault(true);
 
   auto* text = new QVBoxLayout;

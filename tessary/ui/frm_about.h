@@ -21,15 +21,15 @@ class frmAbout : public QDialog {
 
   explicit frmAbout(Prompts& prompts, QWidget* parent = nullptr);
 
+ private:
+  Prompts& prompts_;
+  // The controls, each with its name as object name.
   QLabel* lblProduct = nullptr;
   QLabel* lblVersion = nullptr;
   LinkLabel* lblEmail = nullptr;
   LinkLabel* lblWebsite = nullptr;
   QPushButton* cmdDonate = nullptr;
   QPushButton* cmdOK = nullptr;
-
- private:
-  Prompts& prompts_;
 };
 
 }  // namespace tessary

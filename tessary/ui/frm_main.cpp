@@ -10,14 +10,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
 #include <QUrl>
-#include <QWindow>
 
 #include <exception>
 
@@ -37,17 +35,20 @@
 #include "tag_list.h"
 #include "text_file.h"
 
-#include "frm_main_shared.h"
+#include "frm_main_controls.h"
 
 namespace tessary {
 
 using namespace frm_main_detail;
 
-frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QWidget* parent)
+frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QStringList dictionary_folders,
+                 QWidget* parent)
     : QMainWindow(parent),
       folder_(program_folder),
       prompts_(prompts),
       tray_(tray),
+      dictionary_folders_(std::move(dictionary_folders)),
+      ui_(std::make_unique<Controls>()),
       draft_(ProgramPath(program_folder, kDraftFile)) {
   setObjectName(QStringLiteral("frmMain"));
   program_icon_ = ProgramIcon();
@@ -57,7 +58,7 @@ frmMain::frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QW
   BuildControls();
   BuildMenus();
   tray_.on_activated = [this] { RestoreWindow(); };
-  tray_.SetMenu(mnuTray);
+  tray_.SetMenu(ui_->mnuTray);
   // F1 anywhere in the window opens the Read Me.
   auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help_key->setContext(Qt::WindowShortcut);
@@ -84,7 +85,7 @@ bool frmMain::Load() {
     ok = false;
     if (!EnsureProgramSubfolders(folder_)) throw TessaryError(kErrPathFileAccess);
     ini_.SetFile(ProgramPath(folder_, kPreferencesFile));
-    for (QComboBox* list : {cmbFont, cmbSize, cmbColor}) list->setCurrentIndex(0);
+    for (QComboBox* list : {ui_->cmbFont, ui_->cmbSize, ui_->cmbColor}) list->setCurrentIndex(0);
     tray_tip_ = kProductName;
     history_ = PostHistory();
 
@@ -92,9 +93,9 @@ bool frmMain::Load() {
     strAppCaption = tessary::AppCaption(settings_.brand_name);
     setWindowTitle(strAppCaption);
     if (settings_.disable_prefs) {
-      mnuFilePrefs->setVisible(false);
-      mnuFileAdv->menuAction()->setVisible(false);
-      mnuFileSepExit->setVisible(false);
+      ui_->mnuFilePrefs->setVisible(false);
+      ui_->mnuFileAdv->menuAction()->setVisible(false);
+      ui_->mnuFileSepExit->setVisible(false);
     }
     ReadWindowSize(ini_, settings_);
     ApplyWindowSize();
@@ -105,59 +106,22 @@ bool frmMain::Load() {
 
     const bool wizard = QFileInfo::exists(ProgramPath(folder_, kPostwizTemplateFile)) &&
                         QFileInfo::exists(ProgramPath(folder_, kPostwizTagsFile));
-    for (QWidget* w : {static_cast<QWidget*>(lblHeaders[2]), static_cast<QWidget*>(Line1),
-                       static_cast<QWidget*>(cmdNewsManual), static_cast<QWidget*>(cmdNewsAuto)})
+    for (QWidget* w : {static_cast<QWidget*>(ui_->lblHeaders[2]), static_cast<QWidget*>(ui_->Line1),
+                       static_cast<QWidget*>(ui_->cmdNewsManual), static_cast<QWidget*>(ui_->cmdNewsAuto)})
       w->setVisible(wizard);
-    mnuFileNews->menuAction()->setVisible(wizard);
-    mnuFileAdvEditTags->setVisible(wizard);
-    mnuFileAdvEditTemplate->setVisible(wizard);
+    ui_->mnuFileNews->menuAction()->setVisible(wizard);
+    ui_->mnuFileAdvEditTags->setVisible(wizard);
+    ui_->mnuFileAdvEditTemplate->setVisible(wizard);
 
-    BuildUserMenu(kMenuInsertFile, mnuInsert, mnuInsertUser, insert_entries_, mnuFileAdvEditInsert, false);
-    BuildUserMenu(kMenuWebFile, mnuWeb, mnuWebURL, web_entries_, mnuFileAdvEditWeb, true);
+    BuildUserMenu(kMenuInsertFile, ui_->mnuInsert, ui_->mnuInsertUser, insert_entries_, ui_->mnuFileAdvEditInsert,
+                  false);
+    BuildUserMenu(kMenuWebFile, ui_->mnuWeb, ui_->mnuWebURL, web_entries_, ui_->mnuFileAdvEditWeb, true);
 
     draft_.ClearChanged();
     previous_state_ = Qt::WindowNoState;
     ok = true;
   });
   return ok;
-}
-
-QSize frmMain::WantedOuterSize() const {
-  const QSize stored(TwipsToPixels(settings_.main_width), TwipsToPixels(settings_.main_height));
-  QSize outer = stored.expandedTo(QSize(kMinWidth, kMinHeight));
-  // A stored size the screen cannot hold would put the menus off screen.
-  if (const QScreen* s = screen()) outer = outer.boundedTo(s->availableGeometry().size());
-  return outer;
-}
-
-void frmMain::ApplyWindowSize() {
-  const QSize outer = WantedOuterSize();
-  // Before the window manager framed the window this is no frame at all;
-  // FitFrame() corrects the size once the frame is known.
-  const QSize frame = frameGeometry().size() - geometry().size();
-  resize(std::max(outer.width() - frame.width(), 1), std::max(outer.height() - frame.height(), 1));
-  if (const QScreen* s = screen()) {
-    const QRect area = s->availableGeometry();
-    move(area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2));
-  }
-}
-
-void frmMain::FitFrame() {
-  if (fit_ != FrameFit::Waiting) return;
-  if (windowState() != Qt::WindowNoState) {
-    // The user (or the program) chose another state meanwhile.
-    frame_poll_->stop();
-    fit_ = FrameFit::Done;
-    return;
-  }
-  const bool framed = frameGeometry().size() != geometry().size();
-  if (framed) ApplyWindowSize();
-  if (framed || frame_wait_.hasExpired(kFrameWaitMs)) {
-    // No frame after the wait: this platform draws none, so inner and outer
-    // sizes are the same and the size applied at start stands.
-    frame_poll_->stop();
-    fit_ = FrameFit::Done;
-  }
 }
 
 void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& items, QList<MenuEntry>& entries,
@@ -191,24 +155,13 @@ void frmMain::BuildUserMenu(const QString& file, QMenu* menu, QList<QAction*>& i
   edit_item->setVisible(true);
 }
 
-void frmMain::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (fit_ != FrameFit::NotShown) return;
-  // The window manager frames the window some time after it is shown: wait
-  // for the frame (a bounded wait), then make the outer size the stored one.
-  fit_ = FrameFit::Waiting;
-  frame_wait_.start();
-  frame_poll_->start();
-  FitFrame();
-}
-
 // ---------------------------------------------------------------- post text
 
-QString frmMain::PostText() const { return ToCrLf(EditorText(txtPost)); }
+QString frmMain::PostText() const { return ToCrLf(EditorText(ui_->txtPost)); }
 
 EditState frmMain::State() const {
-  const QString editor = EditorText(txtPost);
-  const QTextCursor cursor = txtPost->textCursor();
+  const QString editor = EditorText(ui_->txtPost);
+  const QTextCursor cursor = ui_->txtPost->textCursor();
   EditState state;
   state.text = ToCrLf(editor);
   state.sel_start = EditorPosToCrLf(editor, cursor.selectionStart());
@@ -217,7 +170,7 @@ EditState frmMain::State() const {
 }
 
 void frmMain::ApplyEdit(const EditState& after) {
-  const QString old_text = EditorText(txtPost);
+  const QString old_text = EditorText(ui_->txtPost);
   const QString new_text = ToEditorText(after.text);
   if (old_text != new_text) {
     // Replace only the part that differs, as one edit, so the history and
@@ -229,7 +182,7 @@ void frmMain::ApplyEdit(const EditState& after) {
     while (suffix < old_text.size() - prefix && suffix < new_text.size() - prefix &&
            old_text.at(old_text.size() - 1 - suffix) == new_text.at(new_text.size() - 1 - suffix))
       ++suffix;
-    QTextCursor cursor(txtPost->document());
+    QTextCursor cursor(ui_->txtPost->document());
     cursor.setPosition(static_cast<int>(prefix));
     cursor.setPosition(static_cast<int>(old_text.size() - suffix), QTextCursor::KeepAnchor);
     cursor.beginEditBlock();
@@ -238,39 +191,39 @@ void frmMain::ApplyEdit(const EditState& after) {
   }
   const int start = CrLfPosToEditor(after.text, after.sel_start);
   const int end = CrLfPosToEditor(after.text, after.sel_start + after.sel_length);
-  QTextCursor cursor = txtPost->textCursor();
+  QTextCursor cursor = ui_->txtPost->textCursor();
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
-  txtPost->setTextCursor(cursor);
+  ui_->txtPost->setTextCursor(cursor);
 }
 
 void frmMain::SetPostText(const QString& crlf_text) { ApplyEdit({crlf_text, static_cast<int>(crlf_text.size()), 0}); }
 
 void frmMain::ReplaceSelection(const QString& crlf_text) { ApplyEdit(tessary::ReplaceSelection(State(), crlf_text)); }
 
-void frmMain::MoveCaretToEnd() { txtPost->moveCursor(QTextCursor::End); }
+void frmMain::MoveCaretToEnd() { ui_->txtPost->moveCursor(QTextCursor::End); }
 
-void frmMain::SetPostEnabled(bool enable) { txtPost->setEnabled(enable); }
+void frmMain::SetPostEnabled(bool enable) { ui_->txtPost->setEnabled(enable); }
 
 void frmMain::FocusPost() {
-  if (!IsMinimized()) txtPost->setFocus(Qt::OtherFocusReason);
+  if (!IsMinimized()) ui_->txtPost->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::SetSaveState(bool has_text) {
-  mnuFileSaveDraft->setEnabled(has_text);
-  mnuFileExport->setEnabled(has_text);
-  cmdCopy->setEnabled(has_text);
-  cmdPreview->setEnabled(has_text);
+  ui_->mnuFileSaveDraft->setEnabled(has_text);
+  ui_->mnuFileExport->setEnabled(has_text);
+  ui_->cmdCopy->setEnabled(has_text);
+  ui_->cmdPreview->setEnabled(has_text);
 }
 
 void frmMain::txtPost_Edited(int at, int removed, const QString& inserted) {
   Trap(*this, "Main.txtPost_Change", [&] {
     if (history_.Suppressed()) return;
     const QString& known = history_.Text();
-    const qsizetype size = txtPost->document()->characterCount() - 1;
+    const qsizetype size = ui_->txtPost->document()->characterCount() - 1;
     if (at < 0 || removed < 0 || at + removed > known.size() || known.size() - removed + inserted.size() != size) {
       // The document reported more than it changed: compare whole texts.
-      history_.Record(EditorText(txtPost));
+      history_.Record(EditorText(ui_->txtPost));
     } else if (QStringView(known).mid(at, removed) != inserted) {
       history_.RecordEdit({at, removed, inserted});
     }
@@ -280,21 +233,21 @@ void frmMain::txtPost_Edited(int at, int removed, const QString& inserted) {
 void frmMain::ApplyHistoryEdit(const std::optional<PostHistory::Step>& edit) {
   if (!edit) return;
   history_.SetSuppress(true);
-  QTextCursor cursor(txtPost->document());
+  QTextCursor cursor(ui_->txtPost->document());
   cursor.setPosition(static_cast<int>(edit->at));
   cursor.setPosition(static_cast<int>(edit->at + edit->removed), QTextCursor::KeepAnchor);
   cursor.insertText(edit->inserted);
   history_.SetSuppress(false);
-  txtPost->moveCursor(QTextCursor::End);
+  ui_->txtPost->moveCursor(QTextCursor::End);
 }
 
 void frmMain::txtPost_Change() {
   Trap(*this, "Main.txtPost_Change", [&] {
-    const bool has_text = !txtPost->document()->isEmpty();
+    const bool has_text = !ui_->txtPost->document()->isEmpty();
     SetSaveState(has_text);
-    switch (draft_.TextChanged(has_text, settings_.prefs.draft_autosave == 1, tmrDraftAutoSave->isActive())) {
-      case DraftSession::Timer::Start: tmrDraftAutoSave->start(); break;
-      case DraftSession::Timer::Stop: tmrDraftAutoSave->stop(); break;
+    switch (draft_.TextChanged(has_text, settings_.prefs.draft_autosave == 1, ui_->tmrDraftAutoSave->isActive())) {
+      case DraftSession::Timer::Start: ui_->tmrDraftAutoSave->start(); break;
+      case DraftSession::Timer::Stop: ui_->tmrDraftAutoSave->stop(); break;
       case DraftSession::Timer::Keep: break;
     }
   });
@@ -303,13 +256,13 @@ void frmMain::txtPost_Change() {
 void frmMain::txtPost_ContextMenu(const QPoint& at) {
   // The position comes in the coordinates of the text's viewport. For a
   // misspelt word the Edit menu is shown behind its corrections.
-  const QPoint global = txtPost->viewport()->mapToGlobal(at);
+  const QPoint global = ui_->txtPost->viewport()->mapToGlobal(at);
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addActions(mnuEdit->actions());
-  if (!spelling_->AddWordEntries(menu, menu->actions().value(0), txtPost->cursorForPosition(at).position())) {
+  menu->addActions(ui_->mnuEdit->actions());
+  if (!spelling_->AddWordEntries(menu, menu->actions().value(0), ui_->txtPost->cursorForPosition(at).position())) {
     delete menu;
-    mnuEdit->popup(global);
+    ui_->mnuEdit->popup(global);
     return;
   }
   menu->popup(global);
@@ -320,15 +273,15 @@ bool frmMain::txtPost_CtrlKey(int key) {
   Trap(*this, "Main.txtPost_KeyDown", [&] {
     switch (key) {
       case Qt::Key_B:
-        cmdBold->click();
+        ui_->cmdBold->click();
         handled = true;
         break;
       case Qt::Key_U:
-        cmdUnderlined->click();
+        ui_->cmdUnderlined->click();
         handled = true;
         break;
       case Qt::Key_I:
-        cmdItalic->click();
+        ui_->cmdItalic->click();
         handled = true;
         break;
       case Qt::Key_Backspace:
@@ -351,9 +304,9 @@ void frmMain::ListChosen(QComboBox* list, const QString& tag) {
   const QString item = list->currentText();
   list->setCurrentIndex(0);
   if (index <= 0) return;
-  if (list == cmbFont) {
+  if (list == ui_->cmbFont) {
     InsertTag(tag, item);
-  } else if (list == cmbColor) {
+  } else if (list == ui_->cmbColor) {
     InsertTag(tag, item.toLower());
   } else {
     InsertTag(tag, SizeValue(item));
@@ -425,7 +378,7 @@ void frmMain::mnuEditPaste_Click() {
 
 void frmMain::mnuEditSelectAll_Click() {
   FocusPost();
-  txtPost->selectAll();
+  ui_->txtPost->selectAll();
 }
 
 void frmMain::mnuEditClearAll_Click() { ApplyEdit({}); }
@@ -462,48 +415,49 @@ void frmMain::cmdNewsManual_Click() { StartPostWizard(*this, false); }
 void frmMain::cmdNewsAuto_Click() { StartPostWizard(*this, true); }
 
 void frmMain::ShowPreviewPage(const QString& html_path) {
-  cmdPreview->setText(QStringLiteral("Edit Post"));
-  cmdPreview->setAccessibleName(QStringLiteral("Edit Post"));
-  lblHeaders[1]->setText(QStringLiteral("Post Preview"));
-  lblHeaders[1]->setBuddy(WebBrowser);
-  WebBrowser->ShowPage(html_path);
-  WebBrowser->show();
-  txtPost->hide();
+  ui_->cmdPreview->setText(QStringLiteral("Edit Post"));
+  ui_->cmdPreview->setAccessibleName(QStringLiteral("Edit Post"));
+  ui_->lblHeaders[1]->setText(QStringLiteral("Post Preview"));
+  ui_->lblHeaders[1]->setBuddy(ui_->WebBrowser);
+  ui_->WebBrowser->ShowPage(html_path);
+  ui_->WebBrowser->show();
+  ui_->txtPost->hide();
 }
 
 void frmMain::ShowEditorPage() {
-  cmdPreview->setText(QStringLiteral("Preview Post"));
-  cmdPreview->setAccessibleName(QStringLiteral("Preview Post"));
-  lblHeaders[1]->setText(QStringLiteral("Post Editor"));
-  lblHeaders[1]->setBuddy(txtPost);
-  txtPost->show();
-  WebBrowser->hide();
+  ui_->cmdPreview->setText(QStringLiteral("Preview Post"));
+  ui_->cmdPreview->setAccessibleName(QStringLiteral("Preview Post"));
+  ui_->lblHeaders[1]->setText(QStringLiteral("Post Editor"));
+  ui_->lblHeaders[1]->setBuddy(ui_->txtPost);
+  ui_->txtPost->show();
+  ui_->WebBrowser->hide();
 }
 
-bool frmMain::IsPreviewShowing() const { return cmdPreview->text() == QLatin1String("Edit Post"); }
+bool frmMain::IsPreviewShowing() const { return ui_->cmdPreview->text() == QLatin1String("Edit Post"); }
 
 void frmMain::SetAutoEntryRunning(bool running) {
   auto_running_ = running;
-  mnuFileNewsAuto->setText(running ? QStringLiteral("Cancel Auto Entry") : QStringLiteral("Auto Entry"));
-  cmdNewsAuto->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Auto"));
-  cmdNewsAuto->setAccessibleName(cmdNewsAuto->text());
-  if (running) cmdNewsAuto->setEnabled(true);
+  ui_->mnuFileNewsAuto->setText(running ? QStringLiteral("Cancel Auto Entry") : QStringLiteral("Auto Entry"));
+  ui_->cmdNewsAuto->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Auto"));
+  ui_->cmdNewsAuto->setAccessibleName(ui_->cmdNewsAuto->text());
+  if (running) ui_->cmdNewsAuto->setEnabled(true);
 }
 
 void frmMain::SetInterface(bool enable, bool copy_preview) {
   for (QWidget* w :
-       {static_cast<QWidget*>(cmdBold), static_cast<QWidget*>(cmdItalic), static_cast<QWidget*>(cmdUnderlined),
-        static_cast<QWidget*>(cmdURL), static_cast<QWidget*>(cmdImage), static_cast<QWidget*>(cmdEmail),
-        static_cast<QWidget*>(cmdQuote), static_cast<QWidget*>(cmdCode), static_cast<QWidget*>(cmdList),
-        static_cast<QWidget*>(cmbFont), static_cast<QWidget*>(cmbSize), static_cast<QWidget*>(cmbColor),
-        static_cast<QWidget*>(cmdNewsManual)})
+       {static_cast<QWidget*>(ui_->cmdBold), static_cast<QWidget*>(ui_->cmdItalic),
+        static_cast<QWidget*>(ui_->cmdUnderlined), static_cast<QWidget*>(ui_->cmdURL),
+        static_cast<QWidget*>(ui_->cmdImage), static_cast<QWidget*>(ui_->cmdEmail),
+        static_cast<QWidget*>(ui_->cmdQuote), static_cast<QWidget*>(ui_->cmdCode), static_cast<QWidget*>(ui_->cmdList),
+        static_cast<QWidget*>(ui_->cmbFont), static_cast<QWidget*>(ui_->cmbSize), static_cast<QWidget*>(ui_->cmbColor),
+        static_cast<QWidget*>(ui_->cmdNewsManual)})
     w->setEnabled(enable);
   // While auto entry runs its button is the way to cancel it.
-  cmdNewsAuto->setEnabled(enable || auto_running_);
-  for (QMenu* m : {mnuFile, mnuEdit, mnuInsert, mnuWeb}) m->menuAction()->setEnabled(enable);
+  ui_->cmdNewsAuto->setEnabled(enable || auto_running_);
+  for (QMenu* m : {ui_->mnuFile, ui_->mnuEdit, ui_->mnuInsert, ui_->mnuWeb}) m->menuAction()->setEnabled(enable);
   if (copy_preview) {
-    cmdCopy->setEnabled(enable);
-    cmdPreview->setEnabled(enable);
+    ui_->cmdCopy->setEnabled(enable);
+    ui_->cmdPreview->setEnabled(enable);
   }
 }
 
@@ -527,7 +481,7 @@ void frmMain::LoadFile(const QString& path) {
   // into the editor in slices, so the window keeps painting and its timers
   // keep running meanwhile; input waits until the text is in.
   // The autosave must not write a half-loaded text meanwhile.
-  const QSignalBlocker no_autosave(tmrDraftAutoSave);
+  const QSignalBlocker no_autosave(ui_->tmrDraftAutoSave);
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   struct CursorBack {
     ~CursorBack() { QApplication::restoreOverrideCursor(); }
@@ -551,7 +505,7 @@ void frmMain::LoadFile(const QString& path) {
   ApplyEdit({});
   constexpr qsizetype kSlice = qsizetype{1} << 20;
   history_.SetSuppress(true);
-  QTextCursor end(txtPost->document());
+  QTextCursor end(ui_->txtPost->document());
   for (qsizetype at = 0; at < text.size();) {
     // Slices end after a line break where there is one, so no slice leaves
     // a paragraph half made.
@@ -569,9 +523,9 @@ void frmMain::LoadFile(const QString& path) {
   // The whole load is one step of the history, as a single insertion.
   if (!text.isEmpty()) history_.RecordEdit({0, 0, text});
   draft_.ClearChanged();
-  mnuFileSaveDraft->setEnabled(false);
+  ui_->mnuFileSaveDraft->setEnabled(false);
   MoveCaretToEnd();
-  txtPost->moveCursor(QTextCursor::Start);
+  ui_->txtPost->moveCursor(QTextCursor::Start);
   RestoreWindow();
 }
 
@@ -582,12 +536,12 @@ bool frmMain::SaveFile(const QString& path, bool silent) {
                         Prompts::Buttons::Ok, Prompts::Icon::Exclamation);
     return false;
   }
-  mnuFileSaveDraft->setEnabled(false);
+  ui_->mnuFileSaveDraft->setEnabled(false);
   try {
     WriteTextFile(path, text);
   } catch (...) {
     // Nothing was written: the draft can still be saved again.
-    mnuFileSaveDraft->setEnabled(true);
+    ui_->mnuFileSaveDraft->setEnabled(true);
     throw;
   }
   draft_.ClearChanged();
@@ -617,7 +571,7 @@ void frmMain::mnuFileOpenDraft_Click() {
 void frmMain::mnuFileSaveDraft_Click() {
   Trap(*this, "Main.mnuFileSaveDraft", [&] {
     SaveFile(DraftPath());
-    tmrDraftAutoSave->stop();
+    ui_->tmrDraftAutoSave->stop();
   });
 }
 
@@ -642,10 +596,10 @@ void frmMain::mnuFileExport_Click() {
 
 void frmMain::tmrDraftAutoSave_Timer() {
   Trap(*this, "Main.tmrDraftAutoSave", [&] {
-    tmrDraftAutoSave->stop();
+    ui_->tmrDraftAutoSave->stop();
     if (!SaveFile(DraftPath(), true)) return;
-    lblDraftAutoSave->setText(draft_.Autosaved(QTime::currentTime()));
-    lblDraftAutoSave->show();
+    ui_->lblDraftAutoSave->setText(draft_.Autosaved(QTime::currentTime()));
+    ui_->lblDraftAutoSave->show();
   });
 }
 
@@ -675,70 +629,6 @@ void frmMain::ReportCurrentError(const QString& label) {
   if (!report) return;
   prompts_.MessageBox(this, report->text, report->title, Prompts::Buttons::Ok, Prompts::Icon::Critical);
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-}
-
-// ---------------------------------------------------------------- window
-
-bool frmMain::IsMinimized() const { return windowState().testFlag(Qt::WindowMinimized); }
-
-void frmMain::RestoreWindow() {
-  if (IsMinimized() || !isVisible()) {
-    setWindowState(previous_state_);
-    show();
-    raise();
-    activateWindow();
-    tray_.Hide();
-  }
-  if (txtPost->isEnabled()) txtPost->setFocus(Qt::OtherFocusReason);
-}
-
-void frmMain::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
-  const int type = settings_.prefs.window_minimize_type;
-  if (IsMinimized()) {
-    // Without a tray, minimising to the tray falls back to the taskbar.
-    if (tray_.Available() && (type == 1 || type == 2)) tray_.Show(program_icon_, tray_tip_);
-    if (type == 1 && tray_.Available()) {
-      hide_wait_.start();
-      hide_seen_exposed_ = windowHandle() && windowHandle()->isExposed();
-      hide_poll_->start();
-    }
-    if (IsPreviewShowing()) cmdPreview_Click();
-  } else {
-    previous_state_ = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (windowState() == Qt::WindowNoState && type == 2) {
-      tray_.Hide();
-      show();
-    }
-    // Back on screen without RestoreWindow (the manager's late answer to a
-    // minimise, or its stale one just after a restore): the icon goes too.
-    if (type == 1 && isVisible()) tray_.Hide();
-  }
-}
-
-void frmMain::HideWhenIconified() {
-  if (!IsMinimized()) {
-    hide_poll_->stop();
-    return;
-  }
-  // The window manager iconifies the window a little after the request.
-  // Withdrawn before that, the window would take the manager's late answer
-  // for a new minimise once it is restored, and vanish again; so it leaves
-  // the taskbar once it went from the screen (or after a bounded wait). A
-  // window just shown again that the manager still reports minimised has
-  // not been on screen yet: it is not taken off.
-  const QWindow* handle = windowHandle();
-  const bool exposed = handle && handle->isExposed();
-  hide_seen_exposed_ = hide_seen_exposed_ || exposed;
-  if ((exposed || !hide_seen_exposed_) && !hide_wait_.hasExpired(kHideWaitMs)) return;
-  hide_poll_->stop();
-  hide();
-}
-
-void frmMain::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  LayoutControls();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -781,7 +671,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
   QFile::remove(ProgramPath(folder_, kPreviewPage));
   if (auto_running_ && close_handler_) close_handler_();
   tray_.Hide();
-  tmrDraftAutoSave->stop();
+  ui_->tmrDraftAutoSave->stop();
   draft_.MarkClosed();
   event->accept();
 }

@@ -3,20 +3,19 @@
 // the closing rules are DraftSession's (draft_session.h), wired here. The
 // editing itself is done by the core's functions on CR LF text (editing.h),
 // converted at this window's edge. Other windows (preview, post wizard) see
-// it as a PostWindow.
+// it only as a PostWindow; its controls stay private, and carry their names
+// (cmdBold, txtPost, mnuFileSaveDraft ...) as object names and their captions
+// as accessible names, so assistive tools find them.
 #pragma once
 
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLabel>
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
-#include <QPushButton>
-#include <QTextBrowser>
-#include <QTimer>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "draft_session.h"
@@ -24,15 +23,14 @@
 #include "ini_file.h"
 #include "menu_file.h"
 #include "post_history.h"
-#include "post_text_edit.h"
 #include "post_window.h"
-#include "preview_browser.h"
 #include "settings.h"
-#include "skin.h"
 #include "tray.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
+class QTimer;
 
 namespace tessary {
 
@@ -43,7 +41,10 @@ class frmMain : public QMainWindow, public PostWindow {
   Q_OBJECT
 
  public:
-  frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QWidget* parent = nullptr);
+  // dictionary_folders: where the system's spelling dictionaries are
+  // (SystemDictionaryFolders()); the user's own folder comes first.
+  frmMain(const QString& program_folder, Prompts& prompts, Tray& tray, QStringList dictionary_folders,
+          QWidget* parent = nullptr);
   ~frmMain() override;
 
   // The start-up sequence after the single-instance check: folders,
@@ -77,92 +78,14 @@ class frmMain : public QMainWindow, public PostWindow {
   bool IsAutoEntryRunning() const override { return auto_running_; }
   void SetCloseHandler(std::function<void()> handler) override { close_handler_ = std::move(handler); }
 
-  // Editor state in CR LF terms, and writing one back as a single edit.
-  EditState State() const;
-  void ApplyEdit(const EditState& after);
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
-  // Operations behind the buttons and menus (public so tests and the other
-  // windows reach them the way a click does).
-  void InsertTag(const QString& tag, const QString& value = {});
-  void LoadFile(const QString& path);
-  bool SaveFile(const QString& path, bool silent = false);
-  void mnuHelpReadMe_Click();
-  void mnuHelpDonate_Click();
-
-  // Spelling of the post: its checker, underline and menus.
-  SpellController& Spelling() { return *spelling_; }
-
-  // Test hook: a shorter autosave interval.
-  void SetAutosaveInterval(int ms) { tmrDraftAutoSave->setInterval(ms); }
-  clsIniFile& Ini() { return ini_; }
-
-  // Controls, named as the rest of the program knows them.
-  QWidget* picContainer = nullptr;
-  QList<SkinShape*> shpHeaders;
-  QList<QLabel*> lblHeaders;
-  SkinLine* Line1 = nullptr;
-  QPushButton* cmdBold = nullptr;
-  QPushButton* cmdItalic = nullptr;
-  QPushButton* cmdUnderlined = nullptr;
-  QComboBox* cmbFont = nullptr;
-  QComboBox* cmbSize = nullptr;
-  QComboBox* cmbColor = nullptr;
-  QPushButton* cmdNewsManual = nullptr;
-  QPushButton* cmdNewsAuto = nullptr;
-  QPushButton* cmdURL = nullptr;
-  QPushButton* cmdImage = nullptr;
-  QPushButton* cmdEmail = nullptr;
-  QPushButton* cmdQuote = nullptr;
-  QPushButton* cmdCode = nullptr;
-  QPushButton* cmdList = nullptr;
-  PostTextEdit* txtPost = nullptr;
-  PreviewBrowser* WebBrowser = nullptr;
-  SkinShape* shpButtons = nullptr;
-  QPushButton* cmdCopy = nullptr;
-  QPushButton* cmdPreview = nullptr;
-  QLabel* lblDraftAutoSave = nullptr;
-  QTimer* tmrDraftAutoSave = nullptr;
-
-  QMenu* mnuFile = nullptr;
-  QAction* mnuFileNew = nullptr;
-  QMenu* mnuFileNews = nullptr;
-  QAction* mnuFileNewsManual = nullptr;
-  QAction* mnuFileNewsAuto = nullptr;
-  QAction* mnuFileOpenDraft = nullptr;
-  QAction* mnuFileSaveDraft = nullptr;
-  QAction* mnuFileImport = nullptr;
-  QAction* mnuFileExport = nullptr;
-  QAction* mnuFilePrefs = nullptr;
-  QMenu* mnuFileAdv = nullptr;
-  QAction* mnuFileAdvEditInsert = nullptr;
-  QAction* mnuFileAdvEditWeb = nullptr;
-  QAction* mnuFileAdvEditTags = nullptr;
-  QAction* mnuFileAdvEditTemplate = nullptr;
-  QAction* mnuFileAdvEditPrefs = nullptr;
-  QAction* mnuFileAdvEditPreview = nullptr;
-  QAction* mnuFileSepExit = nullptr;
-  QAction* mnuFileExit = nullptr;
-  QMenu* mnuEdit = nullptr;
-  QAction* mnuEditUndo = nullptr;
-  QAction* mnuEditRedo = nullptr;
-  QAction* mnuEditCut = nullptr;
-  QAction* mnuEditCopy = nullptr;
-  QAction* mnuEditPaste = nullptr;
-  QAction* mnuEditSelectAll = nullptr;
-  QAction* mnuEditClearAll = nullptr;
-  QMenu* mnuEditSpelling = nullptr;
-  QMenu* mnuInsert = nullptr;
-  QList<QAction*> mnuInsertUser;
-  QMenu* mnuWeb = nullptr;
-  QList<QAction*> mnuWebURL;
-  QMenu* mnuHelp = nullptr;
-  // The tray icon's menu: "Restore", then the File menu's items.
-  QMenu* mnuTray = nullptr;
-  QAction* mnuTrayRestore = nullptr;
-
-  QString strAppCaption;
-
-  // Click handlers.
+ private slots:
+  // What the buttons, menu items and the timer do.
   void cmdCopy_Click();
   void cmdPreview_Click();
   void cmdURL_Click();
@@ -182,16 +105,22 @@ class frmMain : public QMainWindow, public PostWindow {
   void mnuEditPaste_Click();
   void mnuEditSelectAll_Click();
   void mnuEditClearAll_Click();
+  void mnuHelpReadMe_Click();
+  void mnuHelpDonate_Click();
   void mnuHelpAbout_Click();
   void tmrDraftAutoSave_Timer();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
+  // The controls and menus, made and laid out by frm_main_controls.cpp.
+  struct Controls;
+
+  // Editor state in CR LF terms, and writing one back as a single edit.
+  EditState State() const;
+  void ApplyEdit(const EditState& after);
+  void InsertTag(const QString& tag, const QString& value = {});
+  void LoadFile(const QString& path);
+  bool SaveFile(const QString& path, bool silent = false);
+
   void BuildControls();
   void BuildMenus();
   void LayoutControls();
@@ -221,6 +150,10 @@ class frmMain : public QMainWindow, public PostWindow {
   QString folder_;
   Prompts& prompts_;
   Tray& tray_;
+  QStringList dictionary_folders_;
+  std::unique_ptr<Controls> ui_;
+  // The caption built at start, which restores the caption after auto entry.
+  QString strAppCaption;
   clsIniFile ini_;
   TessarySettings settings_;
   PostHistory history_;

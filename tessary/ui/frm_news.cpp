@@ -43,8 +43,10 @@ frmNews::frmNews(PostWindow& main_window, WizardFiles files, QWidget* parent)
   SetSkinRole(picBackground, QStringLiteral("SkinBackground"));
 
   shpHeader = new SkinShape(picBackground);
+  shpHeader->setObjectName(QStringLiteral("shpHeader"));
   SetSkinRole(shpHeader, QStringLiteral("SkinHeader"));
   lblHeader = new QLabel(QStringLiteral("Enter the Required Information"), picBackground);
+  lblHeader->setObjectName(QStringLiteral("lblHeader"));
   QFont header_font(QStringLiteral("Verdana"));
   header_font.setPointSizeF(8.25);
   header_font.setBold(true);
@@ -52,6 +54,7 @@ frmNews::frmNews(PostWindow& main_window, WizardFiles files, QWidget* parent)
   SetSkinRole(lblHeader, QStringLiteral("SkinHeaderF"));
 
   shpButtons = new SkinShape(picBackground);
+  shpButtons->setObjectName(QStringLiteral("shpButtons"));
   SetSkinRole(shpButtons, QStringLiteral("SkinButton"));
   cmdOK = new QPushButton(QStringLiteral("Create"), picBackground);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));

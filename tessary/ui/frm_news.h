@@ -38,16 +38,6 @@ class frmNews : public QDialog {
   // Create: the template filled in replaces the main post's selection.
   void cmdOK_Click();
 
-  // Controls, named as the rest of the program knows them.
-  SkinShape* shpHeader = nullptr;
-  QLabel* lblHeader = nullptr;
-  QWidget* picBackground = nullptr;
-  QList<QLabel*> lblCaption;
-  QList<QPlainTextEdit*> txtField;
-  SkinShape* shpButtons = nullptr;
-  QPushButton* cmdOK = nullptr;
-  QPushButton* cmdCancel = nullptr;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,6 +49,17 @@ class frmNews : public QDialog {
   PostWindow& main_;
   PostWizardForm form_;
   bool syncing_ = false;
+
+  // The controls, each with its name as object name (txtField0 for
+  // txtField(0)).
+  SkinShape* shpHeader = nullptr;
+  QLabel* lblHeader = nullptr;
+  QWidget* picBackground = nullptr;
+  QList<QLabel*> lblCaption;
+  QList<QPlainTextEdit*> txtField;
+  SkinShape* shpButtons = nullptr;
+  QPushButton* cmdOK = nullptr;
+  QPushButton* cmdCancel = nullptr;
 };
 
 }  // namespace tessary

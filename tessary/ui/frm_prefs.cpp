@@ -71,6 +71,7 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
                  {1, "System Tray Only", "Show in the system tray only"}};
   for (const auto& o : options) {
     auto* option = new QRadioButton(QString::fromLatin1(o.caption), this);
+    option->setObjectName(QStringLiteral("optMinimize%1").arg(o.index));
     option->setToolTip(QString::fromLatin1(o.tip));
     SetSkinRole(option, QStringLiteral("SkinBackground"));
     optMinimize[static_cast<size_t>(o.index)] = option;
@@ -81,13 +82,13 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
   }
 
   body->addWidget(MakeHeader(QStringLiteral("Saving"), this));
-  chkAutosaveDraft = AddCheck(body, QStringLiteral("Autosave Draft"));
+  chkAutosaveDraft = AddCheck(body, QStringLiteral("Autosave Draft"), "chkAutosaveDraft");
   body->addWidget(MakeHeader(QStringLiteral("Previewing Post"), this));
-  chkPreviewBrowser = AddCheck(body, QStringLiteral("Integrated browser"));
+  chkPreviewBrowser = AddCheck(body, QStringLiteral("Integrated browser"), "chkPreviewBrowser");
   body->addWidget(MakeHeader(QStringLiteral("Copying Post"), this));
-  chkCopyMinimize = AddCheck(body, QStringLiteral("Minimize Tessary"));
-  chkCopyGotoURL = AddCheck(body, QStringLiteral("Open URL #1"));
-  chkCopyRemove = AddCheck(body, QStringLiteral("Remove 3x line breaks"));
+  chkCopyMinimize = AddCheck(body, QStringLiteral("Minimize Tessary"), "chkCopyMinimize");
+  chkCopyGotoURL = AddCheck(body, QStringLiteral("Open URL #1"), "chkCopyGotoURL");
+  chkCopyRemove = AddCheck(body, QStringLiteral("Remove 3x line breaks"), "chkCopyRemove");
 
   body->addWidget(MakeHeader(QStringLiteral("Skin Colors"), this));
   auto* grid = new QGridLayout;
@@ -110,6 +111,7 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
     auto* label = new QLabel(caption, this);
     SetSkinRole(label, QStringLiteral("SkinBackground"));
     auto* swatch = new QLineEdit(QStringLiteral("Sample"), this);
+    swatch->setObjectName(QStringLiteral("txtSwatch%1").arg(s.swatch));
     swatch->setReadOnly(true);
     swatch->setFixedWidth(110);
     swatch->setAccessibleName(caption + QStringLiteral(" colors"));
@@ -139,7 +141,9 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
   auto* scheme_buttons = new QHBoxLayout;
   scheme_buttons->setContentsMargins(12, 2, 0, 0);
   cmdDefault = new QPushButton(QStringLiteral("Default"), this);
+  cmdDefault->setObjectName(QStringLiteral("cmdDefault"));
   cmdTest = new QPushButton(QStringLiteral("Test"), this);
+  cmdTest->setObjectName(QStringLiteral("cmdTest"));
   SetSkinRole(cmdDefault, QStringLiteral("SkinBackgroundB"));
   SetSkinRole(cmdTest, QStringLiteral("SkinBackgroundB"));
   scheme_buttons->addWidget(cmdDefault);
@@ -156,7 +160,9 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
   auto* area_layout = new QHBoxLayout(area);
   area_layout->setContentsMargins(8, 6, 8, 6);
   cmdOK = new QPushButton(QStringLiteral("OK"), area);
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdCancel = new QPushButton(QStringLiteral("Cancel"), area);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   SetSkinRole(cmdOK, QStringLiteral("SkinButtonB"));
   SetSkinRole(cmdCancel, QStringLiteral("SkinButtonB"));
   cmdOK->setDefault(true);
@@ -192,8 +198,9 @@ frmPrefs::frmPrefs(TessarySettings& settings, clsIniFile& ini, Prompts& prompts,
   ApplySkin(this, settings_.colours);
 }
 
-QCheckBox* frmPrefs::AddCheck(QVBoxLayout* layout, const QString& caption) {
+QCheckBox* frmPrefs::AddCheck(QVBoxLayout* layout, const QString& caption, const char* name) {
   auto* check = new QCheckBox(this);
+  check->setObjectName(QLatin1String(name));
   check->setAccessibleName(caption);
   SetSkinRole(check, QStringLiteral("SkinBackground"));
   auto* label = new ClickLabel(caption, this);

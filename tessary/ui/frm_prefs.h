@@ -42,6 +42,24 @@ class frmPrefs : public QDialog {
   // The grey custom colours offered to the colour picker.
   static QList<QColor> CustomColours();
 
+ private slots:
+  void cmdDefault_Click();
+  void cmdTest_Click();
+  void cmdOK_Click();
+
+ private:
+  void ChooseColour(Swatch swatch, bool background);
+  QCheckBox* AddCheck(QVBoxLayout* layout, const QString& caption, const char* name);
+  void PaintSwatches();
+
+  TessarySettings& settings_;
+  clsIniFile& ini_;
+  Prompts& prompts_;
+  std::function<void(const QString&)> report_;
+
+  // The controls, each with its name as object name (optMinimize0 for
+  // optMinimize(0)); the colour buttons are known by their accessible names
+  // ("Header background color").
   std::array<QRadioButton*, 3> optMinimize{};  // indexed by the stored value 0, 1, 2
   QCheckBox* chkAutosaveDraft = nullptr;
   QCheckBox* chkPreviewBrowser = nullptr;
@@ -55,20 +73,6 @@ class frmPrefs : public QDialog {
   QPushButton* cmdTest = nullptr;
   QPushButton* cmdOK = nullptr;
   QPushButton* cmdCancel = nullptr;
-
-  void cmdDefault_Click();
-  void cmdTest_Click();
-  void cmdOK_Click();
-  void ChooseColour(Swatch swatch, bool background);
-
- private:
-  QCheckBox* AddCheck(QVBoxLayout* layout, const QString& caption);
-  void PaintSwatches();
-
-  TessarySettings& settings_;
-  clsIniFile& ini_;
-  Prompts& prompts_;
-  std::function<void(const QString&)> report_;
   std::array<SwatchColours, kSwatchCount> swatch_values_{};
 };
 

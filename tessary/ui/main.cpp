@@ -9,6 +9,7 @@
 #include "program_folder.h"
 #include "prompts.h"
 #include "single_instance.h"
+#include "spell_dictionaries.h"
 #include "tessary_information_options.h"
 #include "tray.h"
 
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
   }
 
   tessary::QtTray tray;
-  tessary::frmMain window(folder, prompts, tray);
+  tessary::frmMain window(folder, prompts, tray, tessary::SystemDictionaryFolders());
   window.Load();
   window.show();
   return app.exec();

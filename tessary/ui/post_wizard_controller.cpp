@@ -59,6 +59,7 @@ PostWizardController& PostWizardController::Of(PostWindow& window) {
 
 PostWizardController::PostWizardController(PostWindow& window) : QObject(window.widget()), window_(window) {
   setObjectName(kControllerName);
+  timer_.setObjectName(QStringLiteral("tmrAuto"));
   timer_.setInterval(kAutoInterval);
   connect(&timer_, &QTimer::timeout, this, &PostWizardController::tmrAuto_Timer);
   window_.SetCloseHandler([this] { UnloadAutoEntry(); });

@@ -2,7 +2,8 @@
 // question, form entry (frmNews shown modally) and auto entry (frmNews kept
 // hidden while a 250 ms timer collects each field from the clipboard or an
 // input box, then Create). One controller lives with each main window; it
-// also unloads a running auto entry when that window closes.
+// also unloads a running auto entry when that window closes. The hidden
+// frmNews is a child of the main window while auto entry runs.
 #pragma once
 
 #include <QObject>
@@ -33,13 +34,13 @@ class PostWizardController : public QObject {
   void Start(bool auto_entry);
   void CancelAutoEntry();
 
-  // One tick of the auto-entry timer (tests call it directly).
-  void tmrAuto_Timer();
-
   bool AutoEntryRunning() const { return news_ != nullptr; }
-  frmNews* AutoEntryWindow() const { return news_; }
-  QTimer* tmrAuto() { return &timer_; }
+  // Where auto entry stands (which field it waits for).
   const AutoEntry& Sequence() const { return auto_entry_; }
+
+ private slots:
+  // One tick of the auto-entry timer.
+  void tmrAuto_Timer();
 
  private:
   // The wizard files, or nothing after reporting the error as "News_Load".
@@ -48,7 +49,7 @@ class PostWizardController : public QObject {
   void UnloadAutoEntry();
 
   PostWindow& window_;
-  QTimer timer_;
+  QTimer timer_{this};  // object name "tmrAuto"
   QPointer<frmNews> news_;
   AutoEntry auto_entry_;
   std::unique_ptr<AutoEntryHost> host_;  // made when auto entry starts

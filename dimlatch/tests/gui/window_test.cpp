@@ -14,6 +14,10 @@ using namespace dimlatch;
 class FrmMainTest : public QObject {
   Q_OBJECT
 
+  // The window's controls by object name, as assistive tools find them.
+  QPushButton* Button(const char* name) const { return window_->findChild<QPushButton*>(QLatin1String(name)); }
+  QMenu* Menu(const char* name) const { return window_->findChild<QMenu*>(QLatin1String(name)); }
+
  private slots:
   void init() {
     platform_ = std::make_unique<RecordingPlatform>();
@@ -40,11 +44,12 @@ class FrmMainTest : public QObject {
       QPushButton* button;
       const char* caption;
       int top;
-    } rows[] = {{window_->cmdLockDesktop(), "Lock Desktop", 16},
-                {window_->cmdActivateScreensaver(), "Activate Screensaver", 56},
-                {window_->cmdMonitorStandby(), "Monitor Standby", 96},
-                {window_->cmdMonitorOff(), "Monitor Off", 136}};
+    } rows[] = {{Button("cmdLockDesktop"), "Lock Desktop", 16},
+                {Button("cmdActivateScreensaver"), "Activate Screensaver", 56},
+                {Button("cmdMonitorStandby"), "Monitor Standby", 96},
+                {Button("cmdMonitorOff"), "Monitor Off", 136}};
     for (const auto& row : rows) {
+      QVERIFY(row.button);
       QCOMPARE(row.button->text(), QString::fromLatin1(row.caption));
       QCOMPARE(row.button->geometry(), QRect(16, row.top, 121, 25));
     }
@@ -57,17 +62,17 @@ class FrmMainTest : public QObject {
   }
 
   void rightClickOnAButtonOpensNoMenu() {
-    QTest::mouseClick(window_->cmdMonitorStandby(), Qt::RightButton);
-    QVERIFY(!window_->mnuForm()->isVisible());
+    QTest::mouseClick(Button("cmdMonitorStandby"), Qt::RightButton);
+    QVERIFY(!Menu("mnuForm")->isVisible());
     QVERIFY(platform_->calls.empty());
   }
 
   void rightClickOnTheFreeSurfaceOpensTheMenu() {
     QTest::mouseClick(window_.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!window_->mnuForm()->isVisible());
+    QVERIFY(!Menu("mnuForm")->isVisible());
     QTest::mouseClick(window_.get(), Qt::RightButton, {}, QPoint(5, 5));
-    QTRY_VERIFY(window_->mnuForm()->isVisible());
-    window_->mnuForm()->close();
+    QTRY_VERIFY(Menu("mnuForm")->isVisible());
+    Menu("mnuForm")->close();
   }
 
   void helpShowsTheTextAndKeepsTheWindowOpen() {
@@ -88,7 +93,7 @@ class FrmMainTest : public QObject {
   void refusedRequestStillEndsQuietly() {
     platform_->refused = {"lock"};
     QSignalSpy finished(window_.get(), &FrmMain::finished);
-    QTest::mouseClick(window_->cmdLockDesktop(), Qt::LeftButton);
+    QTest::mouseClick(Button("cmdLockDesktop"), Qt::LeftButton);
     QTRY_COMPARE(finished.count(), 1);
     QVERIFY(messages_->shown.empty());
   }

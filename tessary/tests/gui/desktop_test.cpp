@@ -186,7 +186,7 @@ class TessaryDesktop : public QObject {
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
     QtTray tray;
     QVERIFY2(tray.Available(), "the stand-in panel's tray is not seen");
-    frmMain w(f.Folder(), f.prompts, tray);
+    frmMain w(f.Folder(), f.prompts, tray, f.dictionary_folders);
     QVERIFY(w.Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w, kStartTimeoutMs));

@@ -1,8 +1,10 @@
 // Drafts, import and export, autosave, closing, the tray, the preferences
 // dialog and the About box, with real files and the prompts answered by the
 // test.
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -24,25 +26,27 @@ class TessaryDrafts : public QObject {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "\r\n\r\nfirst\r\n\r\nlast\r\n");
     frmMain& w = f.Open();
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("first\r\n\r\nlast"));
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.mnuFileSaveDraft->isEnabled());
-    QCOMPARE(w.State().sel_start, 0);
-    QTest::keyClicks(w.txtPost, QStringLiteral("x"));
+    QVERIFY(!Item(w, "mnuFileSaveDraft")->isEnabled());
+    QCOMPARE(Caret(w), 0);
+    QTest::keyClicks(Post(w), QStringLiteral("x"));
     QVERIFY(w.IsChanged());
-    w.mnuFileSaveDraft->trigger();
+    Item(w, "mnuFileSaveDraft")->trigger();
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("xfirst\n\nlast\n"));
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
   }
 
   void fileMessages() {
     MainFixture f;
     frmMain& w = f.Open();
-    w.mnuFileOpenDraft->trigger();
-    QVERIFY(!w.mnuFileSaveDraft->isEnabled());  // disabled at start; the handler still refuses
-    w.mnuFileSaveDraft_Click();
+    Item(w, "mnuFileOpenDraft")->trigger();
+    // Save Draft is disabled at start; enabled, it still refuses an empty post.
+    QVERIFY(!Item(w, "mnuFileSaveDraft")->isEnabled());
+    Item(w, "mnuFileSaveDraft")->setEnabled(true);
+    Item(w, "mnuFileSaveDraft")->trigger();
     QCOMPARE(f.prompts.MessageTexts(),
              (QStringList{QStringLiteral("File not found."), QStringLiteral("Nothing to save.")}));
     QCOMPARE(f.prompts.asked[0].title, QStringLiteral("File load error"));
@@ -65,7 +69,7 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("hello"));
     f.prompts.file_answers.enqueue(f.Path(typed));
-    w.mnuFileExport->trigger();
+    Item(w, "mnuFileExport")->trigger();
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Export"));
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Plain Text (*.txt)"));
     QCOMPARE(ReadBytes(f.Path(written)), QByteArray("hello\n"));
@@ -76,7 +80,7 @@ class TessaryDrafts : public QObject {
     WriteBytes(f.Path(QStringLiteral("old.txt")), "caf\xe9\r\n");
     frmMain& w = f.Open();
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("old.txt")));
-    w.mnuFileImport->trigger();
+    Item(w, "mnuFileImport")->trigger();
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Import"));
     QCOMPARE(f.prompts.asked.last().preset, f.Path(QStringLiteral("Drafts")));
     QCOMPARE(w.PostText(), QStringLiteral("caf\u00e9"));
@@ -87,7 +91,7 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("keep me"));
     f.prompts.file_answers.enqueue(f.Path(QStringLiteral("no/such/folder/out.txt")));
-    w.mnuFileExport->trigger();
+    Item(w, "mnuFileExport")->trigger();
     QVERIFY(f.prompts.asked.last().title.endsWith(QStringLiteral("Error 76 in Main.mnuFileExport")));
     QCOMPARE(w.PostText(), QStringLiteral("keep me"));
     QVERIFY(w.IsChanged());
@@ -110,7 +114,7 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("post"));
     f.prompts.message_answers.enqueue(static_cast<Prompts::Answer>(answer));
-    w.mnuFileNew->trigger();
+    Item(w, "mnuFileNew")->trigger();
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Save changes to the current file?"));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Start New File"));
     QCOMPARE(f.prompts.asked.last().buttons, Prompts::Buttons::YesNoCancel);
@@ -124,41 +128,41 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("mine"));
     f.prompts.message_answers.enqueue(Prompts::Answer::No);
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Lose unsaved changes to current file?"));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Open Draft"));
     QCOMPARE(w.PostText(), QStringLiteral("mine"));
     f.prompts.message_answers.enqueue(Prompts::Answer::Yes);
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("draft"));
   }
 
   void autosaveFiresAfterTheFirstUnsavedEdit() {
     MainFixture f;
     frmMain& w = f.Open();
-    w.SetAutosaveInterval(200);
-    QVERIFY(!w.lblDraftAutoSave->isVisible());
-    QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
-    QVERIFY(w.tmrDraftAutoSave->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(w.lblDraftAutoSave->isVisible(), 5000);
-    QVERIFY(w.lblDraftAutoSave->text().startsWith(QStringLiteral("Draft autosaved at ")));
-    QCOMPARE(w.lblDraftAutoSave->text().size(), QStringLiteral("Draft autosaved at 00:00").size());
+    Find<QTimer>(w, "tmrDraftAutoSave")->setInterval(200);
+    QVERIFY(!Label(w, "lblDraftAutoSave")->isVisible());
+    QTest::keyClicks(Post(w), QStringLiteral("ab"));
+    QVERIFY(Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(Label(w, "lblDraftAutoSave")->isVisible(), 5000);
+    QVERIFY(Label(w, "lblDraftAutoSave")->text().startsWith(QStringLiteral("Draft autosaved at ")));
+    QCOMPARE(Label(w, "lblDraftAutoSave")->text().size(), QStringLiteral("Draft autosaved at 00:00").size());
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt"))), QByteArray("ab\n"));
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
     // Emptying the text switches it off.
-    QTest::keyClick(w.txtPost, Qt::Key_C);
-    QVERIFY(w.tmrDraftAutoSave->isActive());
-    w.mnuEditClearAll->trigger();
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QTest::keyClick(Post(w), Qt::Key_C);
+    QVERIFY(Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
+    Item(w, "mnuEditClearAll")->trigger();
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
   }
 
   void autosaveOffLeavesTheTimerOff() {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nDraftAutosave=0\n");
     frmMain& w = f.Open();
-    QTest::keyClicks(w.txtPost, QStringLiteral("ab"));
-    QVERIFY(!w.tmrDraftAutoSave->isActive());
+    QTest::keyClicks(Post(w), QStringLiteral("ab"));
+    QVERIFY(!Find<QTimer>(w, "tmrDraftAutoSave")->isActive());
   }
 
   void closingPrompts() {
@@ -238,14 +242,14 @@ class TessaryDrafts : public QObject {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Preferences]\nWindowMinimizeType=1\n");
     frmMain& w = f.Open();
-    QCOMPARE(f.tray.menu, w.mnuTray);
-    const QList<QAction*> items = w.mnuTray->actions();
+    QCOMPARE(f.tray.menu, Menu(w, "mnuTray"));
+    const QList<QAction*> items = Menu(w, "mnuTray")->actions();
     QCOMPARE(items.at(0)->text(), QStringLiteral("Restore"));
     QVERIFY(items.at(1)->isSeparator());
-    QCOMPARE(items.mid(2), w.mnuFile->actions());
+    QCOMPARE(items.mid(2), Menu(w, "mnuFile")->actions());
     w.showMinimized();
     QTRY_VERIFY(!w.isVisible());
-    w.mnuTrayRestore->trigger();
+    Item(w, "mnuTrayRestore")->trigger();
     QVERIFY(w.isVisible());
     QVERIFY(!w.IsMinimized());
     QVERIFY(!f.tray.visible);
@@ -275,7 +279,7 @@ class TessaryDrafts : public QObject {
     MainFixture f;
     frmMain& w = f.Open();
     QStringList items;
-    for (QAction* a : w.mnuHelp->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : Menu(w, "mnuHelp")->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items, QStringList({QStringLiteral("Read Me"), QStringLiteral("Check for Update"),
                                  QStringLiteral("Hollowbrook on the Web"), QStringLiteral("Donate!"),
                                  QStringLiteral("About...")}));
@@ -310,45 +314,46 @@ class TessaryDrafts : public QObject {
     frmMain& w = f.Open();
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
-    frmPrefs dialog(settings, w.Ini(), prompts);
+    clsIniFile ini = f.Ini();
+    frmPrefs dialog(settings, ini, prompts);
     dialog.show();
     // The option order on screen is 0, 2, 1; the label toggles its box.
-    QCOMPARE(dialog.optMinimize[0]->toolTip(), QStringLiteral("Show in the taskbar only"));
-    QVERIFY(dialog.optMinimize[0]->isChecked());
-    QVERIFY(dialog.chkCopyRemove->isChecked());
-    QVERIFY(!dialog.chkCopyGotoURL->isChecked());
+    QCOMPARE(Find<QRadioButton>(dialog, "optMinimize0")->toolTip(), QStringLiteral("Show in the taskbar only"));
+    QVERIFY(Find<QRadioButton>(dialog, "optMinimize0")->isChecked());
+    QVERIFY(Find<QCheckBox>(dialog, "chkCopyRemove")->isChecked());
+    QVERIFY(!Find<QCheckBox>(dialog, "chkCopyGotoURL")->isChecked());
     auto* label = qobject_cast<QLabel*>(dialog.findChildren<ClickLabel*>().at(3));  // "Open URL #1"
     QCOMPARE(label->text(), QStringLiteral("Open URL #1"));
     QTest::mouseClick(label, Qt::LeftButton);
-    QVERIFY(dialog.chkCopyGotoURL->isChecked());
+    QVERIFY(Find<QCheckBox>(dialog, "chkCopyGotoURL")->isChecked());
 
     // Header B: the picker gets the greys and the header colour; Line follows.
     prompts.colour_answers.enqueue(QColor(255, 0, 0));
-    QTest::mouseClick(dialog.cmdColour[frmPrefs::kHeader][0], Qt::LeftButton);
+    QTest::mouseClick(Accessible<QPushButton>(dialog, "Header background color"), Qt::LeftButton);
     QCOMPARE(prompts.custom_colours_seen.last().size(), 16);
     QCOMPARE(prompts.custom_colours_seen.last().last(), QColor(240, 240, 240));
     QCOMPARE(prompts.asked.last().text, QColor(0xD1, 0xDC, 0xEB).name());
     QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 255);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kLine).back, 255);
     // A cancelled picker keeps the colour.
-    QTest::mouseClick(dialog.cmdColour[frmPrefs::kMain][0], Qt::LeftButton);
+    QTest::mouseClick(Accessible<QPushButton>(dialog, "Main background color"), Qt::LeftButton);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kMain).back, 0xF7F2EE);
 
     // Test recolours the dialog's headers but not its "B" buttons.
-    const QColor b_before = dialog.cmdColour[frmPrefs::kMain][0]->palette().color(QPalette::Button);
-    QTest::mouseClick(dialog.cmdTest, Qt::LeftButton);
+    const QColor b_before = Accessible<QPushButton>(dialog, "Main background color")->palette().color(QPalette::Button);
+    QTest::mouseClick(Button(dialog, "cmdTest"), Qt::LeftButton);
     auto* header = dialog.findChildren<SkinShape*>().first();
     QCOMPARE(header->fill(), QColor(255, 0, 0));
-    QCOMPARE(dialog.cmdColour[frmPrefs::kMain][0]->palette().color(QPalette::Button), b_before);
+    QCOMPARE(Accessible<QPushButton>(dialog, "Main background color")->palette().color(QPalette::Button), b_before);
 
-    dialog.optMinimize[1]->setChecked(true);
-    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    Find<QRadioButton>(dialog, "optMinimize1")->setChecked(true);
+    QTest::mouseClick(Button(dialog, "cmdOK"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(settings.prefs.window_minimize_type, 1);
     QCOMPARE(settings.prefs.copy_goto_url, 1);
     QCOMPARE(settings.colours.header_b, 255);
     TessarySettings stored;
-    ReadAllSettings(w.Ini(), stored);
+    ReadAllSettings(ini, stored);
     QCOMPARE(stored.prefs, settings.prefs);
     QCOMPARE(stored.colours, settings.colours);
   }
@@ -360,13 +365,14 @@ class TessaryDrafts : public QObject {
     const QByteArray file_before = ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt")));
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
-    frmPrefs dialog(settings, w.Ini(), prompts);
-    QTest::mouseClick(dialog.cmdDefault, Qt::LeftButton);
+    clsIniFile ini = f.Ini();
+    frmPrefs dialog(settings, ini, prompts);
+    QTest::mouseClick(Button(dialog, "cmdDefault"), Qt::LeftButton);
     QCOMPARE(dialog.SwatchValue(frmPrefs::kHeader).back, 0xEBDCD1);
-    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "cmdCancel"), Qt::LeftButton);
     QCOMPARE(settings.colours.header_b, 255);
     QCOMPARE(ReadBytes(f.Path(QStringLiteral("Config/Preferences.txt"))), file_before);
-    QCOMPARE(w.shpHeaders[0]->fill(), QColor(255, 0, 0));
+    QCOMPARE(Find<SkinShape>(w, "shpHeaders0")->fill(), QColor(255, 0, 0));
   }
 
   void okRecoloursTheMainWindowAtOnce() {
@@ -376,38 +382,38 @@ class TessaryDrafts : public QObject {
     QTimer::singleShot(0, [] {
       auto* dialog = qobject_cast<frmPrefs*>(QApplication::activeModalWidget());
       if (!dialog) return;
-      dialog->ChooseColour(frmPrefs::kMain, true);
-      dialog->cmdOK->click();
+      Accessible<QPushButton>(*dialog, "Main background color")->click();
+      Button(*dialog, "cmdOK")->click();
     });
-    w.mnuFilePrefs->trigger();
+    Item(w, "mnuFilePrefs")->trigger();
     QCOMPARE(w.Settings().colours.background_b, ColourValue(0xFF0000));
-    QCOMPARE(w.cmdBold->palette().color(QPalette::Button), QColor(0, 0, 255));
-    QCOMPARE(w.picContainer->palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(Button(w, "cmdBold")->palette().color(QPalette::Button), QColor(0, 0, 255));
+    QCOMPARE(Find<QWidget>(w, "picContainer")->palette().color(QPalette::Window), QColor(0, 0, 255));
   }
 
   void systemColourReferencesFollowThePalette() {
     MainFixture f;
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=-2147483643\n");
     frmMain& w = f.Open();
-    QCOMPARE(w.txtPost->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+    QCOMPARE(Post(w)->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
     f.CloseQuietly();
     WriteBytes(f.Path(QStringLiteral("Config/Preferences.txt")), "[Visual]\nSkinTextAreaB=255\n");
     frmMain& red = f.Open();
-    QCOMPARE(red.txtPost->palette().color(QPalette::Base), QColor(255, 0, 0));
+    QCOMPARE(Post(red)->palette().color(QPalette::Base), QColor(255, 0, 0));
   }
 
   void aboutBox() {
     ScriptedPrompts prompts;
     frmAbout about(prompts);
     QCOMPARE(about.windowTitle(), QStringLiteral("About Tessary"));
-    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 0.9 Beta (Build 60)"));
+    QCOMPARE(Label(about, "lblVersion")->text(), QStringLiteral("Version 0.9 Beta (Build 60)"));
     // This build has no maker's addresses: no mail, web site or donation.
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QVERIFY(!about.lblEmail->isVisible());
-    QVERIFY(!about.lblWebsite->isVisible());
-    QVERIFY(!about.cmdDonate->isVisible());
-    QVERIFY(about.lblVersion->isVisible());
+    QVERIFY(!Label(about, "lblEmail")->isVisible());
+    QVERIFY(!Label(about, "lblWebsite")->isVisible());
+    QVERIFY(!Button(about, "cmdDonate")->isVisible());
+    QVERIFY(Label(about, "lblVersion")->isVisible());
     // A link is blue, red while pressed, and opens on release.
     LinkLabel link(QStringLiteral("https://forum.test/"));
     bool clicked = false;

@@ -1,6 +1,7 @@
 // Shared set-up for the window tests: a program folder in a temporary
 // directory with the shipped configuration files, scripted prompts, a fake
-// tray, and the main window loaded from them.
+// tray, and the main window loaded from them; the main window's text box,
+// preview and spelling found by name (find_control.h).
 #pragma once
 
 #include <QApplication>
@@ -10,15 +11,54 @@
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 
 #include "../fake_tray.h"
 #include "../scripted_prompts.h"
 #include "../test_files.h"
+#include "find_control.h"
 #include "frm_main.h"
+#include "ini_file.h"
+#include "line_breaks.h"
+#include "post_text_edit.h"
+#include "preview_browser.h"
+#include "program_folder.h"
+#include "skin.h"
+#include "spell_controller.h"
+#include "spell_dictionaries.h"
 
 namespace tessary::testing {
+
+inline PostTextEdit* Post(const QObject& w) { return Find<PostTextEdit>(w, "txtPost"); }
+inline PreviewBrowser* Browser(const QObject& w) { return Find<PreviewBrowser>(w, "WebBrowser"); }
+
+inline SpellController& Spelling(const QObject& w) {
+  auto* spelling = w.findChild<SpellController*>();
+  if (!spelling) qFatal("no spelling controller");
+  return *spelling;
+}
+
+// Selects in the post as the mouse would (editor positions: one per line
+// break).
+inline void Select(const QObject& w, int start, int length) {
+  QTextCursor cursor = Post(w)->textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+  Post(w)->setTextCursor(cursor);
+}
+
+// The selected text with CR LF line breaks, and where the selection starts
+// in the editor.
+inline QString Selected(const QObject& w) {
+  QString text = Post(w)->textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QChar(u'\n'));
+  return ToCrLf(text);
+}
+
+inline int Caret(const QObject& w) { return Post(w)->textCursor().selectionStart(); }
 
 inline void CopyShippedConfig(const QString& folder) {
   QDir config(QStringLiteral(TESSARY_DATA "/Config"));
@@ -67,9 +107,17 @@ struct MainFixture {
   ScriptedPrompts prompts;
   FakeTray tray;
   std::unique_ptr<frmMain> window;
+  // Where the window looks for the system's dictionaries.
+  QStringList dictionary_folders = SystemDictionaryFolders();
 
   QString Folder() const { return dir.path(); }
   QString Path(const QString& relative) const { return dir.path() + u'/' + relative; }
+  // The settings file the window reads and writes.
+  clsIniFile Ini() const {
+    clsIniFile ini;
+    ini.SetFile(Path(kPreferencesFile));
+    return ini;
+  }
 
   // with_config: the shipped Config files; extra files may be written
   // before Open().
@@ -85,7 +133,7 @@ struct MainFixture {
   }
 
   frmMain& Open(bool show = true) {
-    window = std::make_unique<frmMain>(dir.path(), prompts, tray);
+    window = std::make_unique<frmMain>(dir.path(), prompts, tray, dictionary_folders);
     window->Load();
     if (show) {
       window->show();

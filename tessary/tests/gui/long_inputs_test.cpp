@@ -35,15 +35,15 @@ class TessaryLongInputs : public QObject {
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-      const int size = w.txtPost->document()->characterCount();
+      const int size = Post(w)->document()->characterCount();
       if (sizes_seen.isEmpty() || sizes_seen.last() != size) sizes_seen.append(size);
     });
     turn.start();
-    w.mnuFileImport->trigger();
+    Item(w, "mnuFileImport")->trigger();
     const qsizetype whole = (line.size() + 1) * 400000 - 2;
     QTRY_COMPARE_WITH_TIMEOUT(w.PostText().size(), whole, 60000);
     turn.stop();
-    const int full = w.txtPost->document()->characterCount();
+    const int full = Post(w)->document()->characterCount();
     const auto part =
         std::count_if(sizes_seen.begin(), sizes_seen.end(), [&](int size) { return size > 1 && size < full; });
     QVERIFY2(part >= 10, qPrintable(QStringLiteral("the window answered at %1 sizes of the post going in").arg(part)));
@@ -52,29 +52,29 @@ class TessaryLongInputs : public QObject {
     QVERIFY(!w.IsChanged());
 
     // 100 keystrokes spread over the text.
-    w.txtPost->setFocus();
+    Post(w)->setFocus();
     QStringList before_key;  // the text before every tenth key
-    const int length = static_cast<int>(w.txtPost->toPlainText().size());
+    const int length = static_cast<int>(Post(w)->toPlainText().size());
     for (int key = 0; key < 100; ++key) {
-      if (key % 10 == 0) before_key.append(w.txtPost->toPlainText());
-      QTextCursor cursor = w.txtPost->textCursor();
+      if (key % 10 == 0) before_key.append(Post(w)->toPlainText());
+      QTextCursor cursor = Post(w)->textCursor();
       cursor.setPosition(length / 100 * key);
-      w.txtPost->setTextCursor(cursor);
-      QTest::keyClick(w.txtPost, key % 3 == 2 ? Qt::Key_Delete : Qt::Key_Q);
+      Post(w)->setTextCursor(cursor);
+      QTest::keyClick(Post(w), key % 3 == 2 ? Qt::Key_Delete : Qt::Key_Q);
     }
-    const QString final_text = w.txtPost->toPlainText();
+    const QString final_text = Post(w)->toPlainText();
     QCOMPARE(final_text.size(), qsizetype{length + 67 - 33});
     // 100 states are kept (the import and the first key fell off): undo
     // goes back through 99 keys, each exactly (checked every tenth).
     for (int key = 99; key >= 1; --key) {
-      w.mnuEditUndo->trigger();
-      if (key % 10 == 0) QCOMPARE(w.txtPost->toPlainText(), before_key[key / 10]);
+      Item(w, "mnuEditUndo")->trigger();
+      if (key % 10 == 0) QCOMPARE(Post(w)->toPlainText(), before_key[key / 10]);
     }
-    const QString oldest = w.txtPost->toPlainText();
-    w.mnuEditUndo->trigger();
-    QCOMPARE(w.txtPost->toPlainText(), oldest);
-    for (int key = 1; key < 100; ++key) w.mnuEditRedo->trigger();
-    QCOMPARE(w.txtPost->toPlainText(), final_text);
+    const QString oldest = Post(w)->toPlainText();
+    Item(w, "mnuEditUndo")->trigger();
+    QCOMPARE(Post(w)->toPlainText(), oldest);
+    for (int key = 1; key < 100; ++key) Item(w, "mnuEditRedo")->trigger();
+    QCOMPARE(Post(w)->toPlainText(), final_text);
   }
 
   void hostileConfigurationFilesDoNotStopTheStart() {
@@ -88,8 +88,8 @@ class TessaryLongInputs : public QObject {
     frmMain& w = f.Open();
     QCOMPARE(w.windowTitle(), QStringLiteral("Hollowbrook Tessary 0.9 Beta"));
     QCOMPARE(w.Settings().prefs.draft_autosave, 1);
-    QVERIFY(w.mnuInsert->menuAction()->isVisible());
-    QVERIFY(!w.mnuWeb->menuAction()->isVisible());
+    QVERIFY(Menu(w, "mnuInsert")->menuAction()->isVisible());
+    QVERIFY(!Menu(w, "mnuWeb")->menuAction()->isVisible());
     QCOMPARE(f.prompts.asked.size(), 1);
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 75 in Main.Load")));
   }
@@ -101,9 +101,9 @@ class TessaryLongInputs : public QObject {
     WriteBytes(f.Path(QStringLiteral("Config/Menu_Insert.txt")), menu);
     frmMain& w = f.Open();
     QVERIFY(f.prompts.asked.isEmpty());
-    QVERIFY(w.mnuInsert->menuAction()->isVisible());
-    QCOMPARE(w.mnuInsert->actions().size(), 1000);
-    w.mnuInsert->actions().first()->trigger();
+    QVERIFY(Menu(w, "mnuInsert")->menuAction()->isVisible());
+    QCOMPARE(Menu(w, "mnuInsert")->actions().size(), 1000);
+    Menu(w, "mnuInsert")->actions().first()->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("one\r\ntwo"));
   }
 };

@@ -28,29 +28,29 @@ class MainWindowPreviewWizardTest : public QObject {
     MainFixture f;
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("[B]bold[/B] and [color=red]red[/color]\r\nsecond line"));
-    QVERIFY(w.cmdPreview->isEnabled());
-    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QVERIFY(Button(w, "cmdPreview")->isEnabled());
+    QTest::mouseClick(Button(w, "cmdPreview"), Qt::LeftButton);
     QTRY_VERIFY(!IsPreviewRendering(w));
-    QTRY_VERIFY(!w.WebBrowser->IsLoading());
+    QTRY_VERIFY(!Browser(w)->IsLoading());
     QVERIFY(f.prompts.asked.isEmpty());
-    QCOMPARE(w.cmdPreview->text(), QStringLiteral("Edit Post"));
-    QCOMPARE(w.lblHeaders[1]->text(), QStringLiteral("Post Preview"));
-    QVERIFY(w.WebBrowser->isVisible());
-    QVERIFY(!w.txtPost->isVisible());
-    QVERIFY(!w.cmdBold->isEnabled());
-    QVERIFY(!w.cmbFont->isEnabled());
-    QVERIFY(!w.mnuFile->menuAction()->isEnabled());
-    QVERIFY(w.cmdCopy->isEnabled());
-    QVERIFY(w.WebBrowser->toPlainText().contains(QStringLiteral("bold and red")));
+    QCOMPARE(Button(w, "cmdPreview")->text(), QStringLiteral("Edit Post"));
+    QCOMPARE(Label(w, "lblHeaders1")->text(), QStringLiteral("Post Preview"));
+    QVERIFY(Browser(w)->isVisible());
+    QVERIFY(!Post(w)->isVisible());
+    QVERIFY(!Button(w, "cmdBold")->isEnabled());
+    QVERIFY(!List(w, "cmbFont")->isEnabled());
+    QVERIFY(!Menu(w, "mnuFile")->menuAction()->isEnabled());
+    QVERIFY(Button(w, "cmdCopy")->isEnabled());
+    QVERIFY(Browser(w)->toPlainText().contains(QStringLiteral("bold and red")));
     const QByteArray page = ReadBytes(f.Path(QStringLiteral("preview.html")));
     QVERIFY(page.contains("<b>bold</b> and <span style='color:red'>red</span><br />second line"));
 
-    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
-    QCOMPARE(w.cmdPreview->text(), QStringLiteral("Preview Post"));
-    QCOMPARE(w.lblHeaders[1]->text(), QStringLiteral("Post Editor"));
-    QVERIFY(w.txtPost->isVisible());
-    QVERIFY(!w.WebBrowser->isVisible());
-    QVERIFY(w.cmdBold->isEnabled());
+    QTest::mouseClick(Button(w, "cmdPreview"), Qt::LeftButton);
+    QCOMPARE(Button(w, "cmdPreview")->text(), QStringLiteral("Preview Post"));
+    QCOMPARE(Label(w, "lblHeaders1")->text(), QStringLiteral("Post Editor"));
+    QVERIFY(Post(w)->isVisible());
+    QVERIFY(!Browser(w)->isVisible());
+    QVERIFY(Button(w, "cmdBold")->isEnabled());
     QCOMPARE(w.PostText(), QStringLiteral("[B]bold[/B] and [color=red]red[/color]\r\nsecond line"));
   }
 
@@ -58,19 +58,19 @@ class MainWindowPreviewWizardTest : public QObject {
     MainFixture f;
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("[i]x[/i]"));
-    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdPreview"), Qt::LeftButton);
     QTRY_VERIFY(w.IsPreviewShowing());
     w.setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!w.IsPreviewShowing());
-    QCOMPARE(w.cmdPreview->text(), QStringLiteral("Preview Post"));
-    QVERIFY(w.cmdBold->isEnabled());
+    QCOMPARE(Button(w, "cmdPreview")->text(), QStringLiteral("Preview Post"));
+    QVERIFY(Button(w, "cmdBold")->isEnabled());
   }
 
   void previewErrorIsReportedAndLogged() {
     MainFixture f;
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("[size=huge]x[/size]"));
-    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdPreview"), Qt::LeftButton);
     QTRY_VERIFY(!IsPreviewRendering(w));
     QVERIFY(!w.IsPreviewShowing());
     QCOMPARE(f.prompts.asked.size(), 1);
@@ -81,67 +81,65 @@ class MainWindowPreviewWizardTest : public QObject {
   void formWizardFillsThePost() {
     MainFixture f;
     frmMain& w = f.Open();
-    QVERIFY(w.cmdNewsManual->isVisible());
-    QVERIFY(w.cmdNewsAuto->isVisible());
+    QVERIFY(Button(w, "cmdNewsManual")->isVisible());
+    QVERIFY(Button(w, "cmdNewsAuto")->isVisible());
     WhenModalOpens([](QDialog* modal) {
       auto* news = qobject_cast<frmNews*>(modal);
       QVERIFY(news);
-      QTest::keyClicks(news->txtField[0], QStringLiteral("A fine site"));
-      QTest::keyClicks(news->txtField[1], QStringLiteral("www"));
-      QTest::keyClicks(news->txtField[1], QStringLiteral(".example.com/article"));
-      QTest::mouseClick(news->cmdOK, Qt::LeftButton);
+      QTest::keyClicks(Field(*news, 0), QStringLiteral("A fine site"));
+      QTest::keyClicks(Field(*news, 1), QStringLiteral("www"));
+      QTest::keyClicks(Field(*news, 1), QStringLiteral(".example.com/article"));
+      QTest::mouseClick(Button(*news, "cmdOK"), Qt::LeftButton);
     });
-    QTest::mouseClick(w.cmdNewsManual, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdNewsManual"), Qt::LeftButton);
     const QString post = w.PostText();
     QVERIFY2(post.contains(QStringLiteral("[b]A fine site[/b]")), qPrintable(post));
     QVERIFY2(post.contains(QStringLiteral("[url=http://www.example.com]Example[/url]")), qPrintable(post));
     // The insertion is an edit like any other.
     QVERIFY(w.IsChanged());
-    QVERIFY(w.mnuFileSaveDraft->isEnabled());
+    QVERIFY(Item(w, "mnuFileSaveDraft")->isEnabled());
   }
 
   void autoEntryRunsFromTheAutoButtonAndCancels() {
     MainFixture f;
     frmMain& w = f.Open();
-    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
-    QCOMPARE(w.cmdNewsAuto->text(), QStringLiteral("Cancel"));
-    QCOMPARE(w.mnuFileNewsAuto->text(), QStringLiteral("Cancel Auto Entry"));
-    QVERIFY(w.cmdNewsAuto->isEnabled());
-    QVERIFY(!w.cmdPreview->isEnabled());
-    QVERIFY(!w.cmdCopy->isEnabled());
-    QVERIFY(!w.txtPost->isEnabled());
+    QTest::mouseClick(Button(w, "cmdNewsAuto"), Qt::LeftButton);
+    QCOMPARE(Button(w, "cmdNewsAuto")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(Item(w, "mnuFileNewsAuto")->text(), QStringLiteral("Cancel Auto Entry"));
+    QVERIFY(Button(w, "cmdNewsAuto")->isEnabled());
+    QVERIFY(!Button(w, "cmdPreview")->isEnabled());
+    QVERIFY(!Button(w, "cmdCopy")->isEnabled());
+    QVERIFY(!Post(w)->isEnabled());
     QTRY_COMPARE(w.windowTitle(), QStringLiteral("Title (1/5) [Awaiting copy]"));
 
-    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
-    QCOMPARE(w.cmdNewsAuto->text(), QStringLiteral("Auto"));
-    QCOMPARE(w.mnuFileNewsAuto->text(), QStringLiteral("Auto Entry"));
-    QCOMPARE(w.windowTitle(), w.strAppCaption);
-    QVERIFY(w.txtPost->isEnabled());
-    QVERIFY(w.cmdBold->isEnabled());
-    QVERIFY(!PostWizardController::Of(w).tmrAuto()->isActive());
+    QTest::mouseClick(Button(w, "cmdNewsAuto"), Qt::LeftButton);
+    QCOMPARE(Button(w, "cmdNewsAuto")->text(), QStringLiteral("Auto"));
+    QCOMPARE(Item(w, "mnuFileNewsAuto")->text(), QStringLiteral("Auto Entry"));
+    QCOMPARE(w.windowTitle(), w.AppCaption());
+    QVERIFY(Post(w)->isEnabled());
+    QVERIFY(Button(w, "cmdBold")->isEnabled());
+    QVERIFY(!Find<QTimer>(w, "tmrAuto")->isActive());
     QVERIFY(w.PostText().isEmpty());
   }
 
   void autoEntryCompletesAndInsertsThePost() {
     MainFixture f;
     frmMain& w = f.Open();
-    PostWizardController& wizard = PostWizardController::Of(w);
-    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
-    // Drive the ticks directly so every copy lands on its own field.
+    QTest::mouseClick(Button(w, "cmdNewsAuto"), Qt::LeftButton);
+    // Each copy waits until the timer took it (and cleared the clipboard),
+    // so every copy lands on its own field.
     const QStringList copies = {QStringLiteral("Title here"), QStringLiteral("http://forum.example.org/t/1"),
                                 QStringLiteral("http://forum.example.org/p.png"), QStringLiteral("Line one")};
     f.prompts.input_answers.enqueue(QStringLiteral("9"));
     for (const QString& copy : copies) {
       f.prompts.Copy(copy);
-      for (int tick = 0; tick < 4 && !f.prompts.clipboard.isEmpty(); ++tick) wizard.tmrAuto_Timer();
-      QVERIFY2(f.prompts.clipboard.isEmpty(), qPrintable(copy));
+      QTRY_VERIFY2(f.prompts.clipboard.isEmpty(), qPrintable(copy));
     }
-    for (int tick = 0; tick < 4 && w.IsAutoEntryRunning(); ++tick) wizard.tmrAuto_Timer();
-    QVERIFY(!w.IsAutoEntryRunning());
-    QCOMPARE(w.cmdNewsAuto->text(), QStringLiteral("Auto"));
-    QCOMPARE(w.windowTitle(), w.strAppCaption);
-    QVERIFY(w.txtPost->isEnabled());
-    QVERIFY(w.cmdPreview->isEnabled());
+    QTRY_VERIFY(!w.IsAutoEntryRunning());
+    QCOMPARE(Button(w, "cmdNewsAuto")->text(), QStringLiteral("Auto"));
+    QCOMPARE(w.windowTitle(), w.AppCaption());
+    QVERIFY(Post(w)->isEnabled());
+    QVERIFY(Button(w, "cmdPreview")->isEnabled());
     const QString post = w.PostText();
     QVERIFY2(post.startsWith(QStringLiteral("[size=7][b]Title here[/b][/size]")), qPrintable(post));
     QVERIFY2(post.contains(QStringLiteral("[url=http://forum.example.org]Forum[/url]")), qPrintable(post));
@@ -176,27 +174,26 @@ class MainWindowPreviewWizardTest : public QObject {
     clipboard->setText(QStringLiteral("copied before"));
     RefusedClear prompts;
     FakeTray tray;
-    frmMain w(dir.path(), prompts, tray);
+    frmMain w(dir.path(), prompts, tray, SystemDictionaryFolders());
     QVERIFY(w.Load());
     w.show();
     PostWizardController& wizard = PostWizardController::Of(w);
-    QTest::mouseClick(w.cmdNewsAuto, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdNewsAuto"), Qt::LeftButton);
     QVERIFY(w.IsAutoEntryRunning());
-    auto ticks = [&] {
-      for (int i = 0; i < 3 && w.IsAutoEntryRunning(); ++i) wizard.tmrAuto_Timer();
-    };
+    // A few ticks of the 250 ms timer.
+    auto ticks = [] { QTest::qWait(800); };
     ticks();
     QCOMPARE(wizard.Sequence().CurrentField(), 0);  // a copy from before the start is not taken
 
     clipboard->setText(QStringLiteral("one"));
+    QTRY_COMPARE(wizard.Sequence().CurrentField(), 1);
     ticks();
     QCOMPARE(wizard.Sequence().CurrentField(), 1);
     QCOMPARE(clipboard->text(), QStringLiteral("one"));  // the clear failed
     QCOMPARE(w.windowTitle(), QStringLiteral("Second (2/2) [Awaiting copy]"));
 
     clipboard->setText(QStringLiteral("two"));
-    ticks();
-    QVERIFY(!w.IsAutoEntryRunning());
+    QTRY_VERIFY(!w.IsAutoEntryRunning());
     QCOMPARE(w.PostText(), QStringLiteral("one+two"));
     w.ClearChanged();
   }

@@ -16,18 +16,6 @@ using namespace tessary::testing;
 class TessaryMainWindow : public QObject {
   Q_OBJECT
 
-  static QString Selected(frmMain& w) {
-    const EditState s = w.State();
-    return s.text.mid(s.sel_start, s.sel_length);
-  }
-
-  static void Select(frmMain& w, int start, int length) {
-    EditState s = w.State();
-    s.sel_start = start;
-    s.sel_length = length;
-    w.ApplyEdit(s);
-  }
-
  private slots:
   void startsWithDefaultsAndCreatesFolders() {
     MainFixture f(false);
@@ -36,16 +24,16 @@ class TessaryMainWindow : public QObject {
     QCOMPARE(w.windowTitle(), QStringLiteral("Hollowbrook Tessary 0.9 Beta"));
     QVERIFY(QFileInfo(f.Path(QStringLiteral("Config"))).isDir());
     QVERIFY(QFileInfo(f.Path(QStringLiteral("Drafts"))).isDir());
-    QVERIFY(!w.cmdCopy->isEnabled());
-    QVERIFY(!w.cmdPreview->isEnabled());
-    QVERIFY(!w.mnuFileSaveDraft->isEnabled());
-    QVERIFY(!w.mnuFileExport->isEnabled());
-    QVERIFY(!w.mnuInsert->menuAction()->isVisible());
-    QVERIFY(!w.mnuWeb->menuAction()->isVisible());
-    QVERIFY(!w.cmdNewsManual->isVisibleTo(&w));
-    QCOMPARE(w.cmbFont->currentText(), QStringLiteral("Font"));
-    QCOMPARE(w.cmbSize->currentText(), QStringLiteral("Size"));
-    QCOMPARE(w.cmbColor->currentText(), QStringLiteral("Color"));
+    QVERIFY(!Button(w, "cmdCopy")->isEnabled());
+    QVERIFY(!Button(w, "cmdPreview")->isEnabled());
+    QVERIFY(!Item(w, "mnuFileSaveDraft")->isEnabled());
+    QVERIFY(!Item(w, "mnuFileExport")->isEnabled());
+    QVERIFY(!Menu(w, "mnuInsert")->menuAction()->isVisible());
+    QVERIFY(!Menu(w, "mnuWeb")->menuAction()->isVisible());
+    QVERIFY(!Button(w, "cmdNewsManual")->isVisibleTo(&w));
+    QCOMPARE(List(w, "cmbFont")->currentText(), QStringLiteral("Font"));
+    QCOMPARE(List(w, "cmbSize")->currentText(), QStringLiteral("Size"));
+    QCOMPARE(List(w, "cmbColor")->currentText(), QStringLiteral("Color"));
     QVERIFY(f.prompts.asked.isEmpty());
   }
 
@@ -71,9 +59,9 @@ class TessaryMainWindow : public QObject {
     frmMain& w = f.Open();
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(w.AppCaption(), caption);
-    QCOMPARE(w.mnuFilePrefs->isVisible(), prefs_visible);
-    QCOMPARE(w.mnuFileAdv->menuAction()->isVisible(), prefs_visible);
-    QCOMPARE(w.mnuFileSepExit->isVisible(), prefs_visible);
+    QCOMPARE(Item(w, "mnuFilePrefs")->isVisible(), prefs_visible);
+    QCOMPARE(Menu(w, "mnuFileAdv")->menuAction()->isVisible(), prefs_visible);
+    QCOMPARE(Item(w, "mnuFileSepExit")->isVisible(), prefs_visible);
   }
 
   void invalidSettingIsReportedOnceAndSkipsTheRest() {
@@ -88,7 +76,7 @@ class TessaryMainWindow : public QObject {
     QCOMPARE(lines.size(), 2);  // one line and its line end
     QVERIFY(lines[0].endsWith(" Error 13 in Main.Load - Type mismatch"));
     // The steps after the colours did not run: no Insert menu.
-    QVERIFY(!w.mnuInsert->menuAction()->isVisible());
+    QVERIFY(!Menu(w, "mnuInsert")->menuAction()->isVisible());
   }
 
   void menuLineWithoutBarIsReportedAsMainLoad() {
@@ -100,27 +88,27 @@ class TessaryMainWindow : public QObject {
     QVERIFY(f.prompts.asked[0].title.endsWith(QStringLiteral(" Error 9 in Main.Load")));
     // The entries above the bad line were built; the rest of start-up (the
     // Web menu) was skipped.
-    QVERIFY(w.mnuInsert->menuAction()->isVisible());
-    QCOMPARE(w.mnuInsertUser.size(), 2);
-    QCOMPARE(w.mnuInsertUser[0]->text(), QStringLiteral("Good"));
-    QVERIFY(w.mnuInsertUser[1]->isSeparator());
-    QVERIFY(!w.mnuWeb->menuAction()->isVisible());
+    QVERIFY(Menu(w, "mnuInsert")->menuAction()->isVisible());
+    QCOMPARE(Menu(w, "mnuInsert")->actions().size(), 2);
+    QCOMPARE(Menu(w, "mnuInsert")->actions()[0]->text(), QStringLiteral("Good"));
+    QVERIFY(Menu(w, "mnuInsert")->actions()[1]->isSeparator());
+    QVERIFY(!Menu(w, "mnuWeb")->menuAction()->isVisible());
   }
 
   void boldButtonWrapsTheSelection() {
     MainFixture f;
     frmMain& w = f.Open();
-    QTest::keyClicks(w.txtPost, QStringLiteral("say hello"));
+    QTest::keyClicks(Post(w), QStringLiteral("say hello"));
     Select(w, 4, 5);
-    QTest::mouseClick(w.cmdBold, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdBold"), Qt::LeftButton);
     QCOMPARE(w.PostText(), QStringLiteral("say [b]hello[/b]"));
     QCOMPARE(Selected(w), QStringLiteral("hello"));
-    QVERIFY(w.txtPost->hasFocus());
+    QVERIFY(Post(w)->hasFocus());
     // Without a selection the caret sits between the tags.
     Select(w, 0, 0);
-    QTest::mouseClick(w.cmdQuote, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdQuote"), Qt::LeftButton);
     QCOMPARE(w.PostText(), QStringLiteral("[quote][/quote]say [b]hello[/b]"));
-    QCOMPARE(w.State().sel_start, 7);
+    QCOMPARE(Caret(w), 7);
   }
 
   void listsInsertAndShowTheirHeadingAgain_data() {
@@ -141,9 +129,9 @@ class TessaryMainWindow : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("word"));
     Select(w, 0, 4);
-    QComboBox* box = list == QLatin1String("color")  ? w.cmbColor
-                     : list == QLatin1String("size") ? w.cmbSize
-                                                     : w.cmbFont;
+    QComboBox* box = list == QLatin1String("color")  ? List(w, "cmbColor")
+                     : list == QLatin1String("size") ? List(w, "cmbSize")
+                                                     : List(w, "cmbFont");
     const QString heading = box->itemText(0);
     box->setFocus();
     // Arrow keys on the closed list open it instead of choosing.
@@ -163,48 +151,48 @@ class TessaryMainWindow : public QObject {
     w.SetPostText(QStringLiteral("site"));
     Select(w, 0, 4);
     f.prompts.input_answers.enqueue(QStringLiteral("http://x.org"));
-    QTest::mouseClick(w.cmdURL, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdURL"), Qt::LeftButton);
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Enter the URL for the link:"));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Insert URL"));
     QCOMPARE(f.prompts.asked.last().preset, QStringLiteral("http://"));
     QCOMPARE(w.PostText(), QStringLiteral("[url=http://x.org]site[/url]"));
-    QCOMPARE(w.State().sel_start, 22);
+    QCOMPARE(Caret(w), 22);
 
     w.SetPostText(QString());
     f.prompts.input_answers.enqueue(QStringLiteral("one"));
     f.prompts.input_answers.enqueue(QStringLiteral("two"));
     f.prompts.input_answers.enqueue(QString());
     const qsizetype asked_before = f.prompts.asked.size();
-    QTest::mouseClick(w.cmdList, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdList"), Qt::LeftButton);
     QCOMPARE(f.prompts.asked.size() - asked_before, 3);
     QCOMPARE(f.prompts.asked.last().text,
              QStringLiteral("Enter a list item (enter blank or press cancel to end list)"));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Insert List"));
     QCOMPARE(w.PostText(), QStringLiteral("[list]\r\n[*]one\r\n[*]two\r\n[/list]"));
-    QCOMPARE(w.txtPost->toPlainText(), QStringLiteral("[list]\n[*]one\n[*]two\n[/list]"));
-    QCOMPARE(w.PostText().mid(w.State().sel_start), QStringLiteral("[/list]"));
+    QCOMPARE(Post(w)->toPlainText(), QStringLiteral("[list]\n[*]one\n[*]two\n[/list]"));
+    QCOMPARE(Post(w)->toPlainText().mid(Caret(w)), QStringLiteral("[/list]"));
 
     // Cancel at once: nothing happens.
-    QTest::mouseClick(w.cmdURL, Qt::LeftButton);
-    QTest::mouseClick(w.cmdList, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdURL"), Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdList"), Qt::LeftButton);
     QCOMPARE(w.PostText(), QStringLiteral("[list]\r\n[*]one\r\n[*]two\r\n[/list]"));
   }
 
   void historyThroughTheKeyboard() {
     MainFixture f;
     frmMain& w = f.Open();
-    w.txtPost->setFocus();
-    QTest::keyClick(w.txtPost, Qt::Key_A);
-    QTest::keyClick(w.txtPost, Qt::Key_B);
+    Post(w)->setFocus();
+    QTest::keyClick(Post(w), Qt::Key_A);
+    QTest::keyClick(Post(w), Qt::Key_B);
     QCOMPARE(w.PostText(), QStringLiteral("ab"));
-    QTest::keyClick(w.txtPost, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QStringLiteral("a"));
-    QTest::keyClick(w.txtPost, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QString());
-    QTest::keyClick(w.txtPost, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QString());
-    QTest::keyClick(w.txtPost, Qt::Key_Y, Qt::ControlModifier);
-    QTest::keyClick(w.txtPost, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QStringLiteral("ab"));
     // No control character was typed by any of these.
     QVERIFY(!w.PostText().contains(QChar(0x1A)));
@@ -213,19 +201,19 @@ class TessaryMainWindow : public QObject {
   void ctrlKeysInTheText() {
     MainFixture f;
     frmMain& w = f.Open();
-    w.txtPost->setFocus();
-    QTest::keyClicks(w.txtPost, QStringLiteral("hello world "));
-    QTest::keyClick(w.txtPost, Qt::Key_Backspace, Qt::ControlModifier);
+    Post(w)->setFocus();
+    QTest::keyClicks(Post(w), QStringLiteral("hello world "));
+    QTest::keyClick(Post(w), Qt::Key_Backspace, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QStringLiteral("hello world"));
-    QTest::keyClick(w.txtPost, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_Backspace, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QStringLiteral("hello"));
     Select(w, 0, 5);
-    QTest::keyClick(w.txtPost, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QStringLiteral("[b]hello[/b]"));
     // While Ctrl is held nothing is typed.
-    QTest::keyPress(w.txtPost, Qt::Key_Control);
-    QTest::keyClick(w.txtPost, Qt::Key_Q, Qt::ControlModifier);
-    QTest::keyRelease(w.txtPost, Qt::Key_Control);
+    QTest::keyPress(Post(w), Qt::Key_Control);
+    QTest::keyClick(Post(w), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyRelease(Post(w), Qt::Key_Control);
     QCOMPARE(w.PostText(), QStringLiteral("[b]hello[/b]"));
   }
 
@@ -233,16 +221,16 @@ class TessaryMainWindow : public QObject {
     MainFixture f;
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("one\r\ntwo"));
-    w.txtPost->setFocus();
-    QTest::keyClick(w.txtPost, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w.txtPost, Qt::Key_X, Qt::ControlModifier);
+    Post(w)->setFocus();
+    QTest::keyClick(Post(w), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(f.prompts.clipboard, QStringLiteral("one\ntwo"));
     QCOMPARE(w.PostText(), QString());
-    QTest::keyClick(w.txtPost, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Post(w), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.PostText(), QStringLiteral("one\r\ntwo"));
-    w.mnuEditClearAll->trigger();
+    Item(w, "mnuEditClearAll")->trigger();
     QCOMPARE(w.PostText(), QString());
-    QVERIFY(!w.cmdCopy->isEnabled());
+    QVERIFY(!Button(w, "cmdCopy")->isEnabled());
   }
 
   void copyPost_data() {
@@ -274,8 +262,8 @@ class TessaryMainWindow : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(text);
     QVERIFY(w.IsChanged());
-    w.cmdCopy->setEnabled(true);
-    QTest::mouseClick(w.cmdCopy, Qt::LeftButton);
+    Button(w, "cmdCopy")->setEnabled(true);
+    QTest::mouseClick(Button(w, "cmdCopy"), Qt::LeftButton);
     QCOMPARE(f.prompts.clipboard, clipboard);
     if (error) {
       QCOMPARE(f.prompts.MessageTexts(), QStringList{QStringLiteral("You must enter a message to post!")});
@@ -298,18 +286,18 @@ class TessaryMainWindow : public QObject {
     // Without its tags file the post wizard and its Advanced items stay hidden.
     QVERIFY(QFile::remove(f.Path(QStringLiteral("Config/Postwiz_Tags.txt"))));
     frmMain& w = f.Open();
-    QVERIFY(w.mnuInsert->menuAction()->isVisible());
-    QCOMPARE(w.mnuInsertUser.size(), 3);
-    QVERIFY(w.mnuInsertUser[1]->isSeparator());
-    QCOMPARE(w.mnuInsertUser[0]->text(), QStringLiteral("To&day"));
-    QVERIFY(w.mnuFileAdvEditInsert->isVisible());
-    QVERIFY(!w.mnuFileAdvEditTags->isVisible());
-    w.mnuInsertUser[0]->trigger();
+    QVERIFY(Menu(w, "mnuInsert")->menuAction()->isVisible());
+    QCOMPARE(Menu(w, "mnuInsert")->actions().size(), 3);
+    QVERIFY(Menu(w, "mnuInsert")->actions()[1]->isSeparator());
+    QCOMPARE(Menu(w, "mnuInsert")->actions()[0]->text(), QStringLiteral("To&day"));
+    QVERIFY(Item(w, "mnuFileAdvEditInsert")->isVisible());
+    QVERIFY(!Item(w, "mnuFileAdvEditTags")->isVisible());
+    Menu(w, "mnuInsert")->actions()[0]->trigger();
     QCOMPARE(w.PostText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     w.SetPostText(QString());
-    w.mnuInsertUser[2]->trigger();
+    Menu(w, "mnuInsert")->actions()[2]->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("first\r\nsecond"));
-    w.mnuWebURL[0]->trigger();
+    Menu(w, "mnuWeb")->actions()[0]->trigger();
     QCOMPARE(f.prompts.opened, QStringList{QStringLiteral("http://forum.example/")});
   }
 
@@ -318,11 +306,11 @@ class TessaryMainWindow : public QObject {
     WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Tags.txt")), "{t}|Title|False|False|1|0|0\n");
     WriteBytes(f.Path(QStringLiteral("Config/Postwiz_Template.txt")), "{t}\n");
     frmMain& w = f.Open();
-    QVERIFY(w.cmdNewsManual->isVisible());
-    QVERIFY(w.cmdNewsAuto->isVisible());
-    QVERIFY(w.lblHeaders[2]->isVisible());
-    QVERIFY(w.mnuFileNews->menuAction()->isVisible());
-    QVERIFY(w.mnuFileAdvEditTemplate->isVisible());
+    QVERIFY(Button(w, "cmdNewsManual")->isVisible());
+    QVERIFY(Button(w, "cmdNewsAuto")->isVisible());
+    QVERIFY(Label(w, "lblHeaders2")->isVisible());
+    QVERIFY(Menu(w, "mnuFileNews")->menuAction()->isVisible());
+    QVERIFY(Item(w, "mnuFileAdvEditTemplate")->isVisible());
   }
 
   void setInterfaceDisablesTogether() {
@@ -330,17 +318,17 @@ class TessaryMainWindow : public QObject {
     frmMain& w = f.Open();
     w.SetPostText(QStringLiteral("text"));
     w.SetInterface(false);
-    QVERIFY(!w.cmdBold->isEnabled());
-    QVERIFY(!w.cmbColor->isEnabled());
-    QVERIFY(!w.mnuFile->menuAction()->isEnabled());
-    QVERIFY(w.cmdCopy->isEnabled());
+    QVERIFY(!Button(w, "cmdBold")->isEnabled());
+    QVERIFY(!List(w, "cmbColor")->isEnabled());
+    QVERIFY(!Menu(w, "mnuFile")->menuAction()->isEnabled());
+    QVERIFY(Button(w, "cmdCopy")->isEnabled());
     w.SetInterface(false, true);
-    QVERIFY(!w.cmdCopy->isEnabled());
-    QVERIFY(!w.cmdPreview->isEnabled());
+    QVERIFY(!Button(w, "cmdCopy")->isEnabled());
+    QVERIFY(!Button(w, "cmdPreview")->isEnabled());
     w.SetInterface(true, true);
-    QVERIFY(w.cmdBold->isEnabled());
-    QVERIFY(w.cmdPreview->isEnabled());
-    QVERIFY(w.mnuEdit->menuAction()->isEnabled());
+    QVERIFY(Button(w, "cmdBold")->isEnabled());
+    QVERIFY(Button(w, "cmdPreview")->isEnabled());
+    QVERIFY(Menu(w, "mnuEdit")->menuAction()->isEnabled());
   }
 
   void layoutFollowsTheWindowSize() {
@@ -349,26 +337,26 @@ class TessaryMainWindow : public QObject {
     for (const QSize size : {QSize(640, 420), QSize(900, 700)}) {
       w.resize(size);
       QApplication::processEvents();
-      const int cw = w.picContainer->width();
-      const int ch = w.picContainer->height();
-      QCOMPARE(w.txtPost->width(), cw - 12);
-      QCOMPARE(w.txtPost->height(), ch - 154);
-      QCOMPARE(w.WebBrowser->geometry(), w.txtPost->geometry());
-      QCOMPARE(w.shpButtons->geometry().bottom(), ch - 2);
-      QCOMPARE(w.cmdCopy->geometry().right() + 1, cw / 2 - 4);
-      QCOMPARE(w.cmdPreview->x(), w.cmdCopy->geometry().right() + 1 + 4);
-      QCOMPARE(w.cmdCopy->y(), w.shpButtons->y() + 5);
+      const int cw = Find<QWidget>(w, "picContainer")->width();
+      const int ch = Find<QWidget>(w, "picContainer")->height();
+      QCOMPARE(Post(w)->width(), cw - 12);
+      QCOMPARE(Post(w)->height(), ch - 154);
+      QCOMPARE(Browser(w)->geometry(), Post(w)->geometry());
+      QCOMPARE(Find<SkinShape>(w, "shpButtons")->geometry().bottom(), ch - 2);
+      QCOMPARE(Button(w, "cmdCopy")->geometry().right() + 1, cw / 2 - 4);
+      QCOMPARE(Button(w, "cmdPreview")->x(), Button(w, "cmdCopy")->geometry().right() + 1 + 4);
+      QCOMPARE(Button(w, "cmdCopy")->y(), Find<SkinShape>(w, "shpButtons")->y() + 5);
     }
   }
 
   void f1AndTheContextMenu() {
     MainFixture f;
     frmMain& w = f.Open();
-    QTest::keyClick(w.cmdBold, Qt::Key_F1);
+    QTest::keyClick(Button(w, "cmdBold"), Qt::Key_F1);
     QCOMPARE(f.prompts.opened, QStringList{f.Path(QStringLiteral("Read Me.html"))});
-    emit w.txtPost->customContextMenuRequested(QPoint(5, 5));
-    QTRY_VERIFY(w.mnuEdit->isVisible());
-    w.mnuEdit->hide();
+    emit Post(w)->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(Menu(w, "mnuEdit")->isVisible());
+    Menu(w, "mnuEdit")->hide();
   }
 
   void accessibleNamesAndBuddies() {
@@ -377,7 +365,7 @@ class TessaryMainWindow : public QObject {
     for (QPushButton* b : w.findChildren<QPushButton*>())
       QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->text()));
     for (QComboBox* c : w.findChildren<QComboBox*>()) QVERIFY(!c->accessibleName().isEmpty());
-    QCOMPARE(w.lblHeaders[1]->buddy(), static_cast<QWidget*>(w.txtPost));
+    QCOMPARE(Label(w, "lblHeaders1")->buddy(), static_cast<QWidget*>(Post(w)));
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "find_control.h"
 #include "frm_news.h"
 #include "modal_dialog.h"
 #include "post_wizard_controller.h"
@@ -33,6 +34,12 @@ const char kTemplate[] = "# comment\n[b]%TITLE%[/b]\n[url=%ROOT%]%SITE%[/url] %U
 class PostWizardWindowTest : public QObject {
   Q_OBJECT
 
+  // Auto entry's timer and its hidden window, found in the window by name.
+  static QTimer* AutoTimer(StandInPostWindow& window) { return window.findChild<QTimer*>(QStringLiteral("tmrAuto")); }
+  static frmNews* HiddenForm(StandInPostWindow& window) {
+    return window.findChild<frmNews*>(QStringLiteral("frmNews"));
+  }
+
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
@@ -56,23 +63,23 @@ class PostWizardWindowTest : public QObject {
       auto* news = qobject_cast<frmNews*>(modal);
       QVERIFY(news);
       QCOMPARE(news->windowTitle(), QStringLiteral("Post Wizard"));
-      QCOMPARE(news->txtField.size(), 5);
-      QTest::keyClicks(news->txtField[0], QStringLiteral("My title"));
+      QCOMPARE(Fields(*news).size(), 5);
+      QTest::keyClicks(Field(*news, 0), QStringLiteral("My title"));
       // Enter in a one-line field moves to the next field.
-      QTest::keyClick(news->txtField[0], Qt::Key_Return);
-      QCOMPARE(QApplication::focusWidget(), news->txtField[1]);
-      QTest::keyClicks(news->txtField[1], QStringLiteral("www"));
-      QCOMPARE(news->txtField[1]->toPlainText(), QStringLiteral("http://www"));
-      QCOMPARE(news->txtField[1]->textCursor().position(), 10);
-      QTest::keyClicks(news->txtField[1], QStringLiteral(".example.com/page"));
-      QCOMPARE(news->txtField[2]->toPlainText(), QStringLiteral("Example"));
-      QCOMPARE(news->txtField[3]->toPlainText(), QStringLiteral("http://www.example.com"));
+      QTest::keyClick(Field(*news, 0), Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), Field(*news, 1));
+      QTest::keyClicks(Field(*news, 1), QStringLiteral("www"));
+      QCOMPARE(Field(*news, 1)->toPlainText(), QStringLiteral("http://www"));
+      QCOMPARE(Field(*news, 1)->textCursor().position(), 10);
+      QTest::keyClicks(Field(*news, 1), QStringLiteral(".example.com/page"));
+      QCOMPARE(Field(*news, 2)->toPlainText(), QStringLiteral("Example"));
+      QCOMPARE(Field(*news, 3)->toPlainText(), QStringLiteral("http://www.example.com"));
       // In the multi-line field Enter starts a new line.
-      QTest::keyClicks(news->txtField[4], QStringLiteral("one"));
-      QTest::keyClick(news->txtField[4], Qt::Key_Return);
-      QTest::keyClicks(news->txtField[4], QStringLiteral("two"));
-      QCOMPARE(news->txtField[4]->toPlainText(), QStringLiteral("one\ntwo"));
-      QTest::mouseClick(news->cmdOK, Qt::LeftButton);
+      QTest::keyClicks(Field(*news, 4), QStringLiteral("one"));
+      QTest::keyClick(Field(*news, 4), Qt::Key_Return);
+      QTest::keyClicks(Field(*news, 4), QStringLiteral("two"));
+      QCOMPARE(Field(*news, 4)->toPlainText(), QStringLiteral("one\ntwo"));
+      QTest::mouseClick(Button(*news, "cmdOK"), Qt::LeftButton);
     });
     StartPostWizard(window, false);
     QCOMPARE(window.Scripted().asked.size(), 1);
@@ -95,11 +102,11 @@ class PostWizardWindowTest : public QObject {
     WhenModalOpens([](QWidget* modal) {
       auto* news = qobject_cast<frmNews*>(modal);
       QVERIFY(news);
-      news->txtField[1]->setFocus();
-      QTest::keyClicks(news->txtField[1], QStringLiteral("b"));
-      QTest::keyClick(news->txtField[1], Qt::Key_Return);
-      QCOMPARE(QApplication::focusWidget(), news->cmdOK);
-      QTest::keyClick(news->cmdOK, Qt::Key_Return);
+      Field(*news, 1)->setFocus();
+      QTest::keyClicks(Field(*news, 1), QStringLiteral("b"));
+      QTest::keyClick(Field(*news, 1), Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), Button(*news, "cmdOK"));
+      QTest::keyClick(Button(*news, "cmdOK"), Qt::Key_Return);
     });
     StartPostWizard(window, false);
     QVERIFY2(window.Scripted().asked.isEmpty(), "an empty post is not questioned");
@@ -111,24 +118,24 @@ class PostWizardWindowTest : public QObject {
     WizardFiles files =
         LoadWizardFiles(ProgramPath(dir_->path(), kPostwizTagsFile), ProgramPath(dir_->path(), kPostwizTemplateFile));
     frmNews news(window, files);
-    QCOMPARE(news.txtField[0]->height(), 21);
-    QCOMPARE(news.txtField[4]->height(), 78);
+    QCOMPARE(Field(news, 0)->height(), 21);
+    QCOMPARE(Field(news, 4)->height(), 78);
     int widest = 0;
-    for (int i = 0; i < news.txtField.size(); ++i) {
-      widest = std::max(widest, news.lblCaption[i]->width());
-      QCOMPARE(news.lblCaption[i]->text(), files.fields[static_cast<size_t>(i)].caption + QStringLiteral(":"));
-      QCOMPARE(news.lblCaption[i]->buddy(), news.txtField[i]);
-      QCOMPARE(news.lblCaption[i]->y(), news.txtField[i]->y() + 2);
-      if (i > 0) QCOMPARE(news.txtField[i]->y(), news.txtField[i - 1]->geometry().bottom() + 1 + 8);
+    for (int i = 0; i < Fields(news).size(); ++i) {
+      widest = std::max(widest, FieldCaption(news, i)->width());
+      QCOMPARE(FieldCaption(news, i)->text(), files.fields[static_cast<size_t>(i)].caption + QStringLiteral(":"));
+      QCOMPARE(FieldCaption(news, i)->buddy(), Field(news, i));
+      QCOMPARE(FieldCaption(news, i)->y(), Field(news, i)->y() + 2);
+      if (i > 0) QCOMPARE(Field(news, i)->y(), Field(news, i - 1)->geometry().bottom() + 1 + 8);
     }
-    for (int i = 0; i < news.txtField.size(); ++i) {
-      QCOMPARE(news.txtField[i]->x(), widest + 14);
-      QCOMPARE(news.txtField[i]->width(), news.width() - widest - 23);
-      QCOMPARE(news.lblCaption[i]->geometry().right() + 1, widest + 8);
+    for (int i = 0; i < Fields(news).size(); ++i) {
+      QCOMPARE(Field(news, i)->x(), widest + 14);
+      QCOMPARE(Field(news, i)->width(), news.width() - widest - 23);
+      QCOMPARE(FieldCaption(news, i)->geometry().right() + 1, widest + 8);
     }
-    QCOMPARE(news.cmdOK->y(), news.txtField.last()->geometry().bottom() + 1 + 12);
-    QCOMPARE(news.cmdCancel->y(), news.cmdOK->y());
-    QVERIFY(news.cmdOK->geometry().bottom() < news.height());
+    QCOMPARE(Button(news, "cmdOK")->y(), Fields(news).last()->geometry().bottom() + 1 + 12);
+    QCOMPARE(Button(news, "cmdCancel")->y(), Button(news, "cmdOK")->y());
+    QVERIFY(Button(news, "cmdOK")->geometry().bottom() < news.height());
   }
 
   void cancelInTheClearPromptDoesNothing() {
@@ -149,14 +156,14 @@ class PostWizardWindowTest : public QObject {
     StartPostWizard(window, true);
     PostWizardController& controller = PostWizardController::Of(window);
     QVERIFY(window.IsAutoEntryRunning());
-    QVERIFY(controller.tmrAuto()->isActive());
-    QCOMPARE(controller.tmrAuto()->interval(), 250);
+    QVERIFY(AutoTimer(window)->isActive());
+    QCOMPARE(AutoTimer(window)->interval(), 250);
     QCOMPARE(window.interface_calls, QStringList{QStringLiteral("0,1")});
     QVERIFY(!window.Text().isEnabled());
     QVERIFY2(window.Scripted().clipboard.isEmpty(), "the clipboard is cleared at the start");
     QVERIFY2(window.Text().toPlainText().isEmpty(), "Yes cleared the post");
     QVERIFY(!window.IsChanged());
-    QVERIFY(controller.AutoEntryWindow() && !controller.AutoEntryWindow()->isVisible());
+    QVERIFY(HiddenForm(window) && !HiddenForm(window)->isVisible());
 
     QTRY_COMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
     QTest::qWait(600);
@@ -169,7 +176,7 @@ class PostWizardWindowTest : public QObject {
     QCOMPARE(window.Caption(), window.AppCaption());
     QCOMPARE(window.interface_calls.last(), QStringLiteral("1,1"));
     QVERIFY(window.Text().isEnabled());
-    QVERIFY(!controller.tmrAuto()->isActive());
+    QVERIFY(!AutoTimer(window)->isActive());
     const ScriptedPrompts::Asked& input = window.Scripted().asked.last();
     QCOMPARE(input.kind, QStringLiteral("input"));
     QCOMPARE(input.text, QStringLiteral("Text:"));
@@ -196,12 +203,11 @@ class PostWizardWindowTest : public QObject {
     StandInPostWindow window(dir_->path());
     StartPostWizard(window, true);
     QVERIFY(window.IsAutoEntryRunning());
-    QPointer<frmNews> hidden = PostWizardController::Of(window).AutoEntryWindow();
-    PostWizardController::Of(window).tmrAuto_Timer();
-    QCOMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
+    QPointer<frmNews> hidden = HiddenForm(window);
+    QTRY_COMPARE(window.Caption(), QStringLiteral("Title (1/2) [Awaiting copy]"));
     StartPostWizard(window, true);
     QVERIFY(!window.IsAutoEntryRunning());
-    QVERIFY(!PostWizardController::Of(window).tmrAuto()->isActive());
+    QVERIFY(!AutoTimer(window)->isActive());
     QCOMPARE(window.Caption(), window.AppCaption());
     QCOMPARE(window.interface_calls.last(), QStringLiteral("1,1"));
     QVERIFY(window.Text().isEnabled());
@@ -212,10 +218,10 @@ class PostWizardWindowTest : public QObject {
   void closingTheMainWindowUnloadsAutoEntry() {
     StandInPostWindow window(dir_->path());
     StartPostWizard(window, true);
-    QPointer<frmNews> hidden = PostWizardController::Of(window).AutoEntryWindow();
+    QPointer<frmNews> hidden = HiddenForm(window);
     QVERIFY(hidden);
     window.RunCloseHandler();
-    QVERIFY(!PostWizardController::Of(window).tmrAuto()->isActive());
+    QVERIFY(!AutoTimer(window)->isActive());
     QTRY_VERIFY(hidden.isNull());
   }
 
@@ -247,7 +253,7 @@ class PostWizardWindowTest : public QObject {
     StandInPostWindow window(dir_->path());
     frmNews news(window, LoadWizardFiles(ProgramPath(dir_->path(), kPostwizTagsFile),
                                          ProgramPath(dir_->path(), kPostwizTemplateFile)));
-    QTest::keyClicks(news.txtField[0], QStringLiteral("x"));
+    QTest::keyClicks(Field(news, 0), QStringLiteral("x"));
     QCOMPARE(window.errors, QStringList{QStringLiteral("News.txtField 13")});
   }
 

@@ -48,11 +48,11 @@ class TessaryPreviewWizardShots : public QObject {
         "[code]int main() {\r\n  return 0;\r\n}[/code]"
         "[list]\r\n[*]First item\r\n[*]Second item\r\n[/list]"
         "Unknown tags such as [spoiler]this[/spoiler] stay as they are."));
-    QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+    QTest::mouseClick(Button(w, "cmdPreview"), Qt::LeftButton);
     QTRY_VERIFY(w.IsPreviewShowing());
-    QTRY_VERIFY(!w.WebBrowser->IsLoading() && w.WebBrowser->PendingImages() == 0);
+    QTRY_VERIFY(!Browser(w)->IsLoading() && Browser(w)->PendingImages() == 0);
     QTest::qWait(100);
-    QVERIFY(w.WebBrowser->toPlainText().contains(QStringLiteral("Every tag in one post")));
+    QVERIFY(Browser(w)->toPlainText().contains(QStringLiteral("Every tag in one post")));
     Save(&w, "tessary-preview.png");
   }
 
@@ -63,20 +63,21 @@ class TessaryPreviewWizardShots : public QObject {
     news.show();
     news.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&news));
-    QTest::keyClicks(news.txtField[0], QStringLiteral("A fine site for woodworkers"));
-    QTest::keyClicks(news.txtField[1], QStringLiteral("www"));
-    QTest::keyClicks(news.txtField[1], QStringLiteral(".example.com/articles/dovetails"));
-    QTest::keyClicks(news.txtField[4], QStringLiteral("http://www.example.com/img/joint.png"));
-    QTest::keyClicks(news.txtField[5], QStringLiteral("Clear photographs and measured drawings."));
-    QTest::keyClicks(news.txtField[6], QStringLiteral("9"));
-    QCOMPARE(news.txtField[2]->toPlainText(), QStringLiteral("Example"));
+    QTest::keyClicks(Field(news, 0), QStringLiteral("A fine site for woodworkers"));
+    QTest::keyClicks(Field(news, 1), QStringLiteral("www"));
+    QTest::keyClicks(Field(news, 1), QStringLiteral(".example.com/articles/dovetails"));
+    QTest::keyClicks(Field(news, 4), QStringLiteral("http://www.example.com/img/joint.png"));
+    QTest::keyClicks(Field(news, 5), QStringLiteral("Clear photographs and measured drawings."));
+    QTest::keyClicks(Field(news, 6), QStringLiteral("9"));
+    QCOMPARE(Field(news, 2)->toPlainText(), QStringLiteral("Example"));
     // The offscreen grab draws every box's caret; the picture shows none.
-    for (QPlainTextEdit* box : news.txtField) box->setCursorWidth(0);
+    for (QPlainTextEdit* box : Fields(news)) box->setCursorWidth(0);
     for (QPushButton* b : news.findChildren<QPushButton*>()) {
       QVERIFY2(news.rect().contains(QRect(b->mapTo(&news, QPoint(0, 0)), b->size())), qPrintable(b->text()));
       QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width() - 4, qPrintable(b->text()));
     }
-    for (QLabel* label : news.lblCaption) {
+    for (int i = 0; i < Fields(news).size(); ++i) {
+      const QLabel* label = FieldCaption(news, i);
       QVERIFY2(label->x() >= 0, qPrintable(label->text()));
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     }

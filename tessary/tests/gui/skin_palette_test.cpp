@@ -2,6 +2,7 @@
 // control whose background the skin sets shows text that can be read on it,
 // the skin's own text colours are kept, and what the skin leaves to the
 // system follows the palette.
+#include <QLineEdit>
 #include <QTest>
 
 #include "frm_news.h"
@@ -63,15 +64,16 @@ class TessarySkinPalette : public QObject {
     frmMain& w = f.Open();
     CheckReadable(&w);
     // The text area is left to the system by default: it follows the palette.
-    QCOMPARE(w.txtPost->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-    QCOMPARE(w.txtPost->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QCOMPARE(Post(w)->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    QCOMPARE(Post(w)->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
     // The skin's light tag buttons get dark text under a dark palette.
-    const QColor bold_text = w.cmdBold->palette().color(QPalette::ButtonText);
+    const QColor bold_text = Button(w, "cmdBold")->palette().color(QPalette::ButtonText);
     QCOMPARE(bold_text, dark ? QColor(Qt::black) : QApplication::palette().color(QPalette::ButtonText));
 
     TessarySettings settings = w.Settings();
     ScriptedPrompts prompts;
-    frmPrefs dialog(settings, w.Ini(), prompts);
+    clsIniFile ini = f.Ini();
+    frmPrefs dialog(settings, ini, prompts);
     CheckReadable(&dialog);
   }
 
@@ -104,17 +106,17 @@ class TessarySkinPalette : public QObject {
     clsIniFile ini;
     ScriptedPrompts prompts;
     frmPrefs dialog(settings, ini, prompts);
-    QLineEdit* swatch = dialog.txtSwatch[frmPrefs::kButtonArea];
+    QLineEdit* swatch = Accessible<QLineEdit>(dialog, "Button Area colors");
     auto ratio = [&] {
       return ContrastRatio(swatch->palette().color(QPalette::Base), swatch->palette().color(QPalette::Text));
     };
     QVERIFY(ratio() >= 4.5);
     QCOMPARE(swatch->palette().color(QPalette::Base), QColor(0xBC, 0xD0, 0xED));
     prompts.colour_answers.enqueue(QColor(0x20, 0x20, 0x20));
-    QTest::mouseClick(dialog.cmdColour[frmPrefs::kButtonArea][0], Qt::LeftButton);
+    QTest::mouseClick(Accessible<QPushButton>(dialog, "Button Area background color"), Qt::LeftButton);
     QCOMPARE(swatch->palette().color(QPalette::Base), QColor(0x20, 0x20, 0x20));
     QVERIFY(ratio() >= 4.5);
-    QTest::mouseClick(dialog.cmdDefault, Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "cmdDefault"), Qt::LeftButton);
     QVERIFY(ratio() >= 4.5);
     // Only the background is stored for the button area.
     QCOMPARE(dialog.SwatchScheme().button_b, ColourValue(0xEDD0BC));

@@ -32,28 +32,28 @@ class TessarySpellShots : public QObject {
     ini.SetValue(QStringLiteral("SpellDictionary"), QStringLiteral("en_US"));
     frmMain& w = f.Open();
     w.resize(720, 540);
-    w.txtPost->setFocus();
-    QTest::keyClicks(w.txtPost,
+    Post(w)->setFocus();
+    QTest::keyClicks(Post(w),
                      QStringLiteral("[b]Thiss post has a misstake[/b] and a [url=http://exmaple.org]link[/url]."));
-    QTest::keyClick(w.txtPost, Qt::Key_Return);
-    QTest::keyClicks(w.txtPost,
+    QTest::keyClick(Post(w), Qt::Key_Return);
+    QTest::keyClicks(Post(w),
                      QStringLiteral("Tags, links like www.exmaple.org and [code]int mian();[/code] are left alone;"));
-    QTest::keyClick(w.txtPost, Qt::Key_Return);
-    QTest::keyClicks(w.txtPost, QStringLiteral("only the words of the post are chekced as you type."));
+    QTest::keyClick(Post(w), Qt::Key_Return);
+    QTest::keyClicks(Post(w), QStringLiteral("only the words of the post are chekced as you type."));
     QCoreApplication::processEvents();
-    w.Spelling().Highlighter()->CheckVisibleNow();
+    Spelling(w).Highlighter()->CheckVisibleNow();
     int marks = 0;
-    for (QTextBlock b = w.txtPost->document()->firstBlock(); b.isValid(); b = b.next())
+    for (QTextBlock b = Post(w)->document()->firstBlock(); b.isValid(); b = b.next())
       marks += static_cast<int>(b.layout()->formats().size());
     QCOMPARE(marks, 3);
 
     // Inside "chekced", so that the menu leaves the other marks in sight.
-    QTextCursor cursor(w.txtPost->document()->lastBlock());
+    QTextCursor cursor(Post(w)->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::MoveAnchor, 5);
-    const QPoint at = w.txtPost->cursorRect(cursor).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.txtPost->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(w.txtPost->viewport(), &event);
+    const QPoint at = Post(w)->cursorRect(cursor).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Post(w)->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Post(w)->viewport(), &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("checked"));
@@ -61,12 +61,12 @@ class TessarySpellShots : public QObject {
 
     const QString dir = qEnvironmentVariable("TESSARY_SHOTS_DIR");
     if (!dir.isEmpty()) {
-      w.txtPost->setCursorWidth(0);
+      Post(w)->setCursorWidth(0);
       // The window with the menu drawn where the click was (the popup
       // itself may have been moved to fit the offscreen screen).
       QPixmap shot = w.grab();
       QPainter painter(&shot);
-      painter.drawPixmap(w.txtPost->viewport()->mapTo(&w, at), menu->grab());
+      painter.drawPixmap(Post(w)->viewport()->mapTo(&w, at), menu->grab());
       painter.end();
       QVERIFY(shot.save(dir + QStringLiteral("/tessary-spelling.png")));
     }

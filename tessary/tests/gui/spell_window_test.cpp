@@ -40,14 +40,14 @@ class TessarySpellWindow : public QObject {
 
   static void Settle(frmMain& w) {
     QCoreApplication::processEvents();
-    w.Spelling().Highlighter()->CheckVisibleNow();
+    Spelling(w).Highlighter()->CheckVisibleNow();
   }
 
   // The underlined stretches of the post, as text.
   static QStringList Marked(frmMain& w) {
     Settle(w);
     QStringList marked;
-    for (QTextBlock b = w.txtPost->document()->firstBlock(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = Post(w)->document()->firstBlock(); b.isValid(); b = b.next()) {
       for (const QTextLayout::FormatRange& r : b.layout()->formats())
         if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
           marked.append(b.text().mid(r.start, r.length));
@@ -58,11 +58,11 @@ class TessarySpellWindow : public QObject {
   // Right-clicks the post at a text position and returns the menu that
   // opens (closed again by the caller).
   static QMenu* ContextMenuAt(frmMain& w, int position) {
-    QTextCursor cursor(w.txtPost->document());
+    QTextCursor cursor(Post(w)->document());
     cursor.setPosition(position);
-    const QPoint at = w.txtPost->cursorRect(cursor).center() + QPoint(1, 0);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.txtPost->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(w.txtPost->viewport(), &event);
+    const QPoint at = Post(w)->cursorRect(cursor).center() + QPoint(1, 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Post(w)->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Post(w)->viewport(), &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu;
   }
@@ -80,8 +80,8 @@ class TessarySpellWindow : public QObject {
   }
 
   static void Type(frmMain& w, const QString& text) {
-    w.txtPost->setFocus();
-    QTest::keyClicks(w.txtPost, text);
+    Post(w)->setFocus();
+    QTest::keyClicks(Post(w), text);
   }
 
  private slots:
@@ -111,15 +111,15 @@ class TessarySpellWindow : public QObject {
     QCOMPARE(Marked(w), QStringList{QStringLiteral("Thiss")});
     QVERIFY(w.IsChanged());
     // One step of the history: Undo brings the word back whole.
-    w.mnuEditUndo->trigger();
+    Item(w, "mnuEditUndo")->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("Thiss post has a misstake [url=http://exmaple.org]link[/url]"));
-    w.mnuEditRedo->trigger();
+    Item(w, "mnuEditRedo")->trigger();
     QCOMPARE(w.PostText(), QStringLiteral("Thiss post has a mistake [url=http://exmaple.org]link[/url]"));
 
     // A word spelt right gets the plain Edit menu.
     menu = ContextMenuAt(w, 8);  // "post"
     QVERIFY(menu);
-    QCOMPARE(menu, w.mnuEdit);
+    QCOMPARE(menu, Menu(w, "mnuEdit"));
     QCOMPARE(Texts(menu).first(), QStringLiteral("Undo"));
     menu->close();
   }
@@ -161,30 +161,30 @@ class TessarySpellWindow : public QObject {
       frmMain& w = f.Open();
       Type(w, QStringLiteral("la maison."));
       QCOMPARE(Marked(w), QStringList{QStringLiteral("maison")});
-      emit w.mnuEditSpelling->aboutToShow();
-      const QStringList texts = Texts(w.mnuEditSpelling);
+      emit Menu(w, "mnuEditSpelling")->aboutToShow();
+      const QStringList texts = Texts(Menu(w, "mnuEditSpelling"));
       QVERIFY(texts.contains(QStringLiteral("English (United States)")));
       QVERIFY(texts.contains(QStringLiteral("xx_Test")));
       QCOMPARE(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("-"), QStringLiteral("None")}));
-      QVERIFY(Entry(w.mnuEditSpelling, QStringLiteral("English (United States)"))->isChecked());
-      Entry(w.mnuEditSpelling, QStringLiteral("French"))->trigger();
+      QVERIFY(Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("English (United States)"))->isChecked());
+      Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("French"))->trigger();
       QVERIFY(Marked(w).isEmpty());
       QCOMPARE(StoredChoice(f), QStringLiteral("fr"));
       f.CloseQuietly();
     }
     {
       frmMain& w = f.Open();
-      QCOMPARE(w.Spelling().Current(), QStringLiteral("fr"));
-      QVERIFY(Entry(w.mnuEditSpelling, QStringLiteral("French"))->isChecked());
+      QCOMPARE(Spelling(w).Current(), QStringLiteral("fr"));
+      QVERIFY(Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("French"))->isChecked());
       Type(w, QStringLiteral("la maison, the house"));
       QVERIFY(!Marked(w).contains(QStringLiteral("maison")));
-      Entry(w.mnuEditSpelling, QStringLiteral("None"))->trigger();
+      Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("None"))->trigger();
       QVERIFY(Marked(w).isEmpty());
       QCOMPARE(StoredChoice(f), QStringLiteral("None"));
       f.CloseQuietly();
     }
     frmMain& w = f.Open();
-    QCOMPARE(w.Spelling().Current(), QStringLiteral("None"));
+    QCOMPARE(Spelling(w).Current(), QStringLiteral("None"));
     Type(w, QStringLiteral("misstake"));
     QVERIFY(Marked(w).isEmpty());
   }
@@ -194,28 +194,27 @@ class TessarySpellWindow : public QObject {
     WriteDictionary(f.Path(QStringLiteral("Dictionaries")), QStringLiteral("zz_Bad"), "NO-SUCH-CODE", {"word"});
     StoreChoice(f, QStringLiteral("en_US"));
     frmMain& w = f.Open();
-    emit w.mnuEditSpelling->aboutToShow();
-    Entry(w.mnuEditSpelling, QStringLiteral("zz_Bad"))->trigger();
-    QCOMPARE(w.Spelling().Current(), QStringLiteral("en_US"));
+    emit Menu(w, "mnuEditSpelling")->aboutToShow();
+    Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("zz_Bad"))->trigger();
+    QCOMPARE(Spelling(w).Current(), QStringLiteral("en_US"));
     QCOMPARE(StoredChoice(f), QStringLiteral("en_US"));
-    QVERIFY(Entry(w.mnuEditSpelling, QStringLiteral("English (United States)"))->isChecked());
-    QVERIFY(!Entry(w.mnuEditSpelling, QStringLiteral("zz_Bad"))->isChecked());
+    QVERIFY(Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("English (United States)"))->isChecked());
+    QVERIFY(!Entry(Menu(w, "mnuEditSpelling"), QStringLiteral("zz_Bad"))->isChecked());
   }
 
   void withoutDictionariesNothingIsMarkedAndTheMenuSaysSo() {
     MainFixture f;
-    qputenv("TESSARY_DICTIONARIES", "");
+    f.dictionary_folders.clear();
     frmMain& w = f.Open();
-    qunsetenv("TESSARY_DICTIONARIES");
     Type(w, QStringLiteral("Thiss post has a misstake"));
     QVERIFY(Marked(w).isEmpty());
-    QCOMPARE(Texts(w.mnuEditSpelling),
+    QCOMPARE(Texts(Menu(w, "mnuEditSpelling")),
              (QStringList{QStringLiteral("No dictionaries installed"), QStringLiteral("-"), QStringLiteral("None")}));
-    QVERIFY(!w.mnuEditSpelling->actions().first()->isEnabled());
-    QVERIFY(w.mnuEditSpelling->actions().last()->isChecked());
+    QVERIFY(!Menu(w, "mnuEditSpelling")->actions().first()->isEnabled());
+    QVERIFY(Menu(w, "mnuEditSpelling")->actions().last()->isChecked());
     QMenu* menu = ContextMenuAt(w, 2);
     QVERIFY(menu);
-    QCOMPARE(menu, w.mnuEdit);
+    QCOMPARE(menu, Menu(w, "mnuEdit"));
     menu->close();
   }
 
@@ -224,10 +223,10 @@ class TessarySpellWindow : public QObject {
     StoreChoice(f, QStringLiteral("en_US"));
     WriteBytes(f.Path(QStringLiteral("Drafts/TessaryDefault.txt")), "Frist line\r\n[code]\r\nretrun;\r\n[/code]\r\n");
     frmMain& w = f.Open();
-    w.mnuFileOpenDraft->trigger();
+    Item(w, "mnuFileOpenDraft")->trigger();
     QCOMPARE(Marked(w), QStringList{QStringLiteral("Frist")});
     QVERIFY(!w.IsChanged());
-    QVERIFY(!w.mnuFileSaveDraft->isEnabled());
+    QVERIFY(!Item(w, "mnuFileSaveDraft")->isEnabled());
   }
 };
 
