@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
 
   if (searchApp.IsUnattended()) {
     QCoreApplication app(argc, argv);
-    return searchApp.RunUnattended();
+    StderrSink messages;
+    return searchApp.RunUnattended(messages);
   }
 
   // Qt's own switches (-style, -platform, ...) are not honoured: the
@@ -35,9 +36,8 @@ int main(int argc, char* argv[]) {
   // The desktop entry's name, so the desktop matches the window to it.
   QGuiApplication::setDesktopFileName(QStringLiteral("com.marrowgate.Trawlbeam"));
 
-  CGuiMessageSink sink(prompter);
-  const ScopedMessageSink installed(&sink);
-  if (!searchApp.StartWindows()) return searchApp.StartFailed() ? 1 : 0;
+  CGuiMessageSink messages(prompter);
+  if (!searchApp.StartWindows(&messages)) return searchApp.StartFailed() ? 1 : 0;
   searchApp.ShowMainWindow();
   const int status = app.exec();
   searchApp.CloseWindows();

@@ -72,7 +72,7 @@ QStringList RecentList::Entries(bool withFixed) const {
   return entries;
 }
 
-void RecentList::ClearHistory(const QStringList& sections) {
+void RecentList::ClearHistory(const QStringList& sections, MessageSink& messages) {
   const std::unique_ptr<QSettings> store = settings::OpenSettings();
   for (const QString& section : sections) {
     if (!store->childGroups().contains(section)) continue;
@@ -81,13 +81,13 @@ void RecentList::ClearHistory(const QStringList& sections) {
       store->remove(name);
       store->sync();
       if (store->status() != QSettings::NoError || store->contains(name)) {
-        ShowMessage(QStringLiteral("Problem deleting value %1 in key %2").arg(name, section), MessageKind::Error);
+        messages.Show(QStringLiteral("Problem deleting value %1 in key %2").arg(name, section), MessageKind::Error);
         break;
       }
     }
     store->endGroup();
   }
-  ShowMessage(QStringLiteral("Cleared."), MessageKind::Information);
+  messages.Show(QStringLiteral("Cleared."), MessageKind::Information);
 }
 
 RecentList& RecentFileNames() {

@@ -20,6 +20,8 @@
 
 #include "store/settings_store.h"
 
+class MessageSink;
+
 // How a list is stored and compared; the defaults are the histories'.
 struct RecentListFormat {
   QString keyPrefix;  // the values are keyPrefix + "1", "2", ...
@@ -57,11 +59,12 @@ class RecentList {
   QStringList Entries(bool withFixed) const;
   const QString& Section() const { return section_; }
 
-  // Deletes every value of the given sections, then shows "Cleared.". A value
+  // Deletes every value of the given sections, then shows "Cleared." through
+  // messages. A value
   // that cannot be deleted is reported as "Problem deleting value %s in key
   // %s" and ends the work on its section. Lists already loaded keep their
   // items until Reload.
-  static void ClearHistory(const QStringList& sections);
+  static void ClearHistory(const QStringList& sections, MessageSink& messages);
 
  private:
   bool SameEntry(const QString& a, const QString& b) const;

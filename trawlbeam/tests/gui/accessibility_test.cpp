@@ -102,7 +102,6 @@ class AccessibilityTest : public QObject {
   void init() {
     settingsDir_ = std::make_unique<QTemporaryDir>();
     PointSettingsAt(settingsDir_->path());
-    SetApplicationCommandLine(nullptr);
   }
 
   void searchWindowControlsAreNamed_data() {

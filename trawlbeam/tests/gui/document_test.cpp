@@ -59,10 +59,10 @@ struct CountedPayload : StatusMessage {
 // box and so makes the worker wait for the user-interface thread.
 class WaitingDoc : public CQuorvelDoc {
  public:
-  using CQuorvelDoc::CQuorvelDoc;
+  WaitingDoc(CPrompter& prompter, MessageSink& messages) : CQuorvelDoc(prompter, &messages) {}
   void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
     if (QThread::currentThread() != thread() && !asked_.exchange(true)) {
-      ShowMessage(QStringLiteral("message from the worker"), MessageKind::Warning);
+      Messages().Show(QStringLiteral("message from the worker"), MessageKind::Warning);
       answered = true;
     }
     CQuorvelDoc::Post(message, std::move(payload));
@@ -186,10 +186,9 @@ class DocumentTest : public QObject {
     QFETCH(bool, closeWindow);
     RecordingPrompter prompter;
     CGuiMessageSink sink(prompter);
-    const ScopedMessageSink installed(&sink);
     const Watchdog watchdog(20);
 
-    auto doc = std::make_unique<WaitingDoc>(prompter);
+    auto doc = std::make_unique<WaitingDoc>(prompter, sink);
     QStringList log;
     auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
     view->closeOnFinish = false;
@@ -215,10 +214,9 @@ class DocumentTest : public QObject {
   void workerWaitsUntilTheBoxIsClosed() {
     RecordingPrompter prompter;
     CGuiMessageSink sink(prompter);
-    const ScopedMessageSink installed(&sink);
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-      ShowMessage(QStringLiteral("seen"), MessageKind::Information);
+      sink.Show(QStringLiteral("seen"), MessageKind::Information);
       returned = true;
     });
     WaitForPendingMessage(sink);

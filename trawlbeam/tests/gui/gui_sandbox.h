@@ -26,12 +26,10 @@ inline void PointSettingsAt(const QString& dir) {
 }
 
 // Answers every prompt without a modal loop and records what was asked;
-// the engine's messages (shown on this thread) are recorded too.
+// handed to the code under test as its message sink, it records the
+// engine's messages too.
 class RecordingPrompter : public CPrompter, public MessageSink {
  public:
-  RecordingPrompter() : previousSink_(SetMessageSink(this)) {}
-  ~RecordingPrompter() override { SetMessageSink(previousSink_); }
-
   void Show(const QString& text, MessageKind kind) override { Message(nullptr, text, kind, nullptr); }
 
   void Message(QWidget*, const QString& text, MessageKind, const QString* caption) override {
@@ -101,9 +99,6 @@ class RecordingPrompter : public CPrompter, public MessageSink {
   std::function<int(QDialog&)> onDialog;
   // Plays the print preview: paint draws the job onto the printer given.
   std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
-
- private:
-  MessageSink* previousSink_;
 };
 
 // Writes a file (and its folders) below root.

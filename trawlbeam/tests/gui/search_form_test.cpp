@@ -15,6 +15,7 @@
 
 #include "criteria/advanced_page.h"
 #include "criteria/criteria_combo.h"
+#include "criteria/criteria_file.h"
 #include "criteria/criteria_messages.h"
 #include "criteria/criteria_sheet.h"
 #include "gui_sandbox.h"
@@ -246,7 +247,7 @@ void SearchFormTest::fieldsAreStoredBeforeSaving() {
   QString error;
   QVERIFY(doc_->SaveDocument(dir.path() + QStringLiteral("/a.srf"), &error));
   SearchCriteria read;
-  QVERIFY(read.LoadFromFile(dir.path() + QStringLiteral("/a.srf")));
+  QVERIFY(LoadCriteriaFile(dir.path() + QStringLiteral("/a.srf"), read));
   QCOMPARE(read.namePattern, QStringLiteral("*.cpp"));
 }
 

@@ -54,7 +54,7 @@ class ShellShotsTest : public QObject {
     Save(save, QStringLiteral("save-results"));
     CConfigurationDialog configuration(criteria);
     Save(configuration, QStringLiteral("configuration"));
-    CClearHistoryDialog history;
+    CClearHistoryDialog history(prompter);
     Save(history, QStringLiteral("clear-history"));
     CAboutDialog about(prompter);
     Save(about, QStringLiteral("about"));

@@ -62,8 +62,6 @@ class ShellTest : public QObject {
     WriteFile(tree_->path(), QStringLiteral("src/b.h"), "int b;\n");
     WriteFile(tree_->path(), QStringLiteral("src/deep/c.h"), "// mutex here\n");
     WriteFile(tree_->path(), QStringLiteral("src/d.cpp"), "mutex\n");
-    SetApplicationCommandLine(nullptr);
-    SetApplicationStarting(false);
   }
 
   // --- geometry ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "document/quorvel_doc.h"
 #include "document/quorvel_view.h"
 #include "store/settings_store.h"
+#include "criteria/criteria_settings.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ bool CChildFrame::OnCommand(int command) {
     case ID_SAVE_RESULTS: doc.SaveResults(this); return true;
     case ID_ONE_PHASE:
       doc.Edited().OnePhaseSearch = !doc.Edited().OnePhaseSearch;
-      doc.Edited().SaveOptions();
+      SaveCriteriaOptions(doc.Edited());
       return true;
     case ID_CONFIGURATION: RunConfiguration(doc, this); return true;
     default: break;

@@ -121,10 +121,13 @@ void InstallCaptionTranslator() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CPrompter& prompter, QWidget* parent)
+CMainFrame::CMainFrame(CPrompter& prompter, QWidget* parent, MessageSink* messages,
+                       const CSearchCommandLineInfo* commandLine)
     : QMainWindow(parent),
       prompter_(prompter),
-      recentFiles_(QString::fromLatin1(kRecentFileSection), {}, RecentFileFormat()) {
+      recentFiles_(QString::fromLatin1(kRecentFileSection), {}, RecentFileFormat()),
+      messages_(messages),
+      commandLine_(commandLine) {
   InstallCaptionTranslator();
   setWindowTitle(QString::fromUtf8(app_info::kName));
   mdi_ = new QMdiArea(this);
@@ -535,13 +538,17 @@ CChildFrame* CMainFrame::AddSearch(std::unique_ptr<CQuorvelDoc> doc) {
   return child;
 }
 
-CChildFrame* CMainFrame::NewSearch() {
-  auto doc = std::make_unique<CQuorvelDoc>(prompter_);
+std::unique_ptr<CQuorvelDoc> CMainFrame::MakeDocument(bool applicationStarting) const {
+  return std::make_unique<CQuorvelDoc>(prompter_, messages_, CommandLineUse{commandLine_, applicationStarting});
+}
+
+CChildFrame* CMainFrame::NewSearch(bool applicationStarting) {
+  auto doc = MakeDocument(applicationStarting);
   doc->InitNewDocument();
   return AddSearch(std::move(doc));
 }
 
-CChildFrame* CMainFrame::OpenSearch(const QString& path) {
+CChildFrame* CMainFrame::OpenSearch(const QString& path, bool applicationStarting) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CChildFrame* search : Searches()) {
     if (search->Doc().PathName() == absolute) {
@@ -549,7 +556,7 @@ CChildFrame* CMainFrame::OpenSearch(const QString& path) {
       return search;
     }
   }
-  auto doc = std::make_unique<CQuorvelDoc>(prompter_);
+  auto doc = MakeDocument(applicationStarting);
   QString errorText;
   if (!doc->OpenDocument(absolute, &errorText)) {
     prompter_.ShowMessage(this, errorText, MessageKind::Error);

@@ -23,6 +23,8 @@
 class CChildFrame;
 class CPrompter;
 class CQuorvelDoc;
+class CSearchCommandLineInfo;
+class MessageSink;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -35,19 +37,23 @@ class CMainFrame : public QMainWindow {
 
  public:
   // Reads the stored geometry (RememberWindowSize) before it is shown.
-  // Every question of the frame and of its search windows goes to prompter,
-  // which must outlive the frame.
-  explicit CMainFrame(CPrompter& prompter, QWidget* parent = nullptr);
+  // Every question of the frame and of its search windows goes to prompter;
+  // the searches' messages go to messages, or through each search window's
+  // own message-box sink when none is given; the searches take their values
+  // from commandLine when given. All three must outlive the frame.
+  explicit CMainFrame(CPrompter& prompter, QWidget* parent = nullptr, MessageSink* messages = nullptr,
+                      const CSearchCommandLineInfo* commandLine = nullptr);
   ~CMainFrame() override;
 
   CPrompter& Prompts() const { return prompter_; }
 
   // --- search windows ---------------------------------------------------------
-  // A new search window with criteria from the options and the command line.
-  CChildFrame* NewSearch();
+  // A new search window with criteria from the options and the command line
+  // (all of it for the start-up window).
+  CChildFrame* NewSearch(bool applicationStarting = false);
   // Opens a criteria file in a new search window (or activates the window
   // that has it open). On failure the error is shown and nothing opens.
-  CChildFrame* OpenSearch(const QString& path);
+  CChildFrame* OpenSearch(const QString& path, bool applicationStarting = false);
   // Saves the search's criteria; asks for a name when it has none or when
   // saveAs. False when cancelled or failed (the error was shown).
   bool SaveSearch(CChildFrame* search, bool saveAs);
@@ -83,6 +89,8 @@ class CMainFrame : public QMainWindow {
   bool event(QEvent* event) override;
 
  private:
+  // A new document whose searches report through the frame's messages.
+  std::unique_ptr<CQuorvelDoc> MakeDocument(bool applicationStarting) const;
   QAction* MakeAction(int command, const QString& caption, const QString& prompt, const QKeySequence& key = {});
   void CreateActions();
   void CreateMenus();
@@ -118,6 +126,8 @@ class CMainFrame : public QMainWindow {
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
   RecentList recentFiles_;
+  MessageSink* messages_;
+  const CSearchCommandLineInfo* commandLine_;
   CChildFrame* lastActive_ = nullptr;
   bool captionPending_ = false;
   // The search windows whose save question is open.

@@ -37,7 +37,7 @@ CSearchApp::CSearchApp(const QStringList& args, CPrompter& prompter) : start_(ar
 
 CSearchApp::~CSearchApp() { mainFrame_.reset(); }
 
-bool CSearchApp::StartWindows() {
+bool CSearchApp::StartWindows(MessageSink* messages) {
   LoadToolkitTranslations();
   for (const auto& [text, kind] : start_.Messages()) prompter_.ShowMessage(nullptr, text, kind);
   start_.Messages().clear();
@@ -48,16 +48,14 @@ bool CSearchApp::StartWindows() {
   }
 
   RecentFolders().Reload();
-  mainFrame_ = std::make_unique<CMainFrame>(prompter_);
+  mainFrame_ = std::make_unique<CMainFrame>(prompter_, nullptr, messages, &start_.Info());
 
-  SetApplicationStarting(true);
   bool started;
   if (start_.Info().shell_command == CSearchCommandLineInfo::ShellCommand::FileOpen) {
-    started = mainFrame_->OpenSearch(start_.Info().file_to_open) != nullptr;
+    started = mainFrame_->OpenSearch(start_.Info().file_to_open, true) != nullptr;
   } else {
-    started = mainFrame_->NewSearch() != nullptr;
+    started = mainFrame_->NewSearch(true) != nullptr;
   }
-  SetApplicationStarting(false);
   if (!started) {
     startFailed_ = true;
     mainFrame_.reset();

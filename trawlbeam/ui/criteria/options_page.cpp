@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "criteria/search_criteria.h"
+#include "criteria/criteria_settings.h"
 
 COptionsTab::COptionsTab() : CSearchPropertyPage(QStringLiteral("Options"), 207, 81) {
   auto* fileGroup = Place(new QGroupBox(QStringLiteral(" Fichier ")), 0, 3, 0, 197, 35);
@@ -38,7 +39,7 @@ bool COptionsTab::Exchange(bool save) {
     criteria.TreatContentsAsRegExp = contentsRegExp_->isChecked();
     criteria.ExcludeFilename = exclude_->isChecked();
     // Writes only while "RememberOptions" is on.
-    criteria.SaveOptions();
+    SaveCriteriaOptions(criteria);
   } else {
     nameCase_->setChecked(criteria.MatchFilenameCase);
     contentsCase_->setChecked(criteria.MatchContentsCase);

@@ -9,6 +9,7 @@
 #include "app/prompter.h"
 #include "document/quorvel_doc.h"
 #include "store/settings_store.h"
+#include "criteria/criteria_settings.h"
 
 CConfigurationDialog::CConfigurationDialog(SearchCriteria& criteria, QWidget* parent)
     : QDialog(parent), criteria_(criteria) {
@@ -50,7 +51,7 @@ void CConfigurationDialog::accept() {
   criteria_.EOLMac = eolMacCheck->isChecked();
   settings::Write(settings::kRememberOptions, rememberOptionsCheck->isChecked());
   settings::Write(settings::kRememberWindowSize, rememberWindowSizeCheck->isChecked());
-  if (rememberOptionsCheck->isChecked()) criteria_.SaveOptions();
+  if (rememberOptionsCheck->isChecked()) SaveCriteriaOptions(criteria_);
   QDialog::accept();
 }
 

@@ -88,7 +88,7 @@ ExprWizardState MakeContainingTextWizardState() {
 }
 
 bool RunExpressionWizard(CPrompter& prompter, QWidget* parent, ExprWizardState& state) {
-  CExprWizSheet sheet(parent, state);
+  CExprWizSheet sheet(prompter, parent, state);
   if (prompter.Exec(sheet) != QDialog::Accepted) return false;
   state = sheet.Result();
   return true;
@@ -426,7 +426,7 @@ void CExprWizMain::rebuild() {
   ExprWizardState& state = sheet_->State();
   state.elements = collect();
   result_->setText(BuildExpression(state.elements, !state.leaveSpecialChars));
-  const bool special = HasSpecialCharacters(state.elements);
+  const bool special = HasSpecialCharacters(state.elements, sheet_->Prompts());
   if (special != special_) {
     special_ = special;
     emit completeChanged();
@@ -520,7 +520,8 @@ bool CExprWizSpecial::validatePage() {
 
 // --- CExprWizSheet ---------------------------------------------------------------
 
-CExprWizSheet::CExprWizSheet(QWidget* parent, const ExprWizardState& state) : QWizard(parent), state_(state) {
+CExprWizSheet::CExprWizSheet(CPrompter& prompter, QWidget* parent, const ExprWizardState& state)
+    : QWizard(parent), prompter_(prompter), state_(state) {
   setWindowTitle(QStringLiteral("Filename Expression Wizard"));
   setWizardStyle(QWizard::ClassicStyle);
   setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only

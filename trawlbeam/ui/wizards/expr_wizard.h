@@ -208,9 +208,11 @@ class CExprWizSheet : public QWizard {
  public:
   enum PageId { kIntroPage = 0, kMainPage = 1, kSpecialPage = 2 };
 
-  // Works on a copy of state; Result() gives the copy after Finish.
-  CExprWizSheet(QWidget* parent, const ExprWizardState& state);
+  // Works on a copy of state; Result() gives the copy after Finish. What
+  // goes wrong is told through prompter.
+  CExprWizSheet(CPrompter& prompter, QWidget* parent, const ExprWizardState& state);
 
+  CPrompter& Prompts() const { return prompter_; }
   ExprWizardState& State() { return state_; }
   const ExprWizardState& Result() const { return state_; }
 
@@ -221,6 +223,7 @@ class CExprWizSheet : public QWizard {
   void accept() override;
 
  private:
+  CPrompter& prompter_;
   ExprWizardState state_;
   CExprWizIntro* intro_;
   CExprWizMain* main_;
