@@ -30,8 +30,8 @@
 #include <random>
 
 #include "image_buffer.h"
-#include "jpeg_codec.h"
-#include "known_image_formats.h"
+#include "codecs/jpeg_codec.h"
+#include "codecs/known_image_formats.h"
 #include "image_resampler.h"
 #include "image_tool.h"
 #include "image_types.h"

@@ -131,9 +131,16 @@ function(suite_gtest name)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
+  # The discovered tests get their properties through two rounds of list
+  # expansion (the generated include file, then CMake's GoogleTestAddTests),
+  # each of which eats one level of escapes: the separators between the
+  # variables of ENVIRONMENT are escaped for both, or every variable after
+  # the first is lost (read as a property name of its own).
+  set(environment ${SUITE_TEST_ENV} ${ARG_ENV})
+  string(REPLACE ";" "\\\\\\\\\\\\\\;" environment "${environment}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "${SUITE_TEST_ENV};${ARG_ENV}" TIMEOUT 300 COST ${ARG_COST})
+    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 COST ${ARG_COST})
 endfunction()
 
 # suite_window_tests(NAME SOURCES... LIBS ... [ENV ...] [DEPENDS ...] [DEFINES ...])

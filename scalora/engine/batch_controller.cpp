@@ -76,6 +76,7 @@ bool TBatchController::StartBatch(std::unique_ptr<TImageTool> tool) {
   thread->OnNextFile = [this](TImageProcessorThread& t) { HandleNextFile(t); };
   thread->OnTargetFileExists = [this](TImageProcessorThread& t) { HandleTargetFileExists(t); };
   thread->OnFileProcessed = [this](TImageProcessorThread& t) { HandleFileProcessed(t); };
+  thread->OnPeekNextFile = [this](TImageProcessorThread& t) { HandlePeekNextFile(t); };
   thread->OnFinish = [this](TImageProcessorThread& t) { HandleFinish(t); };
   thread->KeepCreatedDate = KeepCreatedDate;
   thread->KeepModifiedDate = KeepModifiedDate;
@@ -119,6 +120,11 @@ void TBatchController::HandleNextFile(TImageProcessorThread& thread) {
   } else {
     thread.Cancel();
   }
+}
+
+void TBatchController::HandlePeekNextFile(TImageProcessorThread& thread) {
+  const size_t next = static_cast<size_t>(CurrentIndex + 1);
+  thread.NextSourceFile = CurrentIndex >= 0 && next < Items.size() ? Items[next].Path : QString();
 }
 
 void TBatchController::HandleTargetFileExists(TImageProcessorThread& thread) {

@@ -102,6 +102,7 @@ class TBatchController {
 
   void HandleStart(TImageProcessorThread& thread);
   void HandleNextFile(TImageProcessorThread& thread);
+  void HandlePeekNextFile(TImageProcessorThread& thread);
   void HandleTargetFileExists(TImageProcessorThread& thread);
   void HandleFileProcessed(TImageProcessorThread& thread);
   void HandleFinish(TImageProcessorThread& thread);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/file_dates.h"
@@ -17,6 +18,7 @@
 #include "image_tool.h"
 #include "files/path_rules.h"
 #include "translation_hook.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -103,6 +105,31 @@ void SaveThroughFolder(TImageTool& tool, const QString& target) {
 
 }  // namespace
 
+// What a file is on disk: the entry and what it leads to, with their sizes
+// and times. A file replaced, rewritten or touched gives another stamp.
+struct TFileStamp {
+  struct stat entry {};
+  struct stat file {};
+  bool valid = false;
+};
+
+static TFileStamp StampOf(const QString& path) {
+  TFileStamp stamp;
+  const QByteArray name = QFile::encodeName(path);
+  stamp.valid = lstat(name.constData(), &stamp.entry) == 0 && stat(name.constData(), &stamp.file) == 0;
+  return stamp;
+}
+
+static bool SameStat(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+static bool SameStamp(const TFileStamp& a, const TFileStamp& b) {
+  return a.valid && b.valid && SameStat(a.entry, b.entry) && SameStat(a.file, b.file);
+}
+
 bool TImageProcessorThread::THandOff::event(QEvent* event) {
   // The worker made the event and posted it while holding mutex_; taking it
   // here orders this thread after the worker in terms a thread checker sees
@@ -115,6 +142,22 @@ bool TImageProcessorThread::THandOff::event(QEvent* event) {
 
 TImageProcessorThread::TImageProcessorThread(std::unique_ptr<TImageTool> tool)
     : Tool(std::move(tool)), owner_(std::this_thread::get_id()) {}
+
+// One file decoded and resized on a pool thread by a tool of its own.
+struct TImageProcessorThread::TLookahead {
+  QString source;
+  TFileStamp stamp;
+  std::unique_ptr<TImageTool> tool;
+  std::exception_ptr error;
+  std::atomic<bool> stop{false};
+  TWorkPool::THandle job;
+
+  // A job still running is asked to give up and waited for.
+  ~TLookahead() {
+    stop = true;
+    if (job) job->Wait();
+  }
+};
 
 TImageProcessorThread::~TImageProcessorThread() {
   Terminate();
@@ -209,6 +252,9 @@ void TImageProcessorThread::Execute() {
   } catch (...) {
     // Nobody is left to tell: the owner's finishing handler itself failed.
   }
+  // A file decoded ahead and never reached: given up after the owner has
+  // heard the batch is over, so it waits for nothing.
+  lookahead_.clear();
 }
 
 int TImageProcessorThread::AskAboutExistingTarget() {
@@ -221,7 +267,61 @@ int TImageProcessorThread::AskAboutExistingTarget() {
   return prNone;
 }
 
+void TImageProcessorThread::StartLookahead() {
+  NextSourceFile.clear();
+  if (!OnPeekNextFile || UsableCores() < 2) return;
+  Fire(OnPeekNextFile);
+  if (NextSourceFile.isEmpty() || file_system::HasRawBytes(NextSourceFile)) return;
+  auto ahead = std::make_unique<TLookahead>();
+  ahead->source = NextSourceFile;
+  ahead->stamp = StampOf(NextSourceFile);
+  if (!ahead->stamp.valid) return;
+  ahead->tool = TImageTool::BorrowingFrom(*Tool);
+  ahead->tool->RunsOnPool = true;
+  ahead->tool->StopSignal = &ahead->stop;
+  TLookahead* job = ahead.get();
+  ahead->job = Tool->Pool().Start([job]() noexcept {
+    try {
+      job->tool->LoadAndResize(job->source);
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+  });
+  // No free thread: the file is decoded in its turn.
+  if (ahead->job) lookahead_.push_back(std::move(ahead));
+}
+
+std::unique_ptr<TImageProcessorThread::TLookahead> TImageProcessorThread::TakeLookahead() {
+  if (lookahead_.empty()) return nullptr;
+  std::unique_ptr<TLookahead> ahead = std::move(lookahead_.front());
+  lookahead_.pop_front();
+  if (ahead->source == SourceFile) return ahead;
+  // The list changed under the batch: nothing decoded ahead fits.
+  lookahead_.clear();
+  return nullptr;
+}
+
+void TImageProcessorThread::LoadAndResize(std::unique_ptr<TLookahead> ahead) {
+  if (ahead) {
+    ahead->job->Wait();
+    ahead->job = nullptr;
+    // Written over (by this batch's own output, say) since it was read:
+    // decoded again as it is now.
+    if (SameStamp(ahead->stamp, StampOf(SourceFile))) {
+      Tool->TakeLoadedFile(*ahead->tool);
+      if (ahead->error) std::rethrow_exception(ahead->error);
+      return;
+    }
+  }
+  if (file_system::HasRawBytes(SourceFile)) {
+    LoadAndResizeThroughLink(*Tool, SourceFile);
+  } else {
+    Tool->LoadAndResize(SourceFile);
+  }
+}
+
 int TImageProcessorThread::ProcessFile() {
+  std::unique_ptr<TLookahead> ahead = TakeLookahead();
   // The target's name known before decoding: an existing one is dealt with
   // without spending the decoding on it.
   QString asked;
@@ -234,13 +334,10 @@ int TImageProcessorThread::ProcessFile() {
     }
   }
 
-  // Decoded and resized in one pass where the file allows it, so only the
-  // result is held in memory.
-  if (file_system::HasRawBytes(SourceFile)) {
-    LoadAndResizeThroughLink(*Tool, SourceFile);
-  } else {
-    Tool->LoadAndResize(SourceFile);
-  }
+  // The next file is decoded while this one is; each in one pass where the
+  // file allows it, so only the result is held in memory.
+  StartLookahead();
+  LoadAndResize(std::move(ahead));
   TargetFile = Tool->GetTargetFileName();
   if (TargetFile != asked) {
     if (const int result = AskAboutExistingTarget(); result != prNone) return result;

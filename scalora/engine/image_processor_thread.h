@@ -15,12 +15,20 @@
 //
 // Execute() runs the same body on the calling thread with the events called
 // directly, for owners that have no event loop to spare.
+//
+// With a second core and an owner that answers OnPeekNextFile, the file
+// after the current one is decoded and resized ahead, on a thread of the
+// tool's pool, while the worker saves the current one. Nothing of it shows:
+// its result (or its error) is taken only when that file's turn comes, the
+// file is still the one named then and unchanged on disk; otherwise it is
+// dropped and the file decoded as usual.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -69,6 +77,10 @@ class TImageProcessorThread {
   TEvent OnNextFile;
   TEvent OnTargetFileExists;
   TEvent OnFileProcessed;
+  // Sets NextSourceFile to the file OnNextFile would give after the current
+  // one, or clears it; changes nothing else.
+  TEvent OnPeekNextFile;
+  QString NextSourceFile;
   // The owner may change these while the batch runs; they apply from the
   // next file on.
   std::atomic<bool> KeepCreatedDate{false};
@@ -116,6 +128,15 @@ class TImageProcessorThread {
   // On the owner's thread: runs the event the worker waits for, if any.
   void RunPendingEvent();
   int ProcessFile();
+  // The file decoded ahead, if any.
+  struct TLookahead;
+  // Starts decoding NextSourceFile ahead where that is possible.
+  void StartLookahead();
+  // The file decoded ahead for SourceFile, or null; drops any other.
+  std::unique_ptr<TLookahead> TakeLookahead();
+  // Decodes and resizes SourceFile into the tool, from `ahead` when that
+  // still holds the file as it is.
+  void LoadAndResize(std::unique_ptr<TLookahead> ahead);
   // Fires OnTargetFileExists when TargetFile exists; the result code that
   // ends the file, or prNone to go on.
   int AskAboutExistingTarget();
@@ -132,6 +153,8 @@ class TImageProcessorThread {
   bool running_event_ = false;
   std::exception_ptr event_error_;
   THandOff hand_off_{*this};
+  // Worker only: the files being decoded ahead, in the batch's order.
+  std::deque<std::unique_ptr<TLookahead>> lookahead_;
   // A std::thread rather than a QThread: its start and join are plain
   // pthread calls, which thread checkers see.
   std::thread worker_;

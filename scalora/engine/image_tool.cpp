@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "codecs/graphic.h"
@@ -94,6 +95,9 @@ class TStreamingResize : public TRowSink {
   ~TStreamingResize() override { StopWorker(); }
 
   void RowsDone(TImageBuffer& image, int end) override {
+    if (tool_.StopSignal != nullptr && tool_.StopSignal->load()) {
+      throw EImageError(QStringLiteral("Decoding given up"));
+    }
     if (declined_) return;
     if (!stream_) {
       Start(image);
@@ -159,8 +163,9 @@ class TStreamingResize : public TRowSink {
     }
     // Only onto a core of its own: beside the decoder's thread and the jobs
     // the decoder itself started, a third stage on two cores would only
-    // take turns with them.
-    if (pool_.Busy() + 2 <= UsableCores() && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+    // take turns with them. A decoder running as a job counts among the busy.
+    if (pool_.Busy() + (tool_.RunsOnPool ? 1 : 2) <= UsableCores() &&
+        int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
       ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
       ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
       worker_ = pool_.Start([this] { Work(); });
@@ -256,8 +261,32 @@ TImageTool::TImageTool() = default;
 TImageTool::~TImageTool() = default;
 
 TWorkPool& TImageTool::Pool() {
+  if (borrowed_pool_ != nullptr) return *borrowed_pool_;
   if (!pool_) pool_ = std::make_unique<TWorkPool>();
   return *pool_;
+}
+
+std::unique_ptr<TImageTool> TImageTool::BorrowingFrom(TImageTool& from) {
+  auto tool = std::make_unique<TImageTool>();
+  tool->TargetWidth = from.TargetWidth;
+  tool->TargetHeight = from.TargetHeight;
+  tool->Fit = from.Fit;
+  tool->BackgroundColor = from.BackgroundColor;
+  tool->NoUpscale = from.NoUpscale;
+  tool->PercentageSize = from.PercentageSize;
+  tool->OutputFormat = from.OutputFormat;
+  tool->JpegQuality = from.JpegQuality;
+  tool->TargetPattern = from.TargetPattern;
+  tool->borrowed_pool_ = &from.Pool();
+  return tool;
+}
+
+void TImageTool::TakeLoadedFile(TImageTool& other) {
+  image_ = std::move(other.image_);
+  FileName = other.FileName;
+  SourceFormat = other.SourceFormat;
+  streamed_ = other.streamed_;
+  Counter += std::exchange(other.Counter, 0);
 }
 
 TSize TImageTool::TargetBox(TSize source) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -125,8 +126,24 @@ class TImageTool {
   void Resize();
 
   // The threads this tool's pictures are worked on with, kept from picture
-  // to picture (one tool serves one batch); started on first use.
+  // to picture (one tool serves one batch); started on first use, or the
+  // pool of the tool that lent it.
   TWorkPool& Pool();
+
+  // --- Decoding one file ahead (the batch's next file) ---
+  // A tool that decodes with `from`'s resize and output parameters on
+  // `from`'s pool, which must outlive it. Its counter starts at 0.
+  static std::unique_ptr<TImageTool> BorrowingFrom(TImageTool& from);
+  // The decoder runs as a job of the pool itself (the stages beside it then
+  // count it among the pool's busy threads).
+  bool RunsOnPool = false;
+  // Polled while rows arrive: once set, the streamed decode gives up with an
+  // EImageError. Null: never.
+  const std::atomic<bool>* StopSignal = nullptr;
+  // Takes the file `other` has loaded (image, names, how it was read) as if
+  // this tool had loaded it; the counter moves as it moved in `other`.
+  void TakeLoadedFile(TImageTool& other);
+  // --- end of decoding ahead ---
 
   // The decoded image, or null when none is held.
   TImageBuffer* Image() { return image_.get(); }
@@ -159,6 +176,7 @@ class TImageTool {
   std::unique_ptr<TImageBuffer> image_;
   bool streamed_ = false;
   std::unique_ptr<TWorkPool> pool_;
+  TWorkPool* borrowed_pool_ = nullptr;
 
   void SaveReplacingLink(TGraphic& graphic, const QString& targetName);
   // Opens the file and picks its codec, setting FileName and SourceFormat.

@@ -270,6 +270,31 @@ TEST_F(BatchTest, CancelDuringTheSecondOfFiveLeavesThreeSkipped) {
   EXPECT_FALSE(QFile::exists(Target("c")));
 }
 
+// The next file is decoded while the current one is saved; what the batch
+// writes and names must still be what reading the files one by one gives.
+TEST_F(BatchTest, AFileTheBatchOverwritesBeforeItsTurnIsReadAsWritten) {
+  // The large first file is resized onto the small second one, which is
+  // then read again in its turn: 16 x 12 from the first, not 16 x 8.
+  WriteImage(Path("a.png"), 1600, 1200, imgPNG);
+  WriteImage(Path("b.png"), 40, 20, imgPNG);
+  controller_.Items = {TBatchItem{Path("a.png"), fsPending}, TBatchItem{Path("b.png"), fsPending}};
+  prompter_.answers = {pbYesToAll, kAnyOk};
+  RunBatch(QStringLiteral("b"));
+  EXPECT_EQ(States(), (std::vector<int>{fsDone, fsDone}));
+  const batch_test::LoadedImage written = batch_test::LoadImage(Path("b.png"));
+  EXPECT_EQ(written.width, 16);
+  EXPECT_EQ(written.height, 12);
+}
+
+TEST_F(BatchTest, TheCounterSkipsFailedFilesAsInTurn) {
+  AddFiles(5, {1, 3});
+  prompter_.answers = {pbYesToAll, kAnyOk};
+  RunBatch(QStringLiteral("out/%COUNTER%"));
+  EXPECT_EQ(States(), (std::vector<int>{fsDone, fsFailed, fsDone, fsFailed, fsDone}));
+  for (const char* name : {"1", "2", "3"}) EXPECT_TRUE(QFile::exists(Target(name))) << name;
+  EXPECT_FALSE(QFile::exists(Target("4")));
+}
+
 TEST_F(BatchTest, SilentRunStopsAtTheFirstExistingTarget) {
   controller_.ProcessMode = true;
   controller_.SilentMode = true;

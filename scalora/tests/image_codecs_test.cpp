@@ -147,6 +147,69 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"avif_rgb8", imgAVIF, {8, false, false}, {8, false, false}, 0}),
     [](const ::testing::TestParamInfo<RoundTripCase>& param_info) { return std::string(param_info.param.name); });
 
+// A large PNG is deflated in pieces on the tool's threads: every pixel
+// survives, and the file is no larger than libpng's own stream makes it.
+class PngPiecesTest : public ::testing::TestWithParam<TPixelFormat> {};
+
+TEST_P(PngPiecesTest, LargePictureKeepsEveryPixelAndCompressesAsWell) {
+  const TPixelFormat format = GetParam();
+  // Some 3 MB of rows: a gradient with noise in the low bits, so that the
+  // filters and the window across pieces matter.
+  const int width = 3 * 1024 * 1024 / 600 / format.BytesPerPixel();
+  TImageBuffer image(width, 600, format);
+  uint32_t state = 7;
+  std::vector<uint16_t> row(static_cast<size_t>(width) * 4);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const uint16_t noise = static_cast<uint16_t>(state >> 24);
+      row[static_cast<size_t>(x) * 4 + 0] = static_cast<uint16_t>(x * 60000 / width + noise);
+      row[static_cast<size_t>(x) * 4 + 1] = static_cast<uint16_t>(y * 100 + noise * 3);
+      row[static_cast<size_t>(x) * 4 + 2] = static_cast<uint16_t>((x + y) * 20);
+      row[static_cast<size_t>(x) * 4 + 3] = static_cast<uint16_t>(65535 - noise * 200);
+    }
+    image.WriteRowRGBA16(y, row.data());
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.png"));
+  Save(image, imgPNG, path);
+  const auto loaded = Load(path);
+  ASSERT_EQ(loaded->Format(), format);
+  ASSERT_EQ(loaded->Width(), width);
+  for (int y = 0; y < 600; ++y) {
+    ASSERT_EQ(std::memcmp(loaded->Row(y), image.Row(y), image.RowBytes()), 0) << "row " << y;
+  }
+  // The image data is one zlib stream with the right checksum, which a
+  // strict reader checks to its end (zlib's uncompress does).
+  const QByteArray file = test_files::ReadFile(path);
+  QByteArray stream;
+  for (qsizetype at = 8; at + 12 <= file.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(file.constData() + at);
+    const qsizetype length = (qsizetype{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+    if (file.mid(at + 4, 4) == "IDAT") stream += file.mid(at + 8, length);
+    at += 12 + length;
+  }
+  const qsizetype filtered = qsizetype{600} * static_cast<qsizetype>(image.RowBytes() + 1);
+  const char size_prefix[4] = {static_cast<char>(filtered >> 24), static_cast<char>(filtered >> 16),
+                               static_cast<char>(filtered >> 8), static_cast<char>(filtered)};
+  EXPECT_EQ(qUncompress(QByteArray(size_prefix, 4) + stream).size(), filtered);
+
+  // The same picture through libpng alone (no threads to lend).
+  QBuffer whole;
+  ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
+  TPngCodec().Encode(image, whole);
+  EXPECT_LE(QFileInfo(path).size(), whole.size() + whole.size() / 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PngPiecesTest,
+                         ::testing::Values(TPixelFormat{16, false, false}, TPixelFormat{8, false, true},
+                                           TPixelFormat{8, true, false}, TPixelFormat{16, true, true}),
+                         [](const ::testing::TestParamInfo<TPixelFormat>& format_info) {
+                           const TPixelFormat& f = format_info.param;
+                           return std::string(f.grey ? "grey" : "rgb") + (f.alpha ? "a" : "") +
+                                  std::to_string(f.bit_depth);
+                         });
+
 TEST(GifCodecTest, ImageWithFewColoursIsExact) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("two.gif"));

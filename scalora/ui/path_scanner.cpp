@@ -76,17 +76,16 @@ void TPathScanner::RunJob(const TJob& job) {
 }
 
 void TPathScanner::Deliver(QStringList paths, bool last) {
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    wake = deliveries_.empty();
-    deliveries_.push_back(TDelivery{std::move(paths), last});
-  }
-  // One wake-up for everything queued until the window takes it.
-  if (wake) QCoreApplication::postEvent(this, new QEvent(kDeliveryEvent));
+  std::lock_guard lock(mutex_);
+  // One wake-up for everything queued until the window takes it, made and
+  // posted under the lock that event() takes first: a thread checker, which
+  // cannot see the lock inside Qt's event queue, sees the order through it.
+  if (deliveries_.empty()) QCoreApplication::postEvent(this, new QEvent(kDeliveryEvent));
+  deliveries_.push_back(TDelivery{std::move(paths), last});
 }
 
 bool TPathScanner::event(QEvent* event) {
+  { std::lock_guard lock(mutex_); }
   if (event->type() != kDeliveryEvent) return QObject::event(event);
   std::deque<TDelivery> deliveries;
   {

@@ -1,5 +1,6 @@
 #include "codecs/tiff_codec.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <algorithm>
 #include <atomic>
@@ -45,35 +46,53 @@ int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
   throw EImageError(QString::fromLocal8Bit(messages.has_error ? messages.error : fallback));
 }
 
-// Reading from the file in memory.
-struct TMemoryFile {
-  const uint8_t* data;
-  uint64_t size;
-  uint64_t pos;
+// The file being read: in memory, or a stream libtiff reads strip by strip
+// (`stream` set, its bytes counted from `base`). Either way `size` is the
+// file's length and `pos` the read position.
+struct TSourceFile {
+  const uint8_t* data = nullptr;
+  QIODevice* stream = nullptr;
+  qint64 base = 0;
+  uint64_t size = 0;
+  uint64_t pos = 0;
 };
 
-tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<TMemoryFile*>(handle);
+tmsize_t SourceRead(thandle_t handle, void* buffer, tmsize_t count) {
+  auto* file = static_cast<TSourceFile*>(handle);
   if (count <= 0 || file->pos >= file->size) return 0;
   const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), file->size - file->pos);
+  if (file->stream != nullptr) {
+    qint64 got = -1;
+    try {
+      const qint64 at = file->base + static_cast<qint64>(file->pos);
+      if (file->stream->pos() == at || file->stream->seek(at)) {
+        got = file->stream->read(static_cast<char*>(buffer), static_cast<qint64>(n));
+      }
+    } catch (...) {
+      got = -1;
+    }
+    if (got < 0) return -1;
+    file->pos += static_cast<uint64_t>(got);
+    return static_cast<tmsize_t>(got);
+  }
   std::memcpy(buffer, file->data + file->pos, n);
   file->pos += n;
   return static_cast<tmsize_t>(n);
 }
 
-tmsize_t MemoryWrite(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t SourceWrite(thandle_t, void*, tmsize_t) { return -1; }
 
-toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<TMemoryFile*>(handle);
+toff_t SourceSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<TSourceFile*>(handle);
   // toff_t is unsigned; a backward seek arrives as a wrapped value, which
-  // the unsigned sum undoes.
+  // the unsigned sum undoes. The stream itself is moved on the next read.
   const uint64_t base = whence == SEEK_CUR ? file->pos : (whence == SEEK_END ? file->size : 0);
   file->pos = base + offset;
   return file->pos;
 }
 
 int NoClose(thandle_t) { return 0; }
-toff_t MemorySize(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->size; }
+toff_t SourceSize(thandle_t handle) { return static_cast<TSourceFile*>(handle)->size; }
 int NoMap(thandle_t, void**, toff_t*) { return 0; }
 void NoUnmap(thandle_t, void*, toff_t) {}
 
@@ -120,8 +139,8 @@ TIFF* OpenTiff(const char* mode, thandle_t handle, bool reading, TTiffMessages& 
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(max_alloc));
-  TIFF* tif = reading ? TIFFClientOpenExt("image", mode, handle, MemoryRead, MemoryWrite, MemorySeek, NoClose,
-                                          MemorySize, NoMap, NoUnmap, options)
+  TIFF* tif = reading ? TIFFClientOpenExt("image", mode, handle, SourceRead, SourceWrite, SourceSeek, NoClose,
+                                          SourceSize, NoMap, NoUnmap, options)
                       : TIFFClientOpenExt("image", mode, handle, StreamRead, StreamWrite, StreamSeek, NoClose,
                                           StreamSize, NoMap, NoUnmap, options);
   TIFFOpenOptionsFree(options);
@@ -421,18 +440,20 @@ bool TTiffCodec::IsSignature(const uint8_t* head, size_t) const {
   return intel || motorola;
 }
 
-std::unique_ptr<TImageBuffer> TTiffCodec::DecodeBytes(const uint8_t* data, size_t size) {
+namespace {
+
+// The first page of `file`, upright.
+std::unique_ptr<TImageBuffer> DecodeFile(TSourceFile& file, const TGraphic& codec) {
   TTiffMessages messages{};
-  TMemoryFile file{data, size, 0};
   const int64_t max_alloc =
-      std::max<int64_t>(int64_t{256} << 20, std::min<int64_t>(MaxPixels() * 8, ImageMemoryBudget()));
-  // "m": no memory mapping, the data is in memory already.
+      std::max<int64_t>(int64_t{256} << 20, std::min<int64_t>(codec.MaxPixels() * 8, ImageMemoryBudget()));
+  // "m": no memory mapping; libtiff reads each strip or tile as it needs it.
   TIFF* tif = OpenTiff("rm", &file, true, messages, max_alloc);
   if (tif == nullptr) ThrowTiff(messages, "Cannot read TIFF file");
   TTiffCloser closer{tif};
 
   TTiffLayout layout = ReadLayout(tif, messages);
-  CheckImageSize(layout.width, layout.height);
+  codec.CheckImageSize(layout.width, layout.height);
 
   QByteArray icc;
   uint32_t icc_size = 0;
@@ -442,28 +463,56 @@ std::unique_ptr<TImageBuffer> TTiffCodec::DecodeBytes(const uint8_t* data, size_
       icc_data != nullptr && icc_size > 0) {
     icc = QByteArray(static_cast<const char*>(icc_data), static_cast<qsizetype>(icc_size));
   }
-  CheckStripBytes(tif, layout, size, *this);
+  CheckStripBytes(tif, layout, file.size, codec);
 
   std::unique_ptr<TImageBuffer> image;
   if (IsNative(layout)) {
-    CheckImageSize(layout.width, layout.height, layout.kept * static_cast<int>(layout.sample_bytes));
+    codec.CheckImageSize(layout.width, layout.height, layout.kept * static_cast<int>(layout.sample_bytes));
     image = std::make_unique<TImageBuffer>(static_cast<int>(layout.width), static_cast<int>(layout.height),
                                            TPixelFormat{layout.depth, layout.colour == 1, layout.has_alpha});
     image->icc_profile = icc;
     const bool announce = layout.orientation == ORIENTATION_TOPLEFT;
     if (layout.tiled) {
-      ReadTiles(tif, layout, *image, messages, *this, announce, max_alloc);
+      ReadTiles(tif, layout, *image, messages, codec, announce, max_alloc);
     } else if (layout.planar == PLANARCONFIG_CONTIG) {
-      ReadContiguousStrips(tif, layout, *image, messages, *this, announce);
+      ReadContiguousStrips(tif, layout, *image, messages, codec, announce);
     } else {
       ReadPlanes(tif, layout, *image, messages);
     }
   } else {
-    image = ReadThroughRgba(tif, layout, messages, *this);
+    image = ReadThroughRgba(tif, layout, messages, codec);
     image->icc_profile = icc;
   }
   ApplyImageOrientation(image, layout.orientation);
   return image;
+}
+
+}  // namespace
+
+std::unique_ptr<TImageBuffer> TTiffCodec::DecodeBytes(const uint8_t* data, size_t size) {
+  TSourceFile file;
+  file.data = data;
+  file.size = size;
+  return DecodeFile(file, *this);
+}
+
+std::unique_ptr<TImageBuffer> TTiffCodec::DecodeStream(QIODevice& stream) {
+  // Only the directory, one strip or tile of compressed data and the rows
+  // not yet taken are held, never the file.
+  TSourceFile file;
+  file.stream = &stream;
+  file.base = stream.pos();
+  file.size = static_cast<uint64_t>(std::max<qint64>(0, stream.size() - file.base));
+  try {
+    return DecodeFile(file, *this);
+  } catch (const EImageError&) {
+    // A read that failed says why better than libtiff's account of it.
+    if (const auto* device = qobject_cast<const QFileDevice*>(&stream);
+        device != nullptr && device->error() != QFileDevice::NoError) {
+      throw EImageError(device->errorString());
+    }
+    throw;
+  }
 }
 
 namespace {
@@ -517,7 +566,13 @@ void WriteStripsBesideEachOther(TIFF* tif, const TImageBuffer& image, uint32_t r
   auto work = [&] {
     for (uint32_t i; (i = next.fetch_add(1)) < strips;) {
       const uint32_t first = i * rows_per_strip;
-      if (!CompressStrip(image, first, std::min(rows_per_strip, height - first), compressed[i])) failed = true;
+      bool ok = false;
+      try {
+        ok = CompressStrip(image, first, std::min(rows_per_strip, height - first), compressed[i]);
+      } catch (...) {
+        // Out of memory: the picture fails, the thread goes on.
+      }
+      if (!ok) failed = true;
     }
   };
   {

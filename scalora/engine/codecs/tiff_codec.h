@@ -4,7 +4,8 @@
 // YCbCr/JPEG, ...) goes through its RGBA reader at 8 bits. The orientation
 // tag is applied and an ICC profile kept. Writes one page with lossless
 // Deflate compression. libtiff reports errors through per-file handlers that
-// keep the first message; nothing of that leaves tiff_codec.cpp.
+// keep the first message; nothing of that leaves tiff_codec.cpp. A file is
+// read from its stream strip by strip (or tile by tile), never whole.
 #pragma once
 
 #include "codecs/graphic.h"
@@ -18,6 +19,7 @@ class TTiffCodec : public TGraphic {
   void Encode(const TImageBuffer& image, QIODevice& stream) override;
 
  protected:
+  std::unique_ptr<TImageBuffer> DecodeStream(QIODevice& stream) override;
   size_t SignatureSize() const override { return 4; }
   bool IsSignature(const uint8_t* head, size_t size) const override;
 };
