@@ -30,7 +30,6 @@ class SearchRun {
   void SetResults(ResultSink* results) { results_ = results; }
 
   MessageSink& Messages() const { return messages_ != nullptr ? *messages_ : stderr_; }
-  void SetMessages(MessageSink* messages) { messages_ = messages; }
 
  private:
   std::atomic<bool> stop_{false};

@@ -26,6 +26,7 @@
 #include "app/command_ids.h"
 #include "dialogs/command_line_help_dialog.h"
 #include "dialogs/configuration_dialog.h"
+#include "criteria/criteria_file.h"
 #include "criteria/criteria_sheet.h"
 #include "app/frame_geometry.h"
 #include "gui_sandbox.h"
@@ -468,6 +469,26 @@ class ShellTest : public QObject {
     QVERIFY(first.LookInList.first().startsWith(tree_->path()));
     const SearchCriteria& second = app.MainFrame()->NewSearch()->Doc().Edited();
     QVERIFY(second.namePattern != QStringLiteral("*.h"));
+    app.CloseWindows();
+  }
+
+  // -pa: later searches take the values too; -po: they replace those of the
+  // criteria file the start-up window opens.
+  void commandLineValuesReachLaterSearchesAndOpenedFilesWhenAsked() {
+    RecordingPrompter prompter;
+    {
+      CSearchApp app({"-f", "*.h", "-pa"}, prompter);
+      QVERIFY(app.StartWindows());
+      QCOMPARE(app.MainFrame()->NewSearch()->Doc().Edited().namePattern, QStringLiteral("*.h"));
+      app.CloseWindows();
+    }
+    SearchCriteria saved;
+    saved.namePattern = QStringLiteral("*.txt");
+    const QString path = tree_->filePath(QStringLiteral("saved.srf"));
+    QVERIFY(SaveCriteriaFile(path, saved));
+    CSearchApp app({path, "-f", "*.h", "-po"}, prompter);
+    QVERIFY(app.StartWindows());
+    QCOMPARE(app.MainFrame()->Searches().first()->Doc().Edited().namePattern, QStringLiteral("*.h"));
     app.CloseWindows();
   }
 
