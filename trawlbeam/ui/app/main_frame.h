@@ -45,8 +45,6 @@ class CMainFrame : public QMainWindow {
                       const CSearchCommandLineInfo* commandLine = nullptr);
   ~CMainFrame() override;
 
-  CPrompter& Prompts() const { return prompter_; }
-
   // --- search windows ---------------------------------------------------------
   // A new search window with criteria from the options and the command line
   // (all of it for the start-up window).
