@@ -4,7 +4,7 @@
 # two: "0,1") and run alternately, round after round; the medians of wall
 # time and peak memory (GNU time -v) and their ratios are printed with the
 # targets:
-#   400-megapixel JPEG (colour and grey) -> Inside 1920 -> JPEG
+#   400-megapixel JPEG (colour 4:4:4 and 4:2:0, grey) -> Inside 1920 -> JPEG
 #       against vipsthumbnail: time <= 1.0 x, memory <= 1.5 x
 #   16-bit 8000 x 6000 PNG -> Inside 1920 -> 16-bit PNG
 #       against `vips resize` (the same 16-bit work): time and memory <= 1.0 x
@@ -62,10 +62,12 @@ if [ ! -s "$base" ]; then
   "$vips_tool" resize "$work/blur8.v" "$base[Q=95]" 4
 fi
 colour="$work/colour-20000x20000.jpg"
+colour420="$work/colour420-20000x20000.jpg"
 grey="$work/grey-20000x20000.jpg"
 png16="$work/rgb16-8000x6000.png"
 tiff="$work/deflate-5000x5000.tif"
 make_once "$colour" "$vips_tool" resize "$base" "$colour[Q=90]" 3.33334 --vscale 5
+make_once "$colour420" "$vips_tool" copy "$colour" "$colour420[Q=90,subsample-mode=on]"
 make_once "$grey" "$vips_tool" colourspace "$colour" "$grey[Q=90]" b-w
 if [ ! -s "$png16" ]; then
   echo "making $png16 once"
@@ -116,8 +118,10 @@ compare() {
 }
 
 echo "cores $cpus, median of $rounds rounds, alternating"
-compare "400-megapixel colour JPEG -> 1920 JPEG" 1.0 1.5 vipsthumbnail \
+compare "400-megapixel colour 4:4:4 JPEG -> 1920 JPEG" 1.0 1.5 vipsthumbnail \
   "$engine" "$colour" "$work/out-e.jpg" 1920 1920 4 9 -- "$thumb_tool" "$colour" -s 1920x1920 -o "$work/out-v.jpg[Q=90]"
+compare "400-megapixel colour 4:2:0 JPEG -> 1920 JPEG" 1.0 1.5 vipsthumbnail \
+  "$engine" "$colour420" "$work/out-e.jpg" 1920 1920 4 9 -- "$thumb_tool" "$colour420" -s 1920x1920 -o "$work/out-v.jpg[Q=90]"
 compare "400-megapixel grey JPEG -> 1920 JPEG" 1.0 1.5 vipsthumbnail \
   "$engine" "$grey" "$work/out-e.jpg" 1920 1920 4 9 -- "$thumb_tool" "$grey" -s 1920x1920 -o "$work/out-v.jpg[Q=90]"
 compare "16-bit 8000x6000 PNG -> 1920 16-bit PNG" 1.0 1.0 "vips resize" \

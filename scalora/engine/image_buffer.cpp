@@ -69,6 +69,7 @@ void Store(const uint16_t* in, Sample* dst, int count, const TPixelFormat& forma
 constexpr size_t kBlockBytes = size_t{64} << 10;
 
 std::atomic<int64_t> budget_override{0};
+thread_local int ahead_depth = 0;
 
 int64_t DefaultBudget() {
   static const int64_t budget = [] {
@@ -84,8 +85,13 @@ int64_t DefaultBudget() {
 
 int64_t ImageMemoryBudget() {
   const int64_t set = budget_override.load(std::memory_order_relaxed);
-  return set > 0 ? set : DefaultBudget();
+  const int64_t budget = set > 0 ? set : DefaultBudget();
+  return ahead_depth > 0 ? budget / 2 : budget;
 }
+
+TAheadBudget::TAheadBudget() { ++ahead_depth; }
+
+TAheadBudget::~TAheadBudget() { --ahead_depth; }
 
 void SetImageMemoryBudget(int64_t bytes) {
   budget_override.store(std::max<int64_t>(0, bytes), std::memory_order_relaxed);

@@ -51,6 +51,17 @@ inline constexpr int64_t kMaxImagePixels = int64_t{1} << 30;
 int64_t ImageMemoryBudget();
 void SetImageMemoryBudget(int64_t bytes);
 
+// While one lives on a thread, images made on that thread get only half the
+// budget: a picture decoded ahead of its turn, beside the one in hand, so two
+// pictures in flight never hold much more than one may alone.
+class TAheadBudget {
+ public:
+  TAheadBudget();
+  ~TAheadBudget();
+  TAheadBudget(const TAheadBudget&) = delete;
+  TAheadBudget& operator=(const TAheadBudget&) = delete;
+};
+
 class TImageBuffer {
  public:
   // Throws EImageError when a side is not positive or the image would need

@@ -1,5 +1,7 @@
 #include "image_processor_thread.h"
 
+#include "image_buffer.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -282,6 +284,7 @@ void TImageProcessorThread::StartLookahead() {
   TLookahead* job = ahead.get();
   ahead->job = Tool->Pool().Start([job]() noexcept {
     try {
+      const TAheadBudget half;
       job->tool->LoadAndResize(job->source);
     } catch (...) {
       job->error = std::current_exception();
@@ -306,10 +309,11 @@ void TImageProcessorThread::LoadAndResize(std::unique_ptr<TLookahead> ahead) {
     ahead->job->Wait();
     ahead->job = nullptr;
     // Written over (by this batch's own output, say) since it was read:
-    // decoded again as it is now.
-    if (SameStamp(ahead->stamp, StampOf(SourceFile))) {
+    // decoded again as it is now. One that failed ahead is decoded again in
+    // its turn too, with the whole budget, so it fails (or not) exactly as
+    // when read one after the other.
+    if (!ahead->error && SameStamp(ahead->stamp, StampOf(SourceFile))) {
       Tool->TakeLoadedFile(*ahead->tool);
-      if (ahead->error) std::rethrow_exception(ahead->error);
       return;
     }
   }

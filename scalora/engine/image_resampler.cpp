@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 #include "work_pool.h"
 
@@ -180,14 +186,39 @@ SCALORA_INLINE void ReduceGreyRow(const uint8_t* row, double* out, const TWeight
   }
 }
 
+}  // namespace
+
+// Outside the unnamed namespace, as the row loops and the streaming state,
+// which have linkage, refer to it.
+namespace resampler_loops {
+
+// The contribution every interior tap of a shrinking table makes, for each
+// of the 256 values of an 8-bit sample, and where it exists an integer rule
+// that gives the same 256 numbers, (v * factor + offset) >> shift, which
+// vector code computes eight samples at a time.
+struct TInteriorRule {
+  int32_t table[256];
+  int32_t factor = 0;
+  int32_t offset = 0;
+  int shift = 0;
+  bool linear = false;
+};
+
+}  // namespace resampler_loops
+
+namespace {
+
+using resampler_loops::TInteriorRule;
+
 // Horizontal pass of a shrinking table over 8-bit samples: every tap between
 // an entry's first and last carries the same weight, so its contribution
-// depends on the sample alone and comes from `lut` (256 rounded
-// contributions, the same products rounded the same way). Only the first
-// and last tap are multiplied out. All of it is whole numbers far below
-// 2^53, so the order of the additions does not change the sum.
+// depends on the sample alone and comes from `rule` (the same products
+// rounded the same way). Only the first and last tap are multiplied out.
+// All of it is whole numbers far below 2^53, so the order of the additions
+// does not change the sum.
 template <int kChannels>
-SCALORA_INLINE void ReduceLutAs(const uint8_t* row, double* out, const TWeightTable& table, const int32_t* lut) {
+SCALORA_INLINE void ReduceLutAs(const uint8_t* row, double* out, const TWeightTable& table, const TInteriorRule& rule) {
+  const int32_t* lut = rule.table;
   const int taps = table.taps;
   const int count = table.Size();
   const int32_t* start = table.start.data();
@@ -221,19 +252,153 @@ SCALORA_INLINE void ReduceLutAs(const uint8_t* row, double* out, const TWeightTa
   }
 }
 
+#ifdef SCALORA_HAS_AVX2_LOOPS
+
+// Source pixels whose interior contributions are worked out together, so
+// that they are still in the first-level cache when the windows sum them.
+constexpr int kRulePixels = 1024;
+
+// Four 8-bit samples as 16-bit values times a weight, each rounded.
+__attribute__((target("avx2"))) SCALORA_INLINE __m256d RoundedProductsAvx2(__m128i bytes, float weight) {
+  const __m256d magic = _mm256_set1_pd(kRoundMagic);
+  const __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bytes)), _mm256_set1_pd(257.0));
+  return _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(v, _mm256_set1_pd(weight)), magic), magic);
+}
+
+SCALORA_INLINE __m128i FourBytes(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return _mm_cvtsi32_si128(v);
+}
+
+// The same horizontal pass as ReduceLutAs, for processors with AVX2: the
+// interior contributions of a stretch of the row are computed eight samples
+// at a time by the rule's integer formula (equal to the table for every
+// sample value), and each window sums them, a pixel's channels in one
+// vector (grey: eight pixels in one). The first and last taps are the
+// same rounded double products as there.
+// kInner, where not 0, is the table's count of interior taps, so that the
+// window's loop is laid out in full.
+template <int kChannels, int kInner = 0>
+__attribute__((target("avx2"))) void ReduceRuleAvx2(const uint8_t* row, double* out, const TWeightTable& table,
+                                                    const TInteriorRule& rule) {
+  static_assert(kChannels == 1 || kChannels >= 3);
+  const int taps = table.taps;
+  const int inner_taps = kInner > 0 ? kInner : taps - 2;
+  const int count = table.Size();
+  const int32_t* start = table.start.data();
+  const float* weights = table.weights.data();
+  const __m256i factor = _mm256_set1_epi32(rule.factor);
+  const __m256i offset = _mm256_set1_epi32(rule.offset);
+  const __m128i shift = _mm_cvtsi32_si128(rule.shift);
+  const __m256d top = _mm256_set1_pd(65535.0);
+  // Lanes of the last group of eight a grey window adds.
+  alignas(32) int32_t lanes[8];
+  for (int lane = 0; lane < 8; ++lane) lanes[lane] = lane < (inner_taps - 1) % 8 + 1 ? -1 : 0;
+  const __m256i tail_mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  alignas(32) int32_t contributions[kRulePixels * kChannels + 8];
+  int x = 0;
+  while (x < count) {
+    // The entries whose interior taps all lie in [base, base + kRulePixels).
+    const int base = start[x];
+    int end_x = x + 1;
+    while (end_x < count && start[end_x] + taps - 1 <= base + kRulePixels) ++end_x;
+    // Every window still has its last tap after the stretch, so the loads
+    // of eight samples stay inside the row.
+    const int samples = (start[end_x - 1] + taps - 1 - base) * kChannels;
+    const uint8_t* from = row + static_cast<size_t>(base) * kChannels;
+    int i = 0;
+    for (; i + 8 <= samples; i += 8) {
+      const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(contributions + i),
+                         _mm256_sra_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, factor), offset), shift));
+    }
+    for (; i < samples; ++i) contributions[i] = rule.table[from[i]];
+    // The sums below read up to eight numbers past the stretch and drop them.
+    std::memset(contributions + samples, 0, 8 * sizeof(int32_t));
+    for (; x < end_x; ++x, weights += taps, out += 4) {
+      const uint8_t* s = row + static_cast<size_t>(start[x]) * kChannels;
+      const uint8_t* l = s + static_cast<size_t>(taps - 1) * kChannels;
+      const int32_t* c = contributions + static_cast<size_t>(start[x] - base + 1) * kChannels;
+      if constexpr (kChannels >= 3) {
+        __m128i inner = _mm_setzero_si128();
+        for (int k = 0; k < inner_taps; ++k, c += kChannels) {
+          inner = _mm_add_epi32(inner, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+        }
+        // Three channels: the first tap's fourth byte is the next pixel's,
+        // and the last tap's bytes are read from one byte before them (the
+        // row may end right after them), then moved down.
+        const __m128i last = kChannels == 3 ? _mm_srli_epi32(FourBytes(l - 1), 8) : FourBytes(l);
+        __m256d sum =
+            _mm256_add_pd(_mm256_add_pd(RoundedProductsAvx2(FourBytes(s), weights[0]), _mm256_cvtepi32_pd(inner)),
+                          RoundedProductsAvx2(last, weights[taps - 1]));
+        sum = _mm256_min_pd(sum, top);
+        if constexpr (kChannels == 3) sum = _mm256_blend_pd(sum, top, 8);
+        _mm256_storeu_pd(out, sum);
+      } else {
+        __m256i inner = _mm256_setzero_si256();
+        int k = 0;
+        for (; k + 8 < inner_taps; k += 8) {
+          inner = _mm256_add_epi32(inner, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k)));
+        }
+        inner = _mm256_add_epi32(
+            inner, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k)), tail_mask));
+        __m128i half = _mm_add_epi32(_mm256_castsi256_si128(inner), _mm256_extracti128_si256(inner, 1));
+        half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+        half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
+        double sum = (s[0] * 257.0 * static_cast<double>(weights[0]) + kRoundMagic) - kRoundMagic;
+        sum += _mm_cvtsi128_si32(half) +
+               ((l[0] * 257.0 * static_cast<double>(weights[taps - 1]) + kRoundMagic) - kRoundMagic);
+        sum = sum < 65535.0 ? sum : 65535.0;
+        Put4(out, V4d{sum, sum, sum, 65535.0});
+      }
+    }
+  }
+}
+
+#endif
+
 // One native source row to one reduced row: through the table of interior
 // contributions where there is one (8-bit samples, a shrinking axis), grey
 // without alpha straight from its samples, everything else widened into
 // `widened` (room for the row's pixels, four channels each) and reduced
 // from there.
+template <bool kAvx2>
 SCALORA_INLINE void ReduceSourceRowImpl(const uint8_t* row, int width, const TPixelFormat& format, double* widened,
-                                        double* out, const TWeightTable& table, const int32_t* lut) {
-  if (lut != nullptr) {
+                                        double* out, const TWeightTable& table, const TInteriorRule* rule) {
+#ifdef SCALORA_HAS_AVX2_LOOPS
+  if (kAvx2 && rule != nullptr && rule->linear && format.Channels() != 2) {
     switch (format.Channels()) {
-      case 1: return ReduceLutAs<1>(row, out, table, lut);
-      case 2: return ReduceLutAs<2>(row, out, table, lut);
-      case 3: return ReduceLutAs<3>(row, out, table, lut);
-      default: return ReduceLutAs<4>(row, out, table, lut);
+      case 1: return ReduceRuleAvx2<1>(row, out, table, *rule);
+      case 3:
+        // The interior tap counts of ordinary shrink factors (2 to 16).
+        switch (table.taps - 2) {
+          case 2: return ReduceRuleAvx2<3, 2>(row, out, table, *rule);
+          case 3: return ReduceRuleAvx2<3, 3>(row, out, table, *rule);
+          case 4: return ReduceRuleAvx2<3, 4>(row, out, table, *rule);
+          case 5: return ReduceRuleAvx2<3, 5>(row, out, table, *rule);
+          case 6: return ReduceRuleAvx2<3, 6>(row, out, table, *rule);
+          case 7: return ReduceRuleAvx2<3, 7>(row, out, table, *rule);
+          case 8: return ReduceRuleAvx2<3, 8>(row, out, table, *rule);
+          case 9: return ReduceRuleAvx2<3, 9>(row, out, table, *rule);
+          case 10: return ReduceRuleAvx2<3, 10>(row, out, table, *rule);
+          case 11: return ReduceRuleAvx2<3, 11>(row, out, table, *rule);
+          case 12: return ReduceRuleAvx2<3, 12>(row, out, table, *rule);
+          case 13: return ReduceRuleAvx2<3, 13>(row, out, table, *rule);
+          case 14: return ReduceRuleAvx2<3, 14>(row, out, table, *rule);
+          case 15: return ReduceRuleAvx2<3, 15>(row, out, table, *rule);
+          default: return ReduceRuleAvx2<3>(row, out, table, *rule);
+        }
+      default: return ReduceRuleAvx2<4>(row, out, table, *rule);
+    }
+  }
+#endif
+  if (rule != nullptr) {
+    switch (format.Channels()) {
+      case 1: return ReduceLutAs<1>(row, out, table, *rule);
+      case 2: return ReduceLutAs<2>(row, out, table, *rule);
+      case 3: return ReduceLutAs<3>(row, out, table, *rule);
+      default: return ReduceLutAs<4>(row, out, table, *rule);
     }
   }
   if (format.grey && !format.alpha) {
@@ -286,7 +451,7 @@ struct TRowLoops {
   void (*accumulate)(int count, const double* const* rows, const float* w, int pixels, double* acc, uint16_t* out,
                      bool first, bool last);
   void (*reduce_source)(const uint8_t* row, int width, const TPixelFormat& format, double* widened, double* out,
-                        const TWeightTable& table, const int32_t* lut);
+                        const TWeightTable& table, const TInteriorRule* rule);
 };
 
 }  // namespace resampler_loops
@@ -295,42 +460,74 @@ namespace {
 
 using resampler_loops::TRowLoops;
 
-#define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES)                                                                       \
+#define SCALORA_ROW_LOOPS(NAME, ATTRIBUTES, AVX2)                                                                 \
   ATTRIBUTES void NAME##Accumulate(int count, const double* const* rows, const float* w, int pixels, double* acc, \
                                    uint16_t* out, bool first, bool last) {                                        \
     AccumulateRowsImpl(count, rows, w, pixels, acc, out, first, last);                                            \
   }                                                                                                               \
   ATTRIBUTES void NAME##ReduceSource(const uint8_t* row, int width, const TPixelFormat& format, double* widened,  \
-                                     double* out, const TWeightTable& table, const int32_t* lut) {                \
-    ReduceSourceRowImpl(row, width, format, widened, out, table, lut);                                            \
+                                     double* out, const TWeightTable& table, const TInteriorRule* rule) {         \
+    ReduceSourceRowImpl<AVX2>(row, width, format, widened, out, table, rule);                                     \
   }                                                                                                               \
   constexpr TRowLoops NAME{NAME##Accumulate, NAME##ReduceSource};
 
-SCALORA_ROW_LOOPS(kBaselineLoops, )
+SCALORA_ROW_LOOPS(kBaselineLoops, , false)
 #ifdef SCALORA_HAS_AVX2_LOOPS
-SCALORA_ROW_LOOPS(kAvx2Loops, __attribute__((target("avx2"))))
+SCALORA_ROW_LOOPS(kAvx2Loops, __attribute__((target("avx2"))), true)
 #endif
 
 std::atomic<bool> avx2_allowed{true};
 
 // The rounded contributions of the 256 values of an 8-bit sample at the
-// weight every interior tap of a shrinking table carries; empty when the
-// format or the table has no use for them (16-bit samples, fewer than four
-// taps, interior weights that differ).
-std::vector<int32_t> InteriorContributions(const TWeightTable& table, const TPixelFormat& format) {
-  if (format.bit_depth == 16 || table.taps < 4) return {};
+// weight every interior tap of a shrinking table carries, and the integer
+// rule that gives them where one does; empty when the format or the table
+// has no use for them (16-bit samples, fewer than four taps, interior
+// weights that differ).
+std::optional<TInteriorRule> InteriorContributions(const TWeightTable& table, const TPixelFormat& format) {
+  if (format.bit_depth == 16 || table.taps < 4) return std::nullopt;
   const float weight = table.weights[1];
   for (int i = 0; i < table.Size(); ++i) {
     const float* w = table.Weights(i);
     for (int k = 1; k < table.taps - 1; ++k) {
-      if (std::memcmp(&w[k], &weight, sizeof weight) != 0) return {};
+      if (std::memcmp(&w[k], &weight, sizeof weight) != 0) return std::nullopt;
     }
   }
-  std::vector<int32_t> lut(256);
+  TInteriorRule rule;
   for (int v = 0; v < 256; ++v) {
-    lut[v] = static_cast<int32_t>((v * 257.0 * static_cast<double>(weight) + kRoundMagic) - kRoundMagic);
+    rule.table[v] = static_cast<int32_t>((v * 257.0 * static_cast<double>(weight) + kRoundMagic) - kRoundMagic);
   }
-  return lut;
+#ifdef SCALORA_HAS_AVX2_LOOPS
+  if (table.taps > kRulePixels) return rule;
+#else
+  return rule;
+#endif
+  // (v * factor + offset) >> shift for a factor near the scaled product's
+  // multiplier, as many fraction bits as 32-bit lanes allow; an offset that
+  // gives every one of the 256 values exactly may not exist (ties rounded
+  // to even), and the table then does the work.
+  const double multiplier = 257.0 * static_cast<double>(weight);
+  int shift = 24;
+  while (shift > 8 && 255.0 * (multiplier * std::ldexp(1.0, shift) + 64.0) + std::ldexp(1.0, shift) >= 2147483647.0) {
+    --shift;
+  }
+  const int64_t centre = static_cast<int64_t>(std::floor(multiplier * std::ldexp(1.0, shift)));
+  for (int64_t factor = centre - 32; factor <= centre + 32; ++factor) {
+    if (factor < 0) continue;
+    int64_t low = 0;
+    int64_t high = (int64_t{1} << shift) - 1;
+    for (int v = 0; v < 256 && low <= high; ++v) {
+      low = std::max(low, (int64_t{rule.table[v]} << shift) - v * factor);
+      high = std::min(high, ((int64_t{rule.table[v]} + 1) << shift) - 1 - v * factor);
+    }
+    if (low <= high && 255 * factor + low < INT32_MAX) {
+      rule.factor = static_cast<int32_t>(factor);
+      rule.offset = static_cast<int32_t>(low);
+      rule.shift = shift;
+      rule.linear = true;
+      break;
+    }
+  }
+  return rule;
 }
 
 const TRowLoops& ChooseRowLoops() {
@@ -358,14 +555,14 @@ class TReducedRowCache {
         widened_(source.Format().grey && !source.Format().alpha ? 0 : static_cast<size_t>(source.Width()) * 4),
         rows_(row_channels_ * capacity),
         tags_(capacity, -1),
-        lut_(InteriorContributions(horizontal, source.Format())) {}
+        rule_(InteriorContributions(horizontal, source.Format())) {}
 
   const double* Get(int source_row) {
     const int slot = source_row % capacity_;
     double* row = rows_.data() + row_channels_ * slot;
     if (tags_[slot] != source_row) {
       loops_.reduce_source(source_.Row(source_row), source_.Width(), source_.Format(), widened_.data(), row,
-                           horizontal_, lut_.empty() ? nullptr : lut_.data());
+                           horizontal_, rule_ ? &*rule_ : nullptr);
       tags_[slot] = source_row;
     }
     return row;
@@ -380,7 +577,7 @@ class TReducedRowCache {
   std::vector<double> widened_;
   std::vector<double> rows_;
   std::vector<int> tags_;
-  std::vector<int32_t> lut_;
+  std::optional<TInteriorRule> rule_;
 };
 
 // Everything one thread needs for its band of output rows, allocated before
@@ -621,7 +818,7 @@ struct TStreamResampler::TState {
         window(row_channels * vertical.taps),
         out(row_channels),
         acc(vertical.taps > 4 ? row_channels : 0),
-        lut(InteriorContributions(horizontal, f)) {}
+        rule(InteriorContributions(horizontal, f)) {}
 
   const TRowLoops& loops;
   TPixelFormat format;
@@ -634,7 +831,7 @@ struct TStreamResampler::TState {
   std::vector<double> window;
   std::vector<uint16_t> out;
   std::vector<double> acc;
-  std::vector<int32_t> lut;
+  std::optional<TInteriorRule> rule;
   int next_row = 0;
   int next_output = 0;
 
@@ -668,8 +865,7 @@ void TStreamResampler::PushRow(const uint8_t* row) {
   // Rows above the next output row's window are needed by no output row:
   // the windows only move down.
   if (r < s.vertical.start[s.next_output]) return;
-  s.loops.reduce_source(row, s.width, s.format, s.widened.data(), s.Slot(r), s.horizontal,
-                        s.lut.empty() ? nullptr : s.lut.data());
+  s.loops.reduce_source(row, s.width, s.format, s.widened.data(), s.Slot(r), s.horizontal, s.rule ? &*s.rule : nullptr);
   const int pixels = s.destination.Width();
   while (s.next_output < height && s.vertical.start[s.next_output] + taps - 1 <= r) {
     const int y = s.next_output++;

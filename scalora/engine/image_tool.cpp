@@ -161,11 +161,11 @@ class TStreamingResize : public TRowSink {
       rgba_.resize(static_cast<size_t>(crop.Width()) * 4);
       staged_ = std::make_unique<TImageBuffer>(crop.Width(), 1, format);
     }
-    // Only onto a core of its own: beside the decoder's thread and the jobs
-    // the decoder itself started, a third stage on two cores would only
-    // take turns with them. A decoder running as a job counts among the busy.
-    if (pool_.Busy() + (tool_.RunsOnPool ? 1 : 2) <= UsableCores() &&
-        int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
+    // On a second core, also when the decoder's own jobs (or a picture
+    // decoded ahead) hold one: the stages wait for each other only at their
+    // bounded rings, so three of them on two cores share both cores, where
+    // two would leave the resampling behind the slowest.
+    if (UsableCores() > 1 && pool_.Busy() < UsableCores() && int64_t{crop.Width()} * crop.Height() >= kThreadPixels) {
       ring_rows_ = static_cast<int>(std::max<size_t>(kMinRingRows, kRingBytes / std::max<size_t>(1, row_bytes_)));
       ring_.resize(row_bytes_ * static_cast<size_t>(ring_rows_));
       worker_ = pool_.Start([this] { Work(); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "batch_controller.h"
 #include "batch_test_support.h"
 #include "files/file_dates.h"
+#include "image_buffer.h"
 #include "image_processor_thread.h"
 #include "store/settings.h"
 #include "test_files.h"
@@ -284,6 +286,19 @@ TEST_F(BatchTest, AFileTheBatchOverwritesBeforeItsTurnIsReadAsWritten) {
   const batch_test::LoadedImage written = batch_test::LoadImage(Path("b.png"));
   EXPECT_EQ(written.width, 16);
   EXPECT_EQ(written.height, 12);
+}
+
+// A file decoded ahead gets only half the memory budget, so that two in
+// flight stay near one's share; one that needs more is decoded in its turn.
+TEST_F(BatchTest, AFileTooLargeToDecodeAheadIsDecodedInItsTurn) {
+  WriteImage(Path("a.png"), 40, 20, imgPNG);
+  WriteImage(Path("b.png"), 400, 300, imgPNG);
+  SetImageMemoryBudget(600'000);  // b takes 360,000 bytes or more, at most 480,000
+  const auto restore = qScopeGuard([] { SetImageMemoryBudget(0); });
+  controller_.Items = {TBatchItem{Path("a.png"), fsPending}, TBatchItem{Path("b.png"), fsPending}};
+  prompter_.answers = {pbYesToAll, kAnyOk};
+  RunBatch();
+  EXPECT_EQ(States(), (std::vector<int>{fsDone, fsDone}));
 }
 
 TEST_F(BatchTest, TheCounterSkipsFailedFilesAsInTurn) {

@@ -329,14 +329,17 @@ struct SizeCase {
 
 TEST(ResamplerFastPath, MatchesReferenceBitForBit) {
   const SizeCase sizes[] = {
-      {37, 23, 11, 7},                                   // shrink both axes
-      {37, 23, 80, 50},                                  // enlarge both axes
-      {37, 23, 37, 9},                                   // one axis the same
-      {37, 23, 90, 5},                                   // enlarge one, shrink the other
-      {1, 1, 5, 3},                                      // from a single pixel
-      {1, 9, 6, 2},     {9, 1, 2, 6}, {64, 64, 63, 65},  // barely smaller and larger
-      {250, 61, 3, 4},                                   // wide windows: 84 and 16 taps
-      {41, 29, 1, 1},                                    // everything into one pixel
+      {37, 23, 11, 7},                                    // shrink both axes
+      {37, 23, 80, 50},                                   // enlarge both axes
+      {37, 23, 37, 9},                                    // one axis the same
+      {37, 23, 90, 5},                                    // enlarge one, shrink the other
+      {1, 1, 5, 3},                                       // from a single pixel
+      {1, 9, 6, 2},      {9, 1, 2, 6}, {64, 64, 63, 65},  // barely smaller and larger
+      {250, 61, 3, 4},                                    // wide windows: 84 and 16 taps
+      {41, 29, 1, 1},                                     // everything into one pixel
+      {2100, 9, 150, 2},                                  // rows longer than one stretch of contributions
+      {64, 8, 16, 2},                                     // interior weight 1/4: contributions that tie
+      {3000, 2, 2, 1},                                    // windows wider than a stretch
   };
   const TPixelFormat formats[] = {kRgb8, kRgba8, kGrey8, kGreyAlpha8, kRgb16, kRgba16, kGrey16};
   uint32_t seed = 7;

@@ -3,12 +3,14 @@
 // pictures of one tool share its threads.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <random>
 
 #include "batch_test_support.h"
 #include "image_error.h"
@@ -105,14 +107,9 @@ TEST(WorkPool, PicturesOfOneToolShareItsThreads) {
   EXPECT_LE(tool.Pool().Threads(), 3);
 }
 
-// A large colour JPEG decoded with a pool (the entropy decoding on a thread
-// of its own where the machine has the cores) gives the pixels a single
-// decoder gives, and a cut file fails with the same message.
-TEST(WorkPool, JpegDecodedBesideItsEntropyDecoderIsIdentical) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("large.jpg"));
-  batch_test::WriteImage(path, 1500, 1100, imgJPG);
-  const QByteArray whole = test_files::ReadFile(path);
+// Decodes `whole` with a pool and without one: the same pixels, and for
+// the first half of the file the same message.
+void CheckSplitDecode(const QByteArray& whole) {
   const auto owned = std::make_unique<TWorkPool>();
   auto decode = [&](const QByteArray& bytes, TWorkPool* pool) {
     TJpegCodec codec;
@@ -136,6 +133,33 @@ TEST(WorkPool, JpegDecodedBesideItsEntropyDecoderIsIdentical) {
   };
   EXPECT_FALSE(message(nullptr).isEmpty());
   EXPECT_EQ(message(owned.get()), message(nullptr));
+}
+
+// A large colour JPEG decoded with a pool (the entropy decoding on a thread
+// of its own where the machine has the cores) gives the pixels a single
+// decoder gives, and a cut file fails with the same message. The pictures
+// are a smooth one and a noisy one, whose many nonzero coefficients fill
+// the ring between the threads several times over.
+TEST(WorkPool, JpegDecodedBesideItsEntropyDecoderIsIdentical) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.jpg"));
+  batch_test::WriteImage(path, 1500, 1100, imgJPG);
+  QByteArray noisy;
+  {
+    TImageBuffer image(1500, 1100, TPixelFormat{});
+    std::mt19937 random(3);
+    for (int y = 0; y < image.Height(); ++y) {
+      for (size_t i = 0; i < image.RowBytes(); ++i) image.Row(y)[i] = static_cast<uint8_t>(random());
+    }
+    QBuffer buffer(&noisy);
+    buffer.open(QIODevice::WriteOnly);
+    TJpegCodec codec;
+    codec.SetQuality(95);
+    codec.Encode(image, buffer);
+  }
+  for (const QByteArray& whole : {test_files::ReadFile(path), noisy}) {
+    CheckSplitDecode(whole);
+  }
 }
 
 // A TIFF large enough for several strips is compressed on the pool's

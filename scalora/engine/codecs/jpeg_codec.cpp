@@ -10,6 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // jpeglib.h needs FILE and size_t declared first; jpegint.h, after it,
 // describes the decoder's modules, which the split decoding below rewires.
 #include <jpeglib.h>
@@ -74,16 +78,25 @@ void LimitScans(j_common_ptr cinfo) {
 // ---------------------------------------------------------- split decoding
 // A large sequential picture is decoded by two libjpeg objects on two
 // threads. The first, on a thread of the batch's pool, runs only the
-// entropy decoder: its inverse DCT is switched off and it hands every MCU's
-// coefficient blocks, in file order, to a ring. The second, on the caller's
+// entropy decoder, called MCU after MCU, and hands every MCU's coefficients,
+// in file order, to a ring: only the nonzero ones, each with its position,
+// as most of a block's coefficients are zero. The second, on the caller's
 // thread, is the ordinary decoder with its entropy decoder replaced by a
 // reader of that ring: it runs the inverse DCT, the upsampling and the
 // colour conversion exactly as it would have, so its rows are the ones a
 // single decoder gives, to the bit, while the Huffman decoding of the next
 // rows goes on beside it. Memory is the ring: a few chunks of MCUs.
 constexpr int64_t kSplitPixels = int64_t{1} << 20;
-constexpr int64_t kSplitChunkMcus = 4096;
-constexpr int64_t kSplitChunks = 4;
+// Where the entropy decoder's thread has to share a core with the
+// resampling stage, the switching between the three costs more than the
+// split saves below this size.
+constexpr int64_t kSharedSplitPixels = int64_t{1} << 25;
+constexpr size_t kSplitChunkBytes = size_t{128} << 10;
+constexpr int kSplitChunks = 8;
+// A block as the ring holds it: the count of its nonzero coefficients, then
+// each one's position (in the block's natural order) and its value.
+constexpr size_t kEntryBytes = 1 + sizeof(JCOEF);
+constexpr size_t kBlockRecordBytes = 1 + DCTSIZE2 * kEntryBytes;
 
 struct TSplitDecode {
   TSplitDecode(const uint8_t* d, size_t n, int blocks, int64_t max_memory)
@@ -91,7 +104,8 @@ struct TSplitDecode {
         size(n),
         mcu_blocks(blocks),
         memory(max_memory),
-        storage(static_cast<size_t>(kSplitChunks * kSplitChunkMcus * blocks * DCTSIZE2)) {}
+        record_bytes(kBlockRecordBytes * static_cast<size_t>(blocks)),
+        storage(kSplitChunkBytes * kSplitChunks) {}
   TSplitDecode(const TSplitDecode&) = delete;
   TSplitDecode& operator=(const TSplitDecode&) = delete;
   // Stops the entropy decoder wherever it is and waits for it.
@@ -104,33 +118,43 @@ struct TSplitDecode {
     if (job) job->Wait();
   }
 
-  JCOEF* Mcu(int64_t index) {
-    return storage.data() + static_cast<size_t>(index % (kSplitChunks * kSplitChunkMcus)) * mcu_blocks * DCTSIZE2;
+  uint8_t* Chunk(int64_t index) {
+    return storage.data() + static_cast<size_t>(index % kSplitChunks) * kSplitChunkBytes;
   }
 
   const uint8_t* data;
   size_t size;
   const int mcu_blocks;
   const int64_t memory;
-  std::vector<JCOEF> storage;
+  // The most one MCU can take in the ring.
+  const size_t record_bytes;
+  std::vector<uint8_t> storage;
   TWorkPool::THandle job;
-  // The original entropy decoders of the two objects.
+  // The original entropy decoder of the first object.
   boolean (*decode_entropy)(j_decompress_ptr, JBLOCKROW*) = nullptr;
-  // Shared, under `mutex`: MCUs published and given back, and the ends.
+  // Shared, under `mutex`: chunks published and given back, the MCUs in
+  // each published chunk, and the ends.
   std::mutex mutex;
   std::condition_variable changed;
   int64_t published = 0;
   int64_t given_back = 0;
+  int64_t chunk_mcus[kSplitChunks] = {};
   bool finished = false;
   bool failed = false;
   bool cancelled = false;
   char message[JMSG_LENGTH_MAX] = {};
-  // The entropy decoder's thread only, and the caller's thread only: each
-  // on a cache line of its own, so that neither thread's counting makes
-  // the other wait for the line.
-  alignas(64) int64_t written = 0;
-  alignas(64) int64_t read = 0;
-  int64_t available = 0;
+  // The entropy decoder's thread only: the chunk it fills, the bytes and
+  // MCUs in it so far, and the blocks decode_mcu fills (kept zero between
+  // MCUs). Each thread's part on cache lines of its own, so that neither
+  // thread's counting makes the other wait for a line.
+  alignas(64) int64_t filling = 0;
+  size_t filled = 0;
+  int64_t filled_mcus = 0;
+  alignas(64) JBLOCK scratch[D_MAX_BLOCKS_IN_MCU] = {};
+  // The caller's thread only: the chunk it reads, where, and the MCUs left.
+  alignas(64) int64_t reading = -1;
+  const uint8_t* cursor = nullptr;
+  int64_t left = 0;
   alignas(64) char end_of_counters = 0;
 };
 
@@ -141,53 +165,93 @@ void StopWith(j_decompress_ptr cinfo, const char* text) {
   Abandon(reinterpret_cast<j_common_ptr>(cinfo));
 }
 
-// The entropy decoder's side: decodes the next MCU into the ring,
-// publishing a chunk whenever one is full and waiting for room.
-boolean DecodeIntoRing(j_decompress_ptr cinfo, JBLOCKROW* /*coefficient controller's blocks*/) {
-  TSplitDecode& split = SplitOf(cinfo);
-  if (split.written % kSplitChunkMcus == 0) {
-    std::unique_lock lock(split.mutex);
-    split.published = split.written;
-    split.changed.notify_all();
-    split.changed.wait(lock, [&] {
-      return split.cancelled || split.written - split.given_back <= (kSplitChunks - 1) * kSplitChunkMcus;
-    });
-    if (split.cancelled) {
-      lock.unlock();
-      StopWith(cinfo, "JPEG decoding cancelled");
-    }
+// The entropy decoder's side: publishes the chunk it has filled and waits
+// until the next one is free.
+void PublishChunk(j_decompress_ptr cinfo, TSplitDecode& split) {
+  std::unique_lock lock(split.mutex);
+  split.chunk_mcus[split.filling % kSplitChunks] = split.filled_mcus;
+  split.published = split.filling + 1;
+  split.changed.notify_all();
+  ++split.filling;
+  split.filled = 0;
+  split.filled_mcus = 0;
+  split.changed.wait(lock, [&] { return split.cancelled || split.filling < split.given_back + kSplitChunks; });
+  if (split.cancelled) {
+    lock.unlock();
+    StopWith(cinfo, "JPEG decoding cancelled");
   }
-  JCOEF* blocks = split.Mcu(split.written);
-  std::memset(blocks, 0, sizeof(JBLOCK) * static_cast<size_t>(split.mcu_blocks));
-  JBLOCKROW rows[D_MAX_BLOCKS_IN_MCU];
-  for (int b = 0; b < split.mcu_blocks; ++b) rows[b] = reinterpret_cast<JBLOCKROW>(blocks + b * DCTSIZE2);
-  if (!split.decode_entropy(cinfo, rows)) StopWith(cinfo, "JPEG data suspended");
-  ++split.written;
-  return TRUE;
 }
 
-// The entropy decoder's thread has no use for pixels.
-void SkipInverseDct(j_decompress_ptr, jpeg_component_info*, JCOEFPTR, JSAMPARRAY, JDIMENSION) {}
+// Bit k set where coefficient k of the block is not zero.
+uint64_t NonzeroCoefficients(const JCOEF* block) {
+#if defined(__SSE2__)
+  static_assert(sizeof(JCOEF) == 2);
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = 0;
+  for (int k = 0; k < DCTSIZE2; k += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
+    zeros |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)))} << k;
+  }
+  return ~zeros;
+#else
+  uint64_t nonzero = 0;
+  for (int k = 0; k < DCTSIZE2; ++k) nonzero |= uint64_t{block[k] != 0} << k;
+  return nonzero;
+#endif
+}
 
-// The caller's side: the next MCU's blocks from the ring.
+// Decodes the next MCU and writes its nonzero coefficients into the ring.
+void DecodeIntoRing(j_decompress_ptr cinfo) {
+  TSplitDecode& split = SplitOf(cinfo);
+  if (split.filled + split.record_bytes > kSplitChunkBytes) PublishChunk(cinfo, split);
+  JBLOCKROW rows[D_MAX_BLOCKS_IN_MCU];
+  for (int b = 0; b < split.mcu_blocks; ++b) rows[b] = &split.scratch[b];
+  if (!split.decode_entropy(cinfo, rows)) StopWith(cinfo, "JPEG data suspended");
+  uint8_t* out = split.Chunk(split.filling) + split.filled;
+  for (int b = 0; b < split.mcu_blocks; ++b) {
+    JCOEF* block = split.scratch[b];
+    uint8_t* count = out++;
+    // Each coefficient taken is cleared, so the block is zero again for
+    // the next MCU.
+    for (uint64_t nonzero = NonzeroCoefficients(block); nonzero != 0; nonzero &= nonzero - 1) {
+      const int k = __builtin_ctzll(nonzero);
+      *out = static_cast<uint8_t>(k);
+      std::memcpy(out + 1, &block[k], sizeof(JCOEF));
+      block[k] = 0;
+      out += kEntryBytes;
+    }
+    *count = static_cast<uint8_t>((out - count - 1) / kEntryBytes);
+  }
+  split.filled = static_cast<size_t>(out - split.Chunk(split.filling));
+  ++split.filled_mcus;
+}
+
+// The caller's side: the next MCU's coefficients from the ring, into the
+// blocks the coefficient controller has zeroed for the entropy decoder.
 boolean DecodeFromRing(j_decompress_ptr cinfo, JBLOCKROW* mcu) {
   TSplitDecode& split = SplitOf(cinfo);
-  if (split.read == split.available) {
+  while (split.left == 0) {
     std::unique_lock lock(split.mutex);
-    split.given_back = split.read - split.read % kSplitChunkMcus;
+    split.given_back = ++split.reading;
     split.changed.notify_all();
-    split.changed.wait(lock, [&] { return split.published > split.read || split.finished || split.failed; });
-    split.available = split.published;
-    if (split.available <= split.read) {
+    split.changed.wait(lock, [&] { return split.published > split.reading || split.finished || split.failed; });
+    if (split.published <= split.reading) {
       char text[JMSG_LENGTH_MAX];
       std::snprintf(text, sizeof text, "%s", split.failed ? split.message : "JPEG data ended early");
       lock.unlock();
       StopWith(cinfo, text);
     }
+    split.left = split.chunk_mcus[split.reading % kSplitChunks];
+    split.cursor = split.Chunk(split.reading);
   }
-  const JCOEF* blocks = split.Mcu(split.read);
-  for (int b = 0; b < split.mcu_blocks; ++b) std::memcpy(mcu[b], blocks + b * DCTSIZE2, sizeof(JBLOCK));
-  ++split.read;
+  const uint8_t* in = split.cursor;
+  for (int b = 0; b < split.mcu_blocks; ++b) {
+    JCOEF* block = mcu[b][0];
+    for (int n = *in++; n > 0; --n, in += kEntryBytes) std::memcpy(&block[in[0]], in + 1, sizeof(JCOEF));
+  }
+  split.cursor = in;
+  --split.left;
   return TRUE;
 }
 
@@ -210,13 +274,7 @@ struct TDecompressor {
   }
 };
 
-struct TEntropyState : TDecompressor {
-  std::vector<JSAMPROW> rows;
-  std::vector<JSAMPARRAY> planes;
-  std::vector<JSAMPLE> dummy;
-};
-
-bool RunEntropyDecode(TEntropyState& a, TSplitDecode& split) {
+bool RunEntropyDecode(TDecompressor& a, TSplitDecode& split) {
   j_decompress_ptr cinfo = &a.cinfo;
   if (setjmp(a.err.jump) != 0) return false;
   a.created = true;
@@ -230,30 +288,24 @@ bool RunEntropyDecode(TEntropyState& a, TSplitDecode& split) {
   cinfo->mem->max_memory_to_use = static_cast<long>(split.memory);
   jpeg_start_decompress(cinfo);
   if (cinfo->blocks_in_MCU != split.mcu_blocks) StopWith(cinfo, "JPEG layout changed between reads");
+  // Every MCU of the one scan, in file order, straight from the entropy
+  // decoder (which reads restart markers itself) into the ring.
   split.decode_entropy = cinfo->entropy->decode_mcu;
-  cinfo->entropy->decode_mcu = DecodeIntoRing;
-  for (int c = 0; c < cinfo->num_components; ++c) cinfo->idct->inverse_DCT[c] = SkipInverseDct;
-  // Raw rows that nobody writes: the inverse DCT is off.
-  const int lines = cinfo->max_v_samp_factor * DCTSIZE;
-  a.dummy.resize(DCTSIZE);
-  a.rows.assign(static_cast<size_t>(lines), a.dummy.data());
-  a.planes.assign(static_cast<size_t>(cinfo->num_components), a.rows.data());
-  while (cinfo->output_scanline < cinfo->output_height) {
-    if (jpeg_read_raw_data(cinfo, a.planes.data(), static_cast<JDIMENSION>(lines)) == 0) {
-      StopWith(cinfo, "JPEG data suspended");
-    }
-  }
+  const int64_t mcus = int64_t{cinfo->MCUs_per_row} * cinfo->MCU_rows_in_scan;
+  for (int64_t m = 0; m < mcus; ++m) DecodeIntoRing(cinfo);
   return true;
 }
 
 void EntropyJob(TSplitDecode& split) noexcept {
-  TEntropyState a;
+  TDecompressor a;
   InitErrorManager(a.err);
   a.cinfo.err = &a.err.pub;
   const bool done = RunEntropyDecode(a, split);
   {
     std::lock_guard lock(split.mutex);
-    split.published = split.written;
+    // The last chunk, full or not; only whole MCUs are counted in it.
+    split.chunk_mcus[split.filling % kSplitChunks] = split.filled_mcus;
+    split.published = split.filling + 1;
     if (done) {
       split.finished = true;
     } else {
@@ -298,12 +350,14 @@ void CmykToRgb(const uint8_t* src, uint8_t* dst, int count, bool inverted) {
 // the decoder stays as it is.
 void StartSplit(TDecodeState& s, const uint8_t* data, size_t size, TWorkPool* pool, int64_t memory) {
   j_decompress_ptr cinfo = &s.cinfo;
-  // The entropy decoder takes a core of its own; the rows it frees go to a
-  // resampling stage that should keep one too, so this needs three.
-  // A grey picture's entropy decoding is too light for the ring to pay.
-  if (pool == nullptr || pool->Busy() + 3 > UsableCores() || cinfo->num_components < 3 || cinfo->progressive_mode ||
-      cinfo->arith_code || jpeg_has_multiple_scans(cinfo) || cinfo->comps_in_scan != cinfo->num_components ||
-      int64_t{cinfo->image_width} * cinfo->image_height < kSplitPixels) {
+  // The entropy decoder takes a core of its own where there are three free,
+  // and otherwise shares the second one with a resampling stage. A grey
+  // picture's entropy decoding is too light for the ring to pay.
+  if (pool == nullptr || UsableCores() < 2 || pool->Busy() + 2 > UsableCores() || cinfo->num_components < 3 ||
+      cinfo->progressive_mode || cinfo->arith_code || jpeg_has_multiple_scans(cinfo) ||
+      cinfo->comps_in_scan != cinfo->num_components ||
+      int64_t{cinfo->image_width} * cinfo->image_height <
+          (pool->Busy() + 3 <= UsableCores() ? kSplitPixels : kSharedSplitPixels)) {
     return;
   }
   s.split = std::make_unique<TSplitDecode>(data, size, cinfo->blocks_in_MCU, memory);
