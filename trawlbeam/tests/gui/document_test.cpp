@@ -59,7 +59,7 @@ struct CountedPayload : StatusMessage {
 // box and so makes the worker wait for the user-interface thread.
 class WaitingDoc : public CQuorvelDoc {
  public:
-  explicit WaitingDoc(MessageSink& messages) : CQuorvelDoc(&messages) {}
+  WaitingDoc(CPrompter& prompter, MessageSink& messages) : CQuorvelDoc(prompter, &messages) {}
   void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
     if (QThread::currentThread() != thread() && !asked_.exchange(true)) {
       Messages().Show(QStringLiteral("message from the worker"), MessageKind::Warning);
@@ -120,7 +120,8 @@ class DocumentTest : public QObject {
   }
 
   void broadcastReachesViewsInOrderWithPayload() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView first(doc, QStringLiteral("first"), log);
     RecordingView second(doc, QStringLiteral("second"), log);
@@ -130,7 +131,8 @@ class DocumentTest : public QObject {
   }
 
   void postArrivesLaterFromAnyThreadAndFreesItsPayload() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView view(doc, QStringLiteral("view"), log);
     g_payloadsFreed = 0;
@@ -145,8 +147,9 @@ class DocumentTest : public QObject {
   void postToAClosedDocumentFreesThePayloadUndelivered() {
     QStringList log;
     g_payloadsFreed = 0;
+    RecordingPrompter prompter;
     {
-      auto doc = std::make_unique<CQuorvelDoc>();
+      auto doc = std::make_unique<CQuorvelDoc>(prompter);
       auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
       doc->PostToViews(WM_SEARCH_STATUS, std::make_unique<CountedPayload>(QStringLiteral("late")));
       view->Detach();
@@ -158,7 +161,8 @@ class DocumentTest : public QObject {
   }
 
   void searchRunsToItsEndAndReturnsToIdle() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView view(doc, QStringLiteral("view"), log);
     doc.Edited().SetLookIn(tree_.path());
@@ -181,10 +185,10 @@ class DocumentTest : public QObject {
   void stopOrCloseWhileTheWorkerWaitsForABox() {
     QFETCH(bool, closeWindow);
     RecordingPrompter prompter;
-    CGuiMessageSink sink;
+    CGuiMessageSink sink(prompter);
     const Watchdog watchdog(20);
 
-    auto doc = std::make_unique<WaitingDoc>(sink);
+    auto doc = std::make_unique<WaitingDoc>(prompter, sink);
     QStringList log;
     auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
     view->closeOnFinish = false;
@@ -209,7 +213,7 @@ class DocumentTest : public QObject {
 
   void workerWaitsUntilTheBoxIsClosed() {
     RecordingPrompter prompter;
-    CGuiMessageSink sink;
+    CGuiMessageSink sink(prompter);
     std::atomic<bool> returned{false};
     std::thread worker([&] {
       sink.Show(QStringLiteral("seen"), MessageKind::Information);

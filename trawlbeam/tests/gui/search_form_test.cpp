@@ -96,7 +96,7 @@ void SearchFormTest::cleanup() {
 }
 
 void SearchFormTest::MakeForm() {
-  doc_ = std::make_unique<CQuorvelDoc>();
+  doc_ = std::make_unique<CQuorvelDoc>(*prompter_);
   doc_->Edited().SetLookIn(tree_.path());
   doc_->Edited().namePattern = QStringLiteral("*.txt");
   connect(doc_.get(), &CQuorvelDoc::StatusTextRequested, this,

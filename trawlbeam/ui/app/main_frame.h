@@ -18,7 +18,10 @@
 
 #include <memory>
 
+#include "store/recent_list.h"
+
 class CChildFrame;
+class CPrompter;
 class CQuorvelDoc;
 class CSearchCommandLineInfo;
 class MessageSink;
@@ -33,11 +36,12 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Reads the stored geometry (RememberWindowSize) before it is shown. The
-  // searches' messages go to messages, or through each search window's own
-  // message-box sink when none is given; the searches take their values
-  // from commandLine when given. Both must outlive the frame.
-  explicit CMainFrame(QWidget* parent = nullptr, MessageSink* messages = nullptr,
+  // Reads the stored geometry (RememberWindowSize) before it is shown.
+  // Every question of the frame and of its search windows goes to prompter;
+  // the searches' messages go to messages, or through each search window's
+  // own message-box sink when none is given; the searches take their values
+  // from commandLine when given. All three must outlive the frame.
+  explicit CMainFrame(CPrompter& prompter, QWidget* parent = nullptr, MessageSink* messages = nullptr,
                       const CSearchCommandLineInfo* commandLine = nullptr);
   ~CMainFrame() override;
 
@@ -74,7 +78,7 @@ class CMainFrame : public QMainWindow {
   QLabel* LockIndicator(int index) const { return lockLabels_[index]; }
 
   // --- recent criteria files ------------------------------------------------------
-  QStringList RecentFiles() const { return recentFiles_; }
+  QStringList RecentFiles() const { return recentFiles_.Entries(false); }
   void AddRecentFile(const QString& path);
 
  protected:
@@ -96,8 +100,6 @@ class CMainFrame : public QMainWindow {
   QString Caption() const;
   void UpdateCaption();
   void UpdateRecentActions();
-  void LoadRecentFiles();
-  void SaveRecentFiles() const;
   void UpdateLockIndicators();
   CChildFrame* AddSearch(std::unique_ptr<CQuorvelDoc> doc);
   void OpenCommand();
@@ -106,6 +108,7 @@ class CMainFrame : public QMainWindow {
   // The open search windows at the end of "&Fenêtre", the active one checked.
   void FillWindowList();
 
+  CPrompter& prompter_;
   QMdiArea* mdi_ = nullptr;
   QHash<int, QAction*> actions_;
   QList<QAction*> recentActions_;
@@ -120,7 +123,7 @@ class CMainFrame : public QMainWindow {
   QString message_;  // the message, while a command's prompt may show instead
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
-  QStringList recentFiles_;
+  RecentList recentFiles_;
   MessageSink* messages_;
   const CSearchCommandLineInfo* commandLine_;
   CChildFrame* lastActive_ = nullptr;

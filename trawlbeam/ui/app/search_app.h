@@ -14,6 +14,7 @@
 #include "cli/start_command_line.h"
 
 class CMainFrame;
+class CPrompter;
 
 // Loads Qt's own catalogue of the program's language (French) from where
 // the system keeps Qt's translations, so that the standard buttons and
@@ -24,8 +25,9 @@ bool LoadToolkitTranslations();
 class CSearchApp {
  public:
   // Parses args (without the program name); the searches of the windows
-  // take their values from the command line kept here.
-  explicit CSearchApp(const QStringList& args);
+  // take their values from the command line kept here. Every window asks
+  // the user through prompter, which must outlive the application object.
+  CSearchApp(const QStringList& args, CPrompter& prompter);
   ~CSearchApp();
   CSearchApp(const CSearchApp&) = delete;
   CSearchApp& operator=(const CSearchApp&) = delete;
@@ -55,6 +57,7 @@ class CSearchApp {
 
  private:
   StartCommandLine start_;
+  CPrompter& prompter_;
   std::unique_ptr<CMainFrame> mainFrame_;
   bool startFailed_ = false;
 };

@@ -58,11 +58,11 @@ void CConfigurationDialog::accept() {
 void RunConfiguration(CQuorvelDoc& doc, QWidget* parent) {
   SearchCriteria copy = doc.Edited();
   CConfigurationDialog dialog(copy, parent);
-  if (Prompter().Exec(dialog) != QDialog::Accepted) return;
+  if (doc.Prompts().Exec(dialog) != QDialog::Accepted) return;
   SearchCriteria& current = doc.Edited();
   if (copy.EOLUnix != current.EOLUnix || copy.EOLMac != current.EOLMac) {
     if (doc.Controller().Results().Count() > 0) {
-      MessageBoxText(parent, QString::fromUtf8(kEolChangedMessage), MessageKind::Information);
+      doc.Prompts().ShowMessage(parent, QString::fromUtf8(kEolChangedMessage), MessageKind::Information);
     }
   }
   current = copy;

@@ -99,11 +99,10 @@ class CQuorvelDoc::Rescanner {
   std::thread thread_;
 };
 
-CQuorvelDoc::CQuorvelDoc(QObject* parent) : CQuorvelDoc(nullptr, {}, parent) {}
-
-CQuorvelDoc::CQuorvelDoc(MessageSink* messages, const CommandLineUse& commandLine, QObject* parent)
+CQuorvelDoc::CQuorvelDoc(CPrompter& prompter, MessageSink* messages, const CommandLineUse& commandLine, QObject* parent)
     : QObject(parent),
-      ownMessages_(messages != nullptr ? nullptr : std::make_unique<CGuiMessageSink>()),
+      prompter_(prompter),
+      ownMessages_(messages != nullptr ? nullptr : std::make_unique<CGuiMessageSink>(prompter)),
       commandLine_(commandLine),
       edited_(CriteriaFromSettings(commandLine)),
       controller_(messages != nullptr ? *messages : *ownMessages_, this) {
@@ -141,8 +140,8 @@ bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     ResultItem* item = controller_.Results().FindByPath(path);
     if (!item) {
-      MessageBoxText(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
-                     MessageKind::Warning);
+      prompter_.ShowMessage(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
+                            MessageKind::Warning);
       return false;
     }
     if (shown.containingEnabled && !item->FullyScanned() && item->Kind() == ResultItem::kFileKind)

@@ -28,6 +28,7 @@
 #include "app/view_messages.h"
 
 class CGuiMessageSink;
+class CPrompter;
 class CQuorvelView;
 class QWidget;
 class ResultItem;
@@ -38,12 +39,15 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
  public:
   // The criteria start from the stored options and the command line (which
   // the start-up window takes whole, later ones only with -pa). The
-  // searches' messages go to messages, which must outlive the document;
-  // without one the document shows them through a message-box sink of its
-  // own.
-  explicit CQuorvelDoc(QObject* parent = nullptr);
-  explicit CQuorvelDoc(MessageSink* messages, const CommandLineUse& commandLine = {}, QObject* parent = nullptr);
+  // document, its search window and its panes ask the user through
+  // prompter; the searches' messages go to messages. Both must outlive the
+  // document; without messages the document shows them through a
+  // message-box sink of its own, over prompter.
+  explicit CQuorvelDoc(CPrompter& prompter, MessageSink* messages = nullptr, const CommandLineUse& commandLine = {},
+                       QObject* parent = nullptr);
   ~CQuorvelDoc() override;
+
+  CPrompter& Prompts() const { return prompter_; }
 
   // --- data ------------------------------------------------------------------
   SearchCriteria& Edited() { return edited_; }
@@ -162,6 +166,7 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   bool applyQueued_ = false;
   bool rescansHeld_ = false;
 
+  CPrompter& prompter_;
   std::vector<CQuorvelView*> views_;
   std::unique_ptr<CGuiMessageSink> ownMessages_;
   CommandLineUse commandLine_;
