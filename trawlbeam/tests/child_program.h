@@ -41,8 +41,8 @@ class ChildProgram {
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
 
-  // Starts program (a path) with args and exactly the variables of env in
-  // folder, its input read from /dev/null. With a file size limit the
+  // Starts program (a path, or a name looked up in PATH) with args and
+  // exactly the variables of env in folder, its input read from /dev/null. With a file size limit the
   // child's writes beyond it fail (EFBIG) as on a full disk instead of
   // ending it. False, with the reason in Error(), when it cannot start.
   bool Start(const QString& program, const QStringList& args, const QProcessEnvironment& env, const QString& folder,
@@ -89,7 +89,7 @@ class ChildProgram {
       ignore.sa_handler = SIG_IGN;
       ::sigaction(SIGXFSZ, &ignore, &ownAction);
     }
-    const int error = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int error = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     if (limited) {
       ::sigaction(SIGXFSZ, &ownAction, nullptr);
       ::setrlimit(RLIMIT_FSIZE, &ownLimit);

@@ -6,16 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_program.h"
 #include "regex/regex_matcher.h"
 #include "results/result_item.h"
 #include "criteria/search_criteria.h"
@@ -71,18 +73,24 @@ inline std::unique_ptr<ResultItem> ScannedFile(const std::string& folder, const 
 
 // The text of one page of a PDF file (pdftotext from poppler-utils).
 inline QString PdfPageText(const QString& pdf, int page) {
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-  if (!process.waitForFinished(30000)) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
+  ChildProgram process;
+  if (!process.Start(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                      QString::number(page), pdf, QStringLiteral("-")},
+                     QProcessEnvironment::systemEnvironment(), QString()) ||
+      !process.WaitForFinished(std::chrono::seconds(30))) {
+    return {};
+  }
+  return QString::fromStdString(process.Out());
 }
 
 inline int PdfPageCount(const QString& pdf) {
-  QProcess process;
-  process.start(QStringLiteral("pdfinfo"), {pdf});
-  if (!process.waitForFinished(30000)) return -1;
-  const QString info = QString::fromUtf8(process.readAllStandardOutput());
+  ChildProgram process;
+  if (!process.Start(QStringLiteral("pdfinfo"), {pdf}, QProcessEnvironment::systemEnvironment(), QString()) ||
+      !process.WaitForFinished(std::chrono::seconds(30))) {
+    return -1;
+  }
+  const QString info = QString::fromStdString(process.Out());
   for (const QString& line : info.split(QLatin1Char('\n')))
     if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
   return -1;

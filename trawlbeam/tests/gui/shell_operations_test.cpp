@@ -6,12 +6,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,7 +20,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "app/prompter.h"
+#include "child_program.h"
 #include "report/message_sink.h"
 #include "results/remove_missing.h"
 #include "results/result_item.h"
@@ -102,10 +106,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void cleanupTestCase() {
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.kill();
-      bus_.waitForFinished();
-    }
+    bus_.Kill();
   }
 
   void init() {
@@ -348,17 +349,20 @@ class ShellOperationsTest : public QObject {
         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
         "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
     file.close();
-    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                               QStringLiteral("--print-address")});
-    if (!bus_.waitForStarted(5000)) return;
-    while (!bus_.canReadLine() && bus_.waitForReadyRead(5000)) {
+    if (!bus_.Start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address")},
+                    QProcessEnvironment::systemEnvironment(), QString())) {
+      return;
     }
-    busAddress_ = bus_.readLine().trimmed();
+    QDeadlineTimer deadline(5000);
+    while (bus_.Out().find('\n') == std::string::npos && bus_.Running() && !deadline.hasExpired()) QTest::qWait(10);
+    busAddress_ = QByteArray::fromStdString(bus_.Out().substr(0, bus_.Out().find('\n'))).trimmed();
     qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress_);
   }
 
   QTemporaryDir root_;
-  QProcess bus_;
+  ChildProgram bus_;
   QByteArray busAddress_;
   RecordingSink sink_;
   // Says what went wrong into sink_; kept for the file manager's late answers.
