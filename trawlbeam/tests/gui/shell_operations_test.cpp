@@ -105,9 +105,7 @@ class ShellOperationsTest : public QObject {
     StartPrivateBus();
   }
 
-  void cleanupTestCase() {
-    bus_.Kill();
-  }
+  void cleanupTestCase() { bus_.Kill(); }
 
   void init() {
     QFile::remove(root_.filePath("open.log"));
@@ -349,10 +347,10 @@ class ShellOperationsTest : public QObject {
         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
         "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
     file.close();
-    if (!bus_.Start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address")},
-                    QProcessEnvironment::systemEnvironment(), QString())) {
+    if (!bus_.Start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")},
+            QProcessEnvironment::systemEnvironment(), QString())) {
       return;
     }
     QDeadlineTimer deadline(5000);
