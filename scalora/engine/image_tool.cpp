@@ -112,6 +112,8 @@ class TStreamingResize : public TRowSink {
         ++slotted;  // already in its place in the ring
         continue;
       }
+      // Rows taken into the ring come before the rows copied after them.
+      if (slotted > 0) Publish(std::exchange(slotted, 0));
       const uint8_t* row = image.Row(next_) + pixel_bytes_ * static_cast<size_t>(crop.left);
       if (worker_) {
         Enqueue(row);
