@@ -3,9 +3,12 @@
 # suite_add_tests([WAITING] [LIBS ...] [GUI_LIBS ...] [HELPER_LIBS ...] [DEFINES ...] [ENV ...])
 #   Called from a program's tests/CMakeLists.txt (the program is the one
 #   suite_add_program() added). Globbed, so a new test file needs no edit:
-#   - every tests/*.cpp goes into one GoogleTest program <name>_tests, linked
-#     with the core library (or LIBS); when a tests/test_main.cpp exists it
-#     brings main(), else GoogleTest's is used;
+#   - every tests/*.cpp, and every tests/<folder>/*.cpp of a folder other
+#     than gui/, helpers/, fuzz/, fixtures/ (test data and what makes it) and
+#     shots/ (the documentation's picture programs), goes into one GoogleTest
+#     program <name>_tests, linked with the core library (or LIBS), which
+#     includes from tests/; when a tests/test_main.cpp exists it brings
+#     main(), else GoogleTest's is used;
 #   - every tests/gui/*.cpp holds one QtTest class, ending with
 #     WINDOW_TEST_MAIN(Class); they make one program <name>_window_tests,
 #     linked with the window library (or GUI_LIBS), and each file is a CTest
@@ -31,6 +34,9 @@ set(SUITE_TEST_ENV "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=qt.qpa.*=false"
 # the window tests, which take seconds each, and the cases that mostly wait
 # then run beside the many short ones instead of after them.
 set(SUITE_EARLY_TEST_COST 3)
+
+# The folders of tests/ whose files are not GoogleTest cases.
+set(SUITE_NOT_GTEST_FOLDERS gui helpers fuzz fixtures shots)
 
 function(suite_add_tests)
   cmake_parse_arguments(ARG "WAITING" "" "LIBS;GUI_LIBS;HELPER_LIBS;DEFINES;ENV" ${ARGN})
@@ -68,6 +74,13 @@ function(suite_add_tests)
   endforeach()
 
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  file(GLOB folders LIST_DIRECTORIES true RELATIVE "${dir}" CONFIGURE_DEPENDS "${dir}/*")
+  foreach(folder ${folders})
+    if(IS_DIRECTORY "${dir}/${folder}" AND NOT folder IN_LIST SUITE_NOT_GTEST_FOLDERS)
+      file(GLOB folder_sources CONFIGURE_DEPENDS "${dir}/${folder}/*.cpp" "${dir}/${folder}/*.h")
+      list(APPEND sources ${folder_sources})
+    endif()
+  endforeach()
   if(sources)
     set(own_main)
     if(EXISTS "${dir}/test_main.cpp")
@@ -83,6 +96,7 @@ function(suite_add_tests)
       ENV ${ARG_ENV}
       DEPENDS ${depends}
       DEFINES ${defines})
+    target_include_directories(${name}_tests PRIVATE "${dir}")
   endif()
 
   file(GLOB gui_sources CONFIGURE_DEPENDS "${dir}/gui/*.cpp")

@@ -45,7 +45,7 @@ SCALORA_INLINE V4d Load4(const double* p) {
   return v;
 }
 
-SCALORA_INLINE void Put4(double* p, V4d v) { std::memcpy(p, &v, sizeof v); }
+SCALORA_INLINE void Put4(double* p, const V4d& v) { std::memcpy(p, &v, sizeof v); }
 
 SCALORA_INLINE V4d Splat(double w) { return V4d{w, w, w, w}; }
 

@@ -15,5 +15,6 @@ int main(int argc, char* argv[]) {
   if (!commandLine.IsUnattended()) return RunWindowProgram(argv);
 
   QCoreApplication app(argc, argv);
-  return commandLine.RunUnattended();
+  StderrSink messages;
+  return commandLine.RunUnattended(messages);
 }

@@ -1,6 +1,5 @@
 // Points the program's settings store at a fresh temporary folder for each
-// test, so tests never read or write the real user's settings, and resets
-// the process-wide state the criteria read (the registered command line).
+// test, so tests never read or write the real user's settings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +7,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "criteria/search_criteria.h"
 #include "store/settings_store.h"
 
 // The folder the whole test program keeps its settings in between sandboxed
-// tests (set by the global environment in settings_store_test.cpp).
+// tests (set by the global environment in store/settings_store_test.cpp).
 inline QString g_programSettingsPath;
 
 inline void PointSettingsAt(const QString& path) {
@@ -26,14 +24,10 @@ class SettingsSandboxTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     PointSettingsAt(dir_.path());
     settings::SetSettingsFormat(QSettings::NativeFormat);
-    SetApplicationCommandLine(nullptr);
-    SetApplicationStarting(false);
   }
   void TearDown() override {
     if (!g_programSettingsPath.isEmpty()) PointSettingsAt(g_programSettingsPath);
     settings::SetSettingsFormat(QSettings::NativeFormat);
-    SetApplicationCommandLine(nullptr);
-    SetApplicationStarting(false);
   }
 
   // Where the native format keeps the store on this system.

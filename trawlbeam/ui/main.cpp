@@ -6,17 +6,22 @@
 #include <QCoreApplication>
 
 #include "app/gui_message_sink.h"
-#include "cli/information_options.h"
+#include "app/prompter.h"
 #include "app/search_app.h"
+#include "cli/information_options.h"
 #include "cli/start_command_line.h"
 
 int main(int argc, char* argv[]) {
   if (const int status = AnswerInformationOption(argc, argv); status >= 0) return status;
-  CSearchApp searchApp(StartCommandLine::Arguments(argc, argv));
+  // Qt's own dialogs; the prompter holds no state, so it may exist before
+  // the application object.
+  CDialogPrompter prompter;
+  CSearchApp searchApp(StartCommandLine::Arguments(argc, argv), prompter);
 
   if (searchApp.IsUnattended()) {
     QCoreApplication app(argc, argv);
-    return searchApp.RunUnattended();
+    StderrSink messages;
+    return searchApp.RunUnattended(messages);
   }
 
   // Qt's own switches (-style, -platform, ...) are not honoured: the
@@ -31,9 +36,8 @@ int main(int argc, char* argv[]) {
   // The desktop entry's name, so the desktop matches the window to it.
   QGuiApplication::setDesktopFileName(QStringLiteral("com.marrowgate.Trawlbeam"));
 
-  CGuiMessageSink sink;
-  const ScopedMessageSink installed(&sink);
-  if (!searchApp.StartWindows()) return searchApp.StartFailed() ? 1 : 0;
+  CGuiMessageSink messages(prompter);
+  if (!searchApp.StartWindows(&messages)) return searchApp.StartFailed() ? 1 : 0;
   searchApp.ShowMainWindow();
   const int status = app.exec();
   searchApp.CloseWindows();

@@ -15,7 +15,10 @@
 #include "walk/folder_reader.h"
 #include "regex/regex_matcher.h"
 #include "results/result_item.h"
+#include "criteria/criteria_settings.h"
+#include "criteria/name_preparation.h"
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
 #include "search/search_engine.h"
 
 namespace {
@@ -55,10 +58,12 @@ void SayOnStderr(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8
 
 }  // namespace
 
-BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria)
+BatchWriter::BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, const SearchCriteria& criteria,
+                         SearchRun& run)
     : output_(output),
       contentsMatcher_(contentsMatcher),
       criteria_(criteria),
+      run_(run),
       buffer_(new char[kOutputBufferBytes]),
       capacity_(kOutputBufferBytes) {}
 
@@ -111,7 +116,7 @@ bool BatchWriter::StreamHitLines(const ResultItem& item, const ScanResumePoint* 
   ScanOptions options;
   options.eolUnix = criteria_.EOLUnix;
   options.eolMac = criteria_.EOLMac;
-  options.stopRequested = [this] { return criteria_.IsStopRequested(); };
+  options.stopRequested = [this] { return run_.StopRequested(); };
   options.resumeFrom = from;
   bool any = false;
   options.onHit = [&](const FoundHit& hit) {
@@ -173,11 +178,11 @@ bool BatchWriter::Flush() {
 void BatchWriter::Failed() {
   ok_ = false;
   // Nothing more can be written: the rest of the walk would be for nothing.
-  criteria_.SetStopRequested(true);
+  run_.RequestStop();
 }
 
-int RunBatchSearch(const QString& outputPath) {
-  SearchCriteria criteria = SearchCriteria::FromSettings();
+int RunBatchSearch(const QString& outputPath, const CSearchCommandLineInfo& commandLine, MessageSink& messages) {
+  SearchCriteria criteria = CriteriaFromSettings({&commandLine, false});
   criteria.OnePhaseSearch = true;
 
   std::unique_ptr<std::FILE, FileCloser> output(std::fopen(QFile::encodeName(outputPath).constData(), "wb"));
@@ -189,11 +194,12 @@ int RunBatchSearch(const QString& outputPath) {
   std::setvbuf(output.get(), nullptr, _IONBF, 0);
 
   RegexMatcher contentsMatcher;
-  BatchWriter writer(output.get(), contentsMatcher, criteria);
+  SearchRun run(&messages);
+  BatchWriter writer(output.get(), contentsMatcher, criteria, run);
   int status = kBatchCompleted;
 
   QString errorText;
-  if (!criteria.PrepareForSearch(errorText)) {
+  if (!PrepareForSearch(criteria, errorText, messages)) {
     writer.Write(errorText.toUtf8().toStdString());
     writer.Write("\n");
     status = kBatchInvalidCriteria;
@@ -201,7 +207,7 @@ int RunBatchSearch(const QString& outputPath) {
                                             criteria.containingEnabled)) {
     status = kBatchInvalidCriteria;
   } else {
-    criteria.resultSink = &writer;
+    run.SetResults(&writer);
     SearchEngine engine;
     struct stat info {};
     if (::fstat(::fileno(output.get()), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -209,6 +215,7 @@ int RunBatchSearch(const QString& outputPath) {
                             QFile::encodeName(QFileInfo(outputPath).fileName()).toStdString());
     }
     engine.SetCriteria(&criteria);
+    engine.SetRun(&run);
     engine.Run();
   }
 

@@ -31,7 +31,10 @@
 #include "results/result_set.h"
 
 class RegexMatcher;
+class CSearchCommandLineInfo;
+class MessageSink;
 class SearchCriteria;
+class SearchRun;
 
 enum BatchStatus : int {
   kBatchCompleted = 0,
@@ -39,9 +42,10 @@ enum BatchStatus : int {
   kBatchOutputFailed = 2,
 };
 
-// Runs the search with SearchCriteria::FromSettings() (the registered command line
-// applies because it carries -o) and writes to outputPath, truncating it.
-int RunBatchSearch(const QString& outputPath);
+// Runs the search with the criteria of a new search under commandLine
+// (whose values apply because it carries -o) and writes to outputPath,
+// truncating it. The search's messages go to messages.
+int RunBatchSearch(const QString& outputPath, const CSearchCommandLineInfo& commandLine, MessageSink& messages);
 
 // The sink of the unattended search: prints each item to the output file.
 // Output goes through one large buffer of its own, hit lines formatted
@@ -52,7 +56,8 @@ class BatchWriter : public ResultSink, public ByteWriter, public HitStreamingSin
   // writer: small enough that the files the engine has in flight hold little.
   static constexpr std::size_t kHitBytesToKeep = 256 * 1024;
 
-  BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, SearchCriteria& criteria);
+  // run is the search's: a failed write asks it to stop.
+  BatchWriter(std::FILE* output, RegexMatcher& contentsMatcher, const SearchCriteria& criteria, SearchRun& run);
 
   // Writes the item's record, then, in a contents search, its hit lines.
   // The engine hands over files scanned as far as their kept hits allow
@@ -79,7 +84,8 @@ class BatchWriter : public ResultSink, public ByteWriter, public HitStreamingSin
 
   std::FILE* output_;
   RegexMatcher& contentsMatcher_;
-  SearchCriteria& criteria_;
+  const SearchCriteria& criteria_;
+  SearchRun& run_;
   bool ok_ = true;
   // Left uninitialised: a search that writes little touches little of it.
   std::unique_ptr<char[]> buffer_;

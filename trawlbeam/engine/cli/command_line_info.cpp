@@ -28,9 +28,9 @@ bool MatchesName(const QString& param, const QString& name, Suffix* suffix) {
   return false;
 }
 
-void ShowMissingValue(const QString& flag) {
-  ShowMessage(QStringLiteral("Expecting a value for command line flag '-%1' but none provided").arg(flag),
-              MessageKind::Warning);
+void ShowMissingValue(const QString& flag, MessageSink& messages) {
+  messages.Show(QStringLiteral("Expecting a value for command line flag '-%1' but none provided").arg(flag),
+                MessageKind::Warning);
 }
 
 }  // namespace
@@ -43,22 +43,22 @@ bool CSearchCommandLineInfo::IsFlagArgument(const QString& arg) {
   return scratch.MatchFlag(arg.mid(1));
 }
 
-void CSearchCommandLineInfo::Parse(const QStringList& args) {
+void CSearchCommandLineInfo::Parse(const QStringList& args, MessageSink& messages) {
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     const bool is_flag = IsFlagArgument(arg);
-    ParseParam(is_flag ? arg.mid(1) : arg, is_flag, i + 1 == args.size());
+    ParseParam(is_flag ? arg.mid(1) : arg, is_flag, i + 1 == args.size(), messages);
   }
 }
 
-void CSearchCommandLineInfo::ParseParam(const QString& param, bool is_flag, bool is_last) {
+void CSearchCommandLineInfo::ParseParam(const QString& param, bool is_flag, bool is_last, MessageSink& messages) {
   ++param_count_;
   if (is_flag) {
     current_flag_ = param;
-    if (pending_value_ != nullptr) DropPendingValue(pending_flag_);
+    if (pending_value_ != nullptr) DropPendingValue(pending_flag_, messages);
     recognised_ = MatchFlag(param);
     if (!recognised_) {
-      ShowMessage(QStringLiteral("Command line flag '-%1' is not valid").arg(param), MessageKind::Warning);
+      messages.Show(QStringLiteral("Command line flag '-%1' is not valid").arg(param), MessageKind::Warning);
     }
   } else if (param_count_ == 1) {
     file_to_open = param;
@@ -70,14 +70,14 @@ void CSearchCommandLineInfo::ParseParam(const QString& param, bool is_flag, bool
     pending_value_ = nullptr;
     pending_given_ = nullptr;
   } else {
-    ShowMessage(QStringLiteral("Unexpected command line parameter: %1").arg(param), MessageKind::Warning);
+    messages.Show(QStringLiteral("Unexpected command line parameter: %1").arg(param), MessageKind::Warning);
   }
 
-  if (is_last && pending_value_ != nullptr) DropPendingValue(current_flag_);
+  if (is_last && pending_value_ != nullptr) DropPendingValue(current_flag_, messages);
 }
 
-void CSearchCommandLineInfo::DropPendingValue(const QString& flag) {
-  ShowMissingValue(flag);
+void CSearchCommandLineInfo::DropPendingValue(const QString& flag, MessageSink& messages) {
+  ShowMissingValue(flag, messages);
   if (pending_value_ == &destination) destination_missing = true;
   pending_value_ = nullptr;
   pending_given_ = nullptr;

@@ -5,8 +5,8 @@
 // The parser is fed one parameter at a time, the way the start-up code walks
 // argv, and keeps a little state between calls because a value-taking flag
 // ("-d", "-f", "-c", "-o") takes the next plain parameter as its value. Errors
-// never stop parsing: each one is shown through the message sink and the
-// faulty parameter is ignored.
+// never stop parsing: each one is shown through the message sink the parse
+// is given and the faulty parameter is ignored.
 //
 // Every value comes with a "given" field so the criteria take only what was
 // actually written on the command line and keep their own values otherwise.
@@ -14,6 +14,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class MessageSink;
 
 class CSearchCommandLineInfo {
  public:
@@ -25,11 +27,11 @@ class CSearchCommandLineInfo {
 
   // Parses a whole command line, `args` without the program name. Each
   // argument is classified by IsFlagArgument and handed to ParseParam.
-  void Parse(const QStringList& args);
+  void Parse(const QStringList& args, MessageSink& messages);
 
   // Takes one parameter. `param` is the flag's name without its leading "-"
   // or "/" when `is_flag` is set, the whole text otherwise.
-  void ParseParam(const QString& param, bool is_flag, bool is_last);
+  void ParseParam(const QString& param, bool is_flag, bool is_last, MessageSink& messages);
 
   // Whether `arg` is a flag. "-" always starts one. Because "/" also starts
   // every absolute path here, an argument starting with "/" is a flag only
@@ -74,7 +76,7 @@ class CSearchCommandLineInfo {
   // Tries the flags in their fixed order; false when none matches.
   bool MatchFlag(const QString& name);
   // Reports the flag still waiting for its value and drops the wait.
-  void DropPendingValue(const QString& flag);
+  void DropPendingValue(const QString& flag, MessageSink& messages);
 
   // Parser state.
   QString current_flag_;

@@ -4,7 +4,6 @@
 
 #include "cli/batch_search.h"
 #include "cli/command_line_help.h"
-#include "criteria/search_criteria.h"
 
 namespace {
 
@@ -22,12 +21,8 @@ class CollectingSink : public MessageSink {
 
 StartCommandLine::StartCommandLine(const QStringList& args) {
   CollectingSink collector(messages_);
-  const ScopedMessageSink scoped(&collector);
-  info_.Parse(args);
-  SetApplicationCommandLine(&info_);
+  info_.Parse(args, collector);
 }
-
-StartCommandLine::~StartCommandLine() { SetApplicationCommandLine(nullptr); }
 
 QStringList StartCommandLine::Arguments(int argc, char* argv[]) {
   QStringList args;
@@ -35,8 +30,8 @@ QStringList StartCommandLine::Arguments(int argc, char* argv[]) {
   return args;
 }
 
-int StartCommandLine::RunUnattended() {
-  for (const auto& [text, kind] : messages_) ShowMessage(text, kind);
+int StartCommandLine::RunUnattended(MessageSink& messages) {
+  for (const auto& [text, kind] : messages_) messages.Show(text, kind);
   messages_.clear();
   // The parser has said on stderr that -o lacks its value; there is nowhere
   // to write results, and a window is not what a script asked for.
@@ -48,5 +43,5 @@ int StartCommandLine::RunUnattended() {
     std::fputs(command_line_help::PlainText().toUtf8().constData(), stderr);
     return 0;
   }
-  return RunBatchSearch(info_.destination);
+  return RunBatchSearch(info_.destination, info_, messages);
 }

@@ -21,11 +21,8 @@
 
 class StartCommandLine {
  public:
-  // Parses args (without the program name), keeping the messages, and
-  // registers the result as the application's command line for the
-  // criteria while this object lives.
+  // Parses args (without the program name), keeping the messages.
   explicit StartCommandLine(const QStringList& args);
-  ~StartCommandLine();
   StartCommandLine(const StartCommandLine&) = delete;
   StartCommandLine& operator=(const StartCommandLine&) = delete;
 
@@ -41,9 +38,9 @@ class StartCommandLine {
   bool IsUnattended() const { return info_.destination_given || info_.destination_missing; }
 
   // The unattended mode, once a core application exists: the parser's
-  // messages through the current message sink (stderr when none is
-  // installed), then the help text or the search. Returns the exit status.
-  int RunUnattended();
+  // messages through messages, then the help text or the search, whose
+  // messages go there too. Returns the exit status.
+  int RunUnattended(MessageSink& messages);
 
  private:
   CSearchCommandLineInfo info_;

@@ -1,14 +1,29 @@
 #include "criteria/criteria_file.h"
-#include "criteria/cp1252.h"
 
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <bit>
 #include <cstring>
 
+#include "criteria/cp1252.h"
+#include "criteria/search_criteria.h"
+#include "store/small_file.h"
+
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+// Criteria files are a few hundred bytes; anything this large is not one,
+// and refusing it keeps a stray huge file from being read whole.
+constexpr qint64 kMaxCriteriaFileSize = 1024 * 1024;
+
+// The oldest files carried no version; their first word is containingEnabled
+// and their dates are preceded by a status word.
+constexpr std::int32_t kFirstVersionedFile = 259;
+constexpr std::int32_t kUnversionedSchema = 256;
+
+std::int32_t AsFlag(std::int32_t value) { return value != 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -73,13 +88,6 @@ void ArchiveWriter::WriteString(const QString& text) {
   // written after one more, so that it reads back whole.
   if (bytes.startsWith(kUtf8Bom)) bytes.prepend(kUtf8Bom);
   WriteStringBytes(bytes);
-}
-
-void ArchiveWriter::WriteWideString(const QString& text) {
-  WriteByte(0xFF);
-  WriteUInt16(0xFFFE);
-  WriteCount(static_cast<std::uint64_t>(text.size()));
-  for (QChar unit : text) WriteUInt16(unit.unicode());
 }
 
 // --- reader -------------------------------------------------------------------
@@ -158,4 +166,98 @@ QString ArchiveReader::ReadString() {
                                           (static_cast<unsigned char>(data[2 * i + 1]) << 8)));
   }
   return text;
+}
+
+// --- criteria files ------------------------------------------------------------
+
+QByteArray SerializeCriteria(const SearchCriteria& c) {
+  ArchiveWriter out;
+  out.WriteInt32(SearchCriteria::kFileVersion);
+  out.WriteInt32(c.TreatContentsAsRegExp ? 1 : 0);
+  out.WriteInt32(c.ExcludeFilename ? 1 : 0);
+  out.WriteInt32(c.containingEnabled ? 1 : 0);
+  out.WriteInt32(c.searchSubfolders ? 1 : 0);
+  out.WriteInt32(c.AutoConvertToDos ? 1 : 0);
+  out.WriteInt32(c.MatchContentsCase ? 1 : 0);
+  out.WriteInt32(c.MatchFilenameCase ? 1 : 0);
+  out.WriteInt32(AsFlag(c.dateRange.afterEnabled));
+  out.WriteInt32(AsFlag(c.dateRange.beforeEnabled));
+  out.WriteDouble(c.dateRange.beforeDate);
+  out.WriteDouble(c.dateRange.afterDate);
+  out.WriteInt32(AsFlag(c.sizeRange.minEnabled));
+  out.WriteInt32(AsFlag(c.sizeRange.maxEnabled));
+  out.WriteUInt64(c.sizeRange.maxBytes);
+  out.WriteUInt64(c.sizeRange.minBytes);
+  out.WriteString(c.containingText);
+  out.WriteString(c.namePattern);
+  out.WriteString(c.GetLookInText(true));
+  return out.bytes();
+}
+
+bool DeserializeCriteria(const QByteArray& body, SearchCriteria& criteria, QString* errorText) {
+  // Everything goes into a copy first, so a file that breaks off halfway
+  // leaves these criteria exactly as they were.
+  SearchCriteria loaded(criteria);
+  ArchiveReader in(body);
+  const std::int32_t version_word = in.ReadInt32();
+  std::int32_t schema = version_word;
+  if (version_word < kFirstVersionedFile) {
+    schema = kUnversionedSchema;
+    loaded.containingEnabled = version_word != 0;
+  } else if (version_word == kFirstVersionedFile) {
+    loaded.containingEnabled = in.ReadInt32() != 0;
+  } else if (version_word == 260 || version_word == 261 || version_word == SearchCriteria::kFileVersion) {
+    loaded.TreatContentsAsRegExp = in.ReadInt32() != 0;
+    loaded.ExcludeFilename = in.ReadInt32() != 0;
+    loaded.containingEnabled = in.ReadInt32() != 0;
+  }
+  loaded.searchSubfolders = in.ReadInt32() != 0;
+  loaded.AutoConvertToDos = in.ReadInt32() != 0;
+  loaded.MatchContentsCase = in.ReadInt32() != 0;
+  loaded.MatchFilenameCase = in.ReadInt32() != 0;
+  loaded.dateRange.afterEnabled = AsFlag(in.ReadInt32());
+  loaded.dateRange.beforeEnabled = AsFlag(in.ReadInt32());
+  if (schema == kUnversionedSchema) in.ReadInt32();  // status word, ignored
+  loaded.dateRange.beforeDate = in.ReadDouble();
+  if (schema == kUnversionedSchema) in.ReadInt32();
+  loaded.dateRange.afterDate = in.ReadDouble();
+  loaded.sizeRange.minEnabled = AsFlag(in.ReadInt32());
+  loaded.sizeRange.maxEnabled = AsFlag(in.ReadInt32());
+  loaded.sizeRange.maxBytes = in.ReadUInt64();
+  loaded.sizeRange.minBytes = in.ReadUInt64();
+  loaded.containingText = in.ReadString();
+  loaded.namePattern = in.ReadString();
+  const QString look_in = in.ReadString();
+  if (!in.ok()) {
+    if (errorText) *errorText = QStringLiteral("Unexpected file format.");
+    return false;
+  }
+  loaded.SetLookIn(look_in);
+  criteria = loaded;
+  return true;
+}
+
+bool SaveCriteriaFile(const QString& path, const SearchCriteria& criteria, QString* errorText) {
+  QSaveFile file(path);
+  const QByteArray body = SerializeCriteria(criteria);
+  if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+    if (errorText) *errorText = QStringLiteral("An unexpected error occurred while writing %1.").arg(path);
+    return false;
+  }
+  return true;
+}
+
+bool LoadCriteriaFile(const QString& path, SearchCriteria& criteria, QString* errorText) {
+  // Only a regular file, opened without blocking: a FIFO or a device named
+  // on the command line must not hold the program before its window.
+  QByteArray body;
+  switch (ReadSmallFile(path, kMaxCriteriaFileSize, &body)) {
+    case SmallFileStatus::kRead: return DeserializeCriteria(body, criteria, errorText);
+    case SmallFileStatus::kTooLarge:
+      if (errorText) *errorText = QStringLiteral("Unexpected file format.");
+      return false;
+    default:
+      if (errorText) *errorText = QStringLiteral("An unexpected error occurred while reading %1.").arg(path);
+      return false;
+  }
 }

@@ -1,4 +1,7 @@
-// The binary archive format of criteria files (".srf"): little-endian
+// Criteria files (".srf"): a version word, the option flags, the date and
+// size ranges and the three texts, in the archive format below.
+//
+// The archive format: little-endian
 // integers, OLE dates as 64-bit floats, 64-bit sizes as two 32-bit halves
 // (low first) and counted strings.
 //
@@ -22,6 +25,8 @@
 #include <cstdint>
 #include <utility>
 
+class SearchCriteria;
+
 class ArchiveWriter {
  public:
   void WriteInt32(std::int32_t value);
@@ -32,8 +37,6 @@ class ArchiveWriter {
   void WriteUInt64(std::uint64_t value);  // low 32 bits, then high 32 bits
   void WriteString(const QString& text);  // counted, UTF-8
   void WriteStringBytes(const QByteArray& bytes);
-  // Writes a wide string (only old writers produced these; kept for tests).
-  void WriteWideString(const QString& text);
 
   const QByteArray& bytes() const { return bytes_; }
 
@@ -70,3 +73,17 @@ class ArchiveReader {
 
 // Text of a string's bytes: UTF-8 when valid, Windows-1252 otherwise.
 QString DecodeArchiveText(const QByteArray& bytes);
+
+// --- criteria files ------------------------------------------------------------
+
+// The file body of criteria, version SearchCriteria::kFileVersion.
+QByteArray SerializeCriteria(const SearchCriteria& criteria);
+// Reads a file body over criteria (flags missing from older versions keep
+// their values). All or nothing: on a truncated or corrupt body criteria
+// stay unchanged and errorText (when given) says why.
+bool DeserializeCriteria(const QByteArray& body, SearchCriteria& criteria, QString* errorText = nullptr);
+// File helpers over the two above; errorText carries the message to show.
+// Only a regular file of at most 1 MiB is read, without blocking; a file is
+// written whole or not at all.
+bool SaveCriteriaFile(const QString& path, const SearchCriteria& criteria, QString* errorText = nullptr);
+bool LoadCriteriaFile(const QString& path, SearchCriteria& criteria, QString* errorText = nullptr);

@@ -50,10 +50,10 @@ bool NameMatches(RegexMatcher& matcher, std::string_view name, bool exclude) {
   return found != exclude;
 }
 
-bool SearchCriteria::PrepareForSearch(QString& errorText) {
-  if (AutoConvertToDos) namePattern = ConvertDosExpression(namePattern);
-  if (!TreatContentsAsRegExp) containingText = EscapeLiteral(containingText, kLiteralEscapeList);
-  if (containingEnabled && containingText.isEmpty()) containingEnabled = false;
+bool PrepareForSearch(SearchCriteria& c, QString& errorText, MessageSink& messages) {
+  if (c.AutoConvertToDos) c.namePattern = ConvertDosExpression(c.namePattern);
+  if (!c.TreatContentsAsRegExp) c.containingText = EscapeLiteral(c.containingText, kLiteralEscapeList);
+  if (c.containingEnabled && c.containingText.isEmpty()) c.containingEnabled = false;
 
   // The name pattern is checked under the case rule the walk compiles it
   // with: a range such as [a-Z] is reversed only when the case is kept, and
@@ -63,13 +63,14 @@ bool SearchCriteria::PrepareForSearch(QString& errorText) {
   // errorText.
   RegexMatcher scratch;
   QString faultText;
-  if (!scratch.SetExpression(namePattern, MatchFilenameCase, true, &errorText, &faultText) ||
-      (containingEnabled && !scratch.SetExpression(containingText, MatchContentsCase, true, &errorText, &faultText))) {
-    if (!faultText.isEmpty()) ShowMessage(faultText, MessageKind::Warning);
+  if (!scratch.SetExpression(c.namePattern, c.MatchFilenameCase, true, &errorText, &faultText) ||
+      (c.containingEnabled &&
+       !scratch.SetExpression(c.containingText, c.MatchContentsCase, true, &errorText, &faultText))) {
+    if (!faultText.isEmpty()) messages.Show(faultText, MessageKind::Warning);
     return false;
   }
 
-  for (const QString& entry : LookInList) {
+  for (const QString& entry : c.LookInList) {
     if (entry == LocalDrivesItem()) continue;
     if (!IsValidLookInFolder(entry)) {
       errorText = InvalidLookInFolderMessage(entry);

@@ -9,15 +9,24 @@
 // containing text is escaped the same way so one matcher serves both modes.
 //
 // The conversions work on the running copy of the criteria only
-// (SearchCriteria::PrepareForSearch, defined with this code); the edited copy
-// keeps the user's text, so conversions never accumulate.
+// (PrepareForSearch below); the edited copy keeps the user's text, so
+// conversions never accumulate.
 #pragma once
 
 #include <QString>
 
 #include <string_view>
 
+class MessageSink;
 class RegexMatcher;
+class SearchCriteria;
+
+// Converts and validates the running copy of criteria before a search: the
+// DOS name expression becomes a regular expression, literal containing text
+// is escaped, and the expressions and the look-in folders are checked.
+// False with errorText set when the search cannot run; the compiler's own
+// text for a faulty expression has then been shown through messages first.
+bool PrepareForSearch(SearchCriteria& criteria, QString& errorText, MessageSink& messages);
 
 // Characters escaped in a DOS expression. "*", "?" and ";" are missing on
 // purpose: they are the wildcards and the separator. The backslash comes

@@ -1,8 +1,9 @@
-// Where the engine's user-facing messages go. The engine never opens windows:
-// it hands each message to the current sink. The program installs a sink that
-// shows message boxes (marshalled to the GUI thread, blocking only the calling
-// worker); tests install one that records; without a sink, messages are
-// written to stderr, which is what the unattended modes want.
+// Where the engine's user-facing messages go. The engine never opens
+// windows and keeps no sink of its own: whoever starts a search (or a
+// parse, or a history clean-up) hands it the sink to report through. The
+// window program's sink shows message boxes (marshalled to the
+// user-interface thread, blocking only the calling worker); the unattended
+// modes write to stderr (StderrSink); tests hand in one that records.
 #pragma once
 
 #include <QString>
@@ -24,34 +25,22 @@ class MessageSink {
   virtual void EndWorkerWait() {}
 };
 
-// Installs `sink` for the whole process (null restores stderr) and returns
-// the previous one. The sink must outlive its installation.
-MessageSink* SetMessageSink(MessageSink* sink);
+// Writes every message to stderr, one line each: what the unattended modes
+// want.
+class StderrSink : public MessageSink {
+ public:
+  void Show(const QString& text, MessageKind kind) override;
+};
 
-// Shows `text` through the current sink.
-void ShowMessage(const QString& text, MessageKind kind = MessageKind::Information);
-
-// Tells the current sink that this thread waits for workers while the scope
-// lasts (see MessageSink::BeginWorkerWait).
+// Tells sink that this thread waits for workers while the scope lasts (see
+// MessageSink::BeginWorkerWait).
 class ScopedWorkerWait {
  public:
-  ScopedWorkerWait();
-  ~ScopedWorkerWait();
+  explicit ScopedWorkerWait(MessageSink& sink) : sink_(sink) { sink_.BeginWorkerWait(); }
+  ~ScopedWorkerWait() { sink_.EndWorkerWait(); }
   ScopedWorkerWait(const ScopedWorkerWait&) = delete;
   ScopedWorkerWait& operator=(const ScopedWorkerWait&) = delete;
 
  private:
-  MessageSink* sink_;
-};
-
-// Installs a sink for the lifetime of a scope (tests, batch runs).
-class ScopedMessageSink {
- public:
-  explicit ScopedMessageSink(MessageSink* sink) : previous_(SetMessageSink(sink)) {}
-  ~ScopedMessageSink() { SetMessageSink(previous_); }
-  ScopedMessageSink(const ScopedMessageSink&) = delete;
-  ScopedMessageSink& operator=(const ScopedMessageSink&) = delete;
-
- private:
-  MessageSink* previous_;
+  MessageSink& sink_;
 };

@@ -10,7 +10,9 @@
 #include "walk/folder_reader.h"
 #include "results/result_set.h"
 #include "results/result_texts.h"
+#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
 #include "results/type_name_cache.h"
 
 namespace {
@@ -77,9 +79,9 @@ void ResultItem::WriteResultLine(ByteWriter& writer, std::string_view separator)
   writer.Write(line);
 }
 
-void ResultItem::WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& writer,
-                               std::string_view separator) {
-  CompleteScan(matcher, criteria);
+void ResultItem::WriteHitLines(RegexMatcher& matcher, const SearchCriteria& criteria, ByteWriter& writer,
+                               std::string_view separator, const SearchRun* run) {
+  CompleteScan(matcher, criteria, run);
   WriteRecordedHitLines(writer, separator);
 }
 
@@ -95,8 +97,8 @@ void ResultItem::WriteRecordedHitLines(ByteWriter& writer, std::string_view sepa
   if (!hits_.empty()) writer.Write("\n");
 }
 
-void ResultItem::CompleteScan(RegexMatcher& matcher, SearchCriteria& criteria) {
-  if (!fullyScanned_ && criteria.containingEnabled) RescanContents(matcher, &criteria);
+void ResultItem::CompleteScan(RegexMatcher& matcher, const SearchCriteria& criteria, const SearchRun* run) {
+  if (!fullyScanned_ && criteria.containingEnabled) RescanContents(matcher, &criteria, run);
 }
 
 // --- FileResult --------------------------------------------------------------
@@ -105,19 +107,23 @@ FileResult::FileResult(std::string folder, std::string name, std::uint64_t size,
     : ResultItem(std::move(folder), std::move(name), size, lastWrite) {}
 
 int FileResult::ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
-                             SearchCriteria* criteria, bool stopAtFirstHit) {
-  return ScanContentsIn(-1, nullptr, matcher, workBuffer, readBuffer, bufferSize, criteria, stopAtFirstHit);
+                             const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run) {
+  return ScanContentsIn(-1, nullptr, matcher, workBuffer, readBuffer, bufferSize, criteria, stopAtFirstHit, run);
 }
 
 int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher& matcher, char* workBuffer,
-                               char* readBuffer, int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit) {
+                               char* readBuffer, int bufferSize, const SearchCriteria* criteria, bool stopAtFirstHit,
+                               const SearchRun* run) {
   std::optional<SearchCriteria> defaults;
-  if (criteria == nullptr) criteria = &defaults.emplace(SearchCriteria::FromSettings());
+  if (criteria == nullptr) criteria = &defaults.emplace(CriteriaFromSettings());
   ScanOptions options;
   options.eolUnix = criteria->EOLUnix;
   options.eolMac = criteria->EOLMac;
   options.stopAtFirstHit = stopAtFirstHit;
-  options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
+  if (run != nullptr) {
+    options.stopRequested = [run] { return run->StopRequested(); };
+    options.messages = &run->Messages();
+  }
   options.folder = folder;
   options.opened = opened;
   // A file deeper than PATH_MAX is reached through its open folder.
@@ -133,7 +139,8 @@ int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher
     hits_.Add(hit.text, hit.offset, hit.length, hit.lineNumber);
   };
   // A sink that writes hits out would otherwise scan the file again.
-  auto* streaming = stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(criteria->resultSink) : nullptr;
+  auto* streaming =
+      stopAtFirstHit ? dynamic_cast<HitStreamingSink*>(run != nullptr ? run->Results() : nullptr) : nullptr;
   ScanResumePoint stopped;
   if (streaming != nullptr) {
     options.keepHitBytes = streaming->HitBytesToKeep();
@@ -147,10 +154,10 @@ int FileResult::ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher
   return count;
 }
 
-int FileResult::RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) {
+int FileResult::RescanContents(RegexMatcher& matcher, const SearchCriteria* criteria, const SearchRun* run) {
   std::vector<char> work(kScanBufferSize);
   std::vector<char> read(kScanBufferSize);
-  return ScanContents(matcher, work.data(), read.data(), kScanBufferSize, criteria, false);
+  return ScanContents(matcher, work.data(), read.data(), kScanBufferSize, criteria, false, run);
 }
 
 std::unique_ptr<ResultItem> FileResult::Clone() const { return std::make_unique<FileResult>(*this); }
@@ -168,9 +175,11 @@ QString FileResult::TypeText() const { return TypeNameCache::Instance().TypeText
 FolderResult::FolderResult(std::string folder, std::string name, FileTime lastWrite)
     : ResultItem(std::move(folder), std::move(name), kNoSize, lastWrite) {}
 
-int FolderResult::ScanContents(RegexMatcher&, char*, char*, int, SearchCriteria*, bool) { return 0; }
+int FolderResult::ScanContents(RegexMatcher&, char*, char*, int, const SearchCriteria*, bool, const SearchRun*) {
+  return 0;
+}
 
-int FolderResult::RescanContents(RegexMatcher&, SearchCriteria*) { return 0; }
+int FolderResult::RescanContents(RegexMatcher&, const SearchCriteria*, const SearchRun*) { return 0; }
 
 std::unique_ptr<ResultItem> FolderResult::Clone() const { return std::make_unique<FolderResult>(*this); }
 

@@ -1,6 +1,6 @@
 // Found entries: a ResultItem is one file or folder a search accepted, with
 // the matching lines found in it. The engine builds one per accepted entry and
-// hands it to the criteria's ResultSink; the result set keeps a clone, the
+// hands it to the run's ResultSink; the result set keeps a clone, the
 // batch writer prints it at once. Everything the views and the export need
 // from an item goes through the virtual operations here, so that a folder
 // (no size, no contents) and a file answer each in their own way.
@@ -25,6 +25,7 @@
 
 class RegexMatcher;
 class SearchCriteria;
+class SearchRun;
 
 // A file time: 100-nanosecond intervals since 1 January 1601 UTC, signed so
 // that times before 1601 still order correctly. This covers any time a Linux
@@ -82,9 +83,9 @@ class ResultItem {
   // Reads the file and records its matching lines (see content_scanner.h);
   // returns the number of hits. A folder does nothing and returns 0.
   virtual int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
-                           SearchCriteria* criteria, bool stopAtFirstHit) = 0;
+                           const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr) = 0;
   // A complete scan with buffers of its own.
-  virtual int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) = 0;
+  virtual int RescanContents(RegexMatcher& matcher, const SearchCriteria* criteria, const SearchRun* run = nullptr) = 0;
   // A new item of the same kind with every field and every hit copied.
   virtual std::unique_ptr<ResultItem> Clone() const = 0;
   virtual int Kind() const = 0;
@@ -95,13 +96,13 @@ class ResultItem {
   // The hit lines ("number", separator, text, "\n"), then one blank line when
   // there were any. A file whose scan stopped early and whose criteria
   // search contents is rescanned completely first.
-  virtual void WriteHitLines(RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& writer,
-                             std::string_view separator);
+  virtual void WriteHitLines(RegexMatcher& matcher, const SearchCriteria& criteria, ByteWriter& writer,
+                             std::string_view separator, const SearchRun* run = nullptr);
   // The same for the hits as they were recorded, without any rescan.
   void WriteRecordedHitLines(ByteWriter& writer, std::string_view separator) const;
   // Rescans the file completely when its scan stopped early and criteria
   // search contents, so that Hits() holds every matching line.
-  void CompleteScan(RegexMatcher& matcher, SearchCriteria& criteria);
+  void CompleteScan(RegexMatcher& matcher, const SearchCriteria& criteria, const SearchRun* run = nullptr);
   // "path   (size,  date)" for a file, "path   (date)" for a folder.
   virtual std::string DescribeItem() const = 0;
   // The file type name, or "File Folder".
@@ -141,9 +142,9 @@ class FileResult : public ResultItem {
  public:
   FileResult(std::string folder, std::string name, std::uint64_t size, FileTime lastWrite);
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, SearchCriteria* criteria,
-                   bool stopAtFirstHit) override;
-  int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) override;
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr) override;
+  int RescanContents(RegexMatcher& matcher, const SearchCriteria* criteria, const SearchRun* run = nullptr) override;
   std::unique_ptr<ResultItem> Clone() const override;
   int Kind() const override { return kFileKind; }
   QString SizeText() const override;
@@ -155,16 +156,17 @@ class FileResult : public ResultItem {
   // folder (-1: by its full path); opened, when given, receives the size
   // and date the open file reported.
   int ScanContentsIn(int folder, ScannedFileInfo* opened, RegexMatcher& matcher, char* workBuffer, char* readBuffer,
-                     int bufferSize, SearchCriteria* criteria, bool stopAtFirstHit);
+                     int bufferSize, const SearchCriteria* criteria, bool stopAtFirstHit,
+                     const SearchRun* run = nullptr);
 };
 
 class FolderResult : public ResultItem {
  public:
   FolderResult(std::string folder, std::string name, FileTime lastWrite);
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, SearchCriteria* criteria,
-                   bool stopAtFirstHit) override;
-  int RescanContents(RegexMatcher& matcher, SearchCriteria* criteria) override;
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr) override;
+  int RescanContents(RegexMatcher& matcher, const SearchCriteria* criteria, const SearchRun* run = nullptr) override;
   std::unique_ptr<ResultItem> Clone() const override;
   int Kind() const override { return kFolderKind; }
   QString SizeText() const override;

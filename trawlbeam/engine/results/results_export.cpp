@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void WriteItemLine(const ResultItem& item, int format, ByteWriter& out) {
   }
 }
 
-void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& out) {
+void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, const SearchCriteria& criteria,
+                   ByteWriter& out) {
   if (format != kExportComma) {
     item.WriteHitLines(matcher, criteria, out, kExportFieldSeparator);
     return;
@@ -83,7 +85,7 @@ void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCr
 }
 
 void WriteExport(std::span<ResultItem* const> items, const ExportSettings& settings, RegexMatcher& matcher,
-                 SearchCriteria& criteria, ByteWriter& out) {
+                 const SearchCriteria& criteria, ByteWriter& out) {
   const bool contents = settings.writeContents && criteria.containingEnabled;
   for (ResultItem* item : items) {
     if (settings.writeFileLines) WriteItemLine(*item, settings.format, out);
@@ -205,8 +207,6 @@ ExportJob::ExportJob(std::vector<ResultItem*> items, const ExportSettings& setti
       matcher_(matcher),
       criteria_(criteria),
       whenFinished_(std::move(finished)) {
-  criteria_.SetStopRequested(false);
-  criteria_.resultSink = nullptr;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -219,7 +219,7 @@ void ExportJob::Cancel() {
   if (finished_.load()) return;
   cancelled_.store(true);
   // Ends a rescan in the middle of a file too.
-  criteria_.SetStopRequested(true);
+  run_.RequestStop();
 }
 
 void ExportJob::Run() {
@@ -239,7 +239,7 @@ void ExportJob::Run() {
       std::unique_ptr<ResultItem> complete;
       if (!item->FullyScanned()) {
         complete = item->Clone();
-        complete->RescanContents(matcher_, &criteria_);
+        complete->RescanContents(matcher_, &criteria_, &run_);
         if (cancelled_.load()) break;
         item = complete.get();
       }

@@ -24,6 +24,7 @@
 #include "regex/regex_matcher.h"
 #include "results/result_item.h"
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
 
 class QFileDevice;
 
@@ -77,12 +78,13 @@ std::string CsvField(std::string_view field);
 void WriteItemLine(const ResultItem& item, int format, ByteWriter& out);
 // The matching lines of one item in format, after a complete rescan when the
 // item's scan stopped early and criteria search contents.
-void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, SearchCriteria& criteria, ByteWriter& out);
+void WriteItemHits(ResultItem& item, int format, RegexMatcher& matcher, const SearchCriteria& criteria,
+                   ByteWriter& out);
 
 // The whole export of items: for each, its line when writeFileLines, then its
 // matching lines when writeContents and criteria search contents.
 void WriteExport(std::span<ResultItem* const> items, const ExportSettings& settings, RegexMatcher& matcher,
-                 SearchCriteria& criteria, ByteWriter& out);
+                 const SearchCriteria& criteria, ByteWriter& out);
 
 // Writes an export into a file as it is made, in blocks of
 // kExportBlockBytes, replacing the file or appending to it. Nothing is
@@ -154,6 +156,8 @@ class ExportJob {
   ExportSettings settings_;
   RegexMatcher matcher_;
   SearchCriteria criteria_;
+  // The rescans' stop request.
+  SearchRun run_;
   std::function<void()> whenFinished_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> finished_{false};

@@ -30,7 +30,9 @@ int ScanFileContents(const std::string& path, RegexMatcher& matcher, char* workB
   fullyScanned = false;
   if (options.opened != nullptr) *options.opened = ScannedFileInfo{};
   if (bufferSize <= kScanCarryBytes) {
-    ShowMessage(QStringLiteral("Read buffer size zero"), MessageKind::Error);
+    StderrSink fallback;
+    (options.messages != nullptr ? *options.messages : static_cast<MessageSink&>(fallback))
+        .Show(QStringLiteral("Read buffer size zero"), MessageKind::Error);
     return 0;
   }
   // Non-blocking so that a FIFO without a writer cannot hang the scan; only

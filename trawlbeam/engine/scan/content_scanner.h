@@ -26,6 +26,8 @@
 
 #include "scan/hit_line.h"
 
+class MessageSink;
+
 class RegexMatcher;
 
 inline constexpr int kScanBufferSize = 51500;
@@ -94,6 +96,8 @@ struct ScanOptions {
   // is kept in the hits vector, so a caller that writes hits out as they come
   // holds only one at a time.
   std::function<void(const FoundHit&)> onHit;
+  // Where a call that cannot scan at all says so (null: stderr).
+  MessageSink* messages = nullptr;
 };
 
 // Scans the file at path (raw path bytes; a name in options.folder when

@@ -6,9 +6,9 @@
 #include "scan/content_scanner.h"
 #include "results/result_item.h"
 
-ScanPool::ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, SearchCriteria* criteria,
-                   bool stopAtFirstHit)
-    : window_(std::max<std::size_t>(window, 1)), criteria_(criteria), stopAtFirstHit_(stopAtFirstHit) {
+ScanPool::ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, const SearchCriteria* criteria,
+                   const SearchRun* run, bool stopAtFirstHit)
+    : window_(std::max<std::size_t>(window, 1)), criteria_(criteria), run_(run), stopAtFirstHit_(stopAtFirstHit) {
   // Reserved first: a vector growing after a thread started could throw and
   // leave that thread unjoined.
   threads_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
@@ -124,7 +124,7 @@ void ScanPool::Work(RegexMatcher matcher) {
         readBuffer = std::make_unique<char[]>(kScanBufferSize);
       }
       hits = slot->item->ScanContents(matcher, workBuffer.get(), readBuffer.get(), kScanBufferSize, criteria_,
-                                      stopAtFirstHit_);
+                                      stopAtFirstHit_, run_);
     } catch (...) {
       failure = std::current_exception();
     }

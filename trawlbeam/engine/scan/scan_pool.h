@@ -26,12 +26,15 @@
 
 class FileResult;
 class SearchCriteria;
+class SearchRun;
 
 class ScanPool {
  public:
   // threads workers scanning with copies of matcher; criteria gives the line
-  // end options and the stop flag. At most window files are in flight.
-  ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, SearchCriteria* criteria, bool stopAtFirstHit);
+  // end options, run the stop request and the result sink. At most window
+  // files are in flight. Both must outlive the pool.
+  ScanPool(int threads, std::size_t window, const RegexMatcher& matcher, const SearchCriteria* criteria,
+           const SearchRun* run, bool stopAtFirstHit);
   ~ScanPool();
   ScanPool(const ScanPool&) = delete;
   ScanPool& operator=(const ScanPool&) = delete;
@@ -76,7 +79,8 @@ class ScanPool {
   void WaitForFront(std::unique_lock<std::mutex>& guard, std::size_t count);
 
   const std::size_t window_;
-  SearchCriteria* const criteria_;
+  const SearchCriteria* const criteria_;
+  const SearchRun* const run_;
   const bool stopAtFirstHit_;
 
   mutable std::mutex lock_;

@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "criteria/name_preparation.h"
 #include "report/message_sink.h"
 #include "store/recent_list.h"
 #include "search/search_engine.h"
 #include "search/search_notifier.h"
 
-SearchController::SearchController(SearchNotifier* notifier) : notifier_(notifier) {}
+SearchController::SearchController(MessageSink& messages, SearchNotifier* notifier)
+    : notifier_(notifier), run_(&messages) {}
 
 SearchController::~SearchController() {
   if (engine_) CloseEngine();
@@ -15,7 +17,7 @@ SearchController::~SearchController() {
 
 bool SearchController::StartSearch(const SearchCriteria& edited) {
   if (engine_) {
-    ShowMessage(QStringLiteral("Search engine is still open!"), MessageKind::Warning);
+    Messages().Show(QStringLiteral("Search engine is still open!"), MessageKind::Warning);
     return false;
   }
   running_ = edited;
@@ -26,8 +28,8 @@ bool SearchController::StartSearch(const SearchCriteria& edited) {
   RecentFileNames().Add(running_.namePattern);
 
   QString errorText;
-  if (!running_.PrepareForSearch(errorText)) {
-    ShowMessage(errorText, MessageKind::Warning);
+  if (!PrepareForSearch(running_, errorText, Messages())) {
+    Messages().Show(errorText, MessageKind::Warning);
     return false;
   }
   // Only an expression that will be used has to compile: containing text
@@ -41,20 +43,22 @@ bool SearchController::StartSearch(const SearchCriteria& edited) {
   if (clearDisplayedEntries_) clearDisplayedEntries_();
   results_.Clear();
   if (notifier_) notifier_->Send(WM_SEARCH_STARTING);
-  running_.resultSink = &results_;
+  run_.RequestStop(false);
+  run_.SetResults(&results_);
 
   try {
     engine_ = std::make_unique<SearchEngine>();
   } catch (const std::bad_alloc&) {
-    ShowMessage(QStringLiteral("Could not create search engine"), MessageKind::Error);
+    Messages().Show(QStringLiteral("Could not create search engine"), MessageKind::Error);
     CloseEngine();
     return false;
   }
   engine_->SetNotifier(notifier_);
   shown_ = running_;
   engine_->SetCriteria(&running_);
+  engine_->SetRun(&run_);
   if (!engine_->Start()) {
-    ShowMessage(QStringLiteral("Couldn't create thread"), MessageKind::Error);
+    Messages().Show(QStringLiteral("Couldn't create thread"), MessageKind::Error);
     engine_.reset();
     if (notifier_) notifier_->Post(WM_SEARCH_CLOSED, nullptr);
     return false;
@@ -65,18 +69,19 @@ bool SearchController::StartSearch(const SearchCriteria& edited) {
 bool SearchController::CloseEngine() {
   bool closed = true;
   if (engine_) {
-    running_.SetStopRequested(true);
+    run_.RequestStop();
     bool ended;
     {
       // The worker may be waiting for a message to be seen on this very
       // thread; the sink lets it go on while this thread waits.
-      const ScopedWorkerWait workerWait;
+      const ScopedWorkerWait workerWait(Messages());
       ended = engine_->Wait();
     }
     if (ended) {
       engine_.reset();
     } else {
-      ShowMessage(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"), MessageKind::Error);
+      Messages().Show(QStringLiteral("Could not clean up because Wait did not return WAIT_OBJECT_"),
+                      MessageKind::Error);
       closed = false;
     }
   }

@@ -19,6 +19,7 @@
 #include "results/result_set.h"
 #include "scan/scan_pool.h"
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
 #include "search/search_notifier.h"
 #include "walk/walk_ahead.h"
 
@@ -55,11 +56,11 @@ class WalkFile final : public FileResult {
            std::shared_ptr<FolderHandle> handle, bool late)
       : FileResult(std::move(folder), std::move(name), size, lastWrite), handle_(std::move(handle)), late_(late) {}
 
-  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize, SearchCriteria* criteria,
-                   bool stopAtFirstHit) override {
+  int ScanContents(RegexMatcher& matcher, char* workBuffer, char* readBuffer, int bufferSize,
+                   const SearchCriteria* criteria, bool stopAtFirstHit, const SearchRun* run = nullptr) override {
     ScannedFileInfo opened;
     const int hits = ScanContentsIn(handle_ ? handle_->Fd() : -1, late_ ? &opened : nullptr, matcher, workBuffer,
-                                    readBuffer, bufferSize, criteria, stopAtFirstHit);
+                                    readBuffer, bufferSize, criteria, stopAtFirstHit, run);
     // The folder is needed no more; its last file lets it close.
     handle_.reset();
     if (late_ && opened.valid) {
@@ -136,10 +137,11 @@ bool SearchEngine::Wait() {
   return true;
 }
 
-bool SearchEngine::StopRequested() const { return criteria_->IsStopRequested(); }
+bool SearchEngine::StopRequested() const { return run_->StopRequested(); }
 
 bool SearchEngine::Run() {
   if (!criteria_) return false;
+  if (!run_) run_ = &ownRun_;
   candidates_.clear();
   bool result = true;
   const char* failure = nullptr;
@@ -208,11 +210,12 @@ bool SearchEngine::Run() {
     ReleasePool();
     FreeBuffers();
     candidates_.clear();
-    ShowMessage(QString::fromUtf8(failure), MessageKind::Error);
+    run_->Messages().Show(QString::fromUtf8(failure), MessageKind::Error);
     result = true;
   }
   if (!StopRequested() && notifier_) notifier_->Post(WM_SEARCH_FINISHED, nullptr);
   criteria_ = nullptr;
+  run_ = nullptr;
   return result;
 }
 
@@ -309,7 +312,7 @@ bool SearchEngine::VisitFolder(WalkNode& node, std::vector<std::shared_ptr<WalkN
   }
   folder_.reset();
   if (outcome == ListOutcome::kCloseFailed) {
-    ShowMessage(QStringLiteral("Could not close the Find handle"), MessageKind::Error);
+    run_->Messages().Show(QStringLiteral("Could not close the Find handle"), MessageKind::Error);
   }
 
   if (notifier_ && resultsPending_ && TickMs() - lastNotifyTick_ > kNotifyIntervalMs) {
@@ -329,7 +332,7 @@ void SearchEngine::OnEntry(const std::string& folder, const FolderEntry& entry) 
 void SearchEngine::StartWalkAhead() {
   const int threads = walkThreads_ < 0 ? ScanPool::ThreadsForThisMachine() : walkThreads_;
   if (threads <= 0) return;
-  ahead_ = std::make_unique<WalkAhead>(threads, nameMatcher_, rules_, criteria_);
+  ahead_ = std::make_unique<WalkAhead>(threads, nameMatcher_, rules_, run_);
   if (!ahead_->Started()) ahead_.reset();
 }
 
@@ -351,8 +354,8 @@ void SearchEngine::OnFileFound(const std::string& folder, const FolderEntry& ent
     return;
   }
   if (criteria_->OnePhaseSearch) {
-    const int hits =
-        item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize, criteria_, true);
+    const int hits = item->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize,
+                                        criteria_, true, run_);
     DeliverScanned(*item, hits);
     return;
   }
@@ -399,7 +402,7 @@ void SearchEngine::PhaseTwo() {
       pool_->TakeOldest(hits);
     } else {
       hits = candidate->ScanContents(contentsMatcher_, workBuffer_.get(), readBuffer_.get(), kScanBufferSize, criteria_,
-                                     true);
+                                     true, run_);
     }
     if (hits > 0) Deliver(*candidate);
   }
@@ -413,7 +416,7 @@ void SearchEngine::PhaseTwo() {
 void SearchEngine::StartPool() {
   const int threads = ScanPool::ThreadsForThisMachine();
   if (threads == 0) return;
-  pool_ = std::make_unique<ScanPool>(threads, kPoolWindow, contentsMatcher_, criteria_, true);
+  pool_ = std::make_unique<ScanPool>(threads, kPoolWindow, contentsMatcher_, criteria_, run_, true);
   if (!pool_->Started()) pool_.reset();
 }
 
@@ -449,7 +452,7 @@ void SearchEngine::Deliver(const ResultItem& item) {
   // after it.
   if (StopRequested()) return;
   resultsPending_ = true;
-  if (criteria_->resultSink) criteria_->resultSink->Add(item);
+  if (ResultSink* results = run_->Results()) results->Add(item);
 }
 
 void SearchEngine::PostStatus(int phase, const std::string& path) {

@@ -1,6 +1,6 @@
 // SearchEngine runs one search: it walks the look-in folders, tests every
 // entry's name, size and date, scans the contents of the files that pass and
-// hands every accepted entry to the criteria's result sink.
+// hands every accepted entry to the run's result sink.
 //
 // A search with containing text has two phases unless OnePhaseSearch is on:
 // the walk only collects candidates, and a second pass scans them with a
@@ -10,10 +10,11 @@
 // In a search window the engine runs on a worker thread of its own (Start /
 // Wait) and reports through the document's SearchNotifier, throttled so a
 // fast walk cannot flood the views. The unattended mode calls Run() directly
-// without a notifier. Either way the only shared state is the running
-// criteria: the engine reads it, writes only through its result sink, and
-// reads the stop flag under the criteria's lock after every entry, before
-// every subfolder and candidate, and between read chunks.
+// without a notifier. Either way the only shared state is the run
+// (SearchRun): the engine reads the running criteria, writes only through
+// the run's result sink, reports through the run's message sink, and reads
+// the run's stop request after every entry, before every subfolder and
+// candidate, and between read chunks.
 //
 // Contents are scanned on the other cores when there are any (ScanPool), and
 // helper threads list the folders the walk will reach soon (WalkAhead);
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "regex/regex_matcher.h"
+#include "report/search_run.h"
 #include "walk/walk_lister.h"
 
 class FileResult;
@@ -75,9 +77,12 @@ class SearchEngine {
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
-  // The running criteria, borrowed for one run (the engine forgets them when
-  // the run ends), and where notices go (none: nothing is posted).
-  void SetCriteria(SearchCriteria* criteria) { criteria_ = criteria; }
+  // The running criteria and the run they belong to, borrowed for one run
+  // (the engine forgets them when the run ends; without a run nothing stops
+  // the search, results are dropped and messages go to stderr), and where
+  // notices go (none: nothing is posted).
+  void SetCriteria(const SearchCriteria* criteria) { criteria_ = criteria; }
+  void SetRun(SearchRun* run) { run_ = run; }
   void SetNotifier(SearchNotifier* notifier) { notifier_ = notifier; }
   // A file the walk leaves out wherever it meets it, under any name: the
   // unattended search's own output file, which would otherwise be listed
@@ -137,7 +142,9 @@ class SearchEngine {
   void PostNewResults();
   void FreeBuffers();
 
-  SearchCriteria* criteria_ = nullptr;
+  const SearchCriteria* criteria_ = nullptr;
+  SearchRun* run_ = nullptr;
+  SearchRun ownRun_;
   SearchNotifier* notifier_ = nullptr;
   RegexMatcher nameMatcher_;
   RegexMatcher contentsMatcher_;

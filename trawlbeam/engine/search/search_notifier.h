@@ -16,35 +16,19 @@
 // The application message base the numbers count from.
 inline constexpr int kAppMessageBase = 0x8000;
 
-enum ViewMessage : int {
-  WM_SEARCH_PROGRESS = kAppMessageBase + 100,    // StatusMessage: position 0-50, "%dMo sur %dMo"
-  WM_SEARCH_NEWRESULTS = kAppMessageBase + 101,  // new items are in the result set
-  WM_SEARCH_FINISHED = kAppMessageBase + 102,    // the run ended without a stop request
-  WM_SEARCH_STARTING = kAppMessageBase + 103,    // sent: views clear and switch to searching
-  WM_SEARCH_CLOSED = kAppMessageBase + 104,      // the engine is gone: views return to idle
-  WM_CONTENTS_REFRESH = kAppMessageBase + 105,
-  WM_CONTENTS_WORDWRAP = kAppMessageBase + 106,
-  WM_CONTENTS_FONT = kAppMessageBase + 107,
-  WM_SEARCH_START = kAppMessageBase + 108,
-  WM_SEARCH_STOP = kAppMessageBase + 109,
-  WM_CONTENTS_PRINT = kAppMessageBase + 110,
-  WM_CONTENTS_PREVIEW = kAppMessageBase + 111,
-  WM_SEARCH_STATUS = kAppMessageBase + 114,  // StatusMessage: "Phase %d recherche %s"
-  WM_DOC_BEFORE_STORE = kAppMessageBase + 115,
-  WM_DOC_BEFORE_LOAD = kAppMessageBase + 116,
-  WM_DOC_AFTER_STORE = kAppMessageBase + 117,
-  WM_DOC_AFTER_LOAD = kAppMessageBase + 118,
-  WM_LIST_SELECTALL = kAppMessageBase + 119,
-  WM_LIST_SORT_NAME = kAppMessageBase + 120,
-  WM_LIST_SORT_LOCATION = kAppMessageBase + 121,
-  WM_LIST_SORT_DATE = kAppMessageBase + 122,
-  WM_LIST_SORT_SIZE = kAppMessageBase + 123,
-  WM_LIST_SORT_TYPE = kAppMessageBase + 124,
-  WM_FRAME_SAVE_WIDTH = kAppMessageBase + 125,
-  WM_CONTENTS_COLOUR = kAppMessageBase + 126,
-  WM_LIST_ITEM_REMOVED = kAppMessageBase + 127,  // StatusMessage: the removed path
-  WM_FRAME_ACTIVATE_VIEW = kAppMessageBase + 129,
-};
+// A message to the views: its number.
+using ViewMessage = int;
+
+// What the engine and the search controller tell the views. The views'
+// own messages, which the engine never sends, are numbered from the same
+// base in the window code (ui/app/view_messages.h).
+inline constexpr ViewMessage WM_SEARCH_PROGRESS =
+    kAppMessageBase + 100;  // StatusMessage: position 0-50, "%dMo sur %dMo"
+inline constexpr ViewMessage WM_SEARCH_NEWRESULTS = kAppMessageBase + 101;  // new items are in the result set
+inline constexpr ViewMessage WM_SEARCH_FINISHED = kAppMessageBase + 102;    // the run ended without a stop request
+inline constexpr ViewMessage WM_SEARCH_STARTING = kAppMessageBase + 103;    // sent: views clear and switch to searching
+inline constexpr ViewMessage WM_SEARCH_CLOSED = kAppMessageBase + 104;      // the engine is gone: views return to idle
+inline constexpr ViewMessage WM_SEARCH_STATUS = kAppMessageBase + 114;      // StatusMessage: "Phase %d recherche %s"
 
 // The payload of the progress, status and removal messages. It crosses from
 // the engine thread to the user-interface thread and belongs to whoever

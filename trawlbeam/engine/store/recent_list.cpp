@@ -1,21 +1,15 @@
 #include "store/recent_list.h"
 
+#include <algorithm>
+
 #include "walk/local_drives.h"
 #include "report/message_sink.h"
 #include "store/settings_store.h"
 
-namespace {
+RecentList::RecentList(const QString& section, const QStringList& fixedItems, RecentListFormat format)
+    : section_(section), format_(std::move(format)), fixedItems_(fixedItems) {}
 
-// The size of the buffer the history values were read into: longer values
-// end the list.
-constexpr qsizetype kMaxValueBytes = 1024;
-
-bool SameEntry(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-}  // namespace
-
-RecentList::RecentList(const QString& section, const QStringList& fixedItems)
-    : section_(section), fixedItems_(fixedItems) {}
+bool RecentList::SameEntry(const QString& a, const QString& b) const { return a.compare(b, format_.sameEntry) == 0; }
 
 void RecentList::Load(const QString& section) {
   section_ = section;
@@ -23,11 +17,11 @@ void RecentList::Load(const QString& section) {
   items_.clear();
   const std::unique_ptr<QSettings> store = settings::OpenSettings();
   store->beginGroup(section_);
-  for (int index = 1; index <= settings::kRecentMaxItems; ++index) {
-    const QVariant value = store->value(QString::number(index));
+  for (int index = 1; index <= format_.capacity; ++index) {
+    const QVariant value = store->value(format_.keyPrefix + QString::number(index));
     if (!value.isValid() || !value.canConvert<QString>()) break;
     const QString text = value.toString();
-    if (text.toUtf8().size() > kMaxValueBytes) break;
+    if (text.toUtf8().size() > format_.maxValueBytes || (format_.emptyEnds && text.isEmpty())) break;
     items_.push_back(text);
   }
 }
@@ -47,13 +41,26 @@ void RecentList::Add(const QString& text) {
     }
   }
   items_.push_front(text);
-  while (static_cast<int>(items_.size()) > settings::kRecentMaxItems) items_.pop_back();
+  while (static_cast<int>(items_.size()) > format_.capacity) items_.pop_back();
+  Store();
+}
 
+void RecentList::Remove(const QString& text) {
+  if (!loaded_) Load(section_);
+  const auto found =
+      std::find_if(items_.begin(), items_.end(), [&](const QString& item) { return SameEntry(item, text); });
+  if (found == items_.end()) return;
+  items_.erase(found);
+  Store();
+}
+
+void RecentList::Store() const {
   // A store that refuses the write leaves the history in memory only.
   const std::unique_ptr<QSettings> store = settings::OpenSettings();
   store->beginGroup(section_);
   int index = 1;
-  for (const QString& item : items_) store->setValue(QString::number(index++), item);
+  for (const QString& item : items_) store->setValue(format_.keyPrefix + QString::number(index++), item);
+  for (; index <= format_.capacity; ++index) store->remove(format_.keyPrefix + QString::number(index));
   store->endGroup();
   store->sync();
 }
@@ -65,7 +72,7 @@ QStringList RecentList::Entries(bool withFixed) const {
   return entries;
 }
 
-void RecentList::ClearHistory(const QStringList& sections) {
+void RecentList::ClearHistory(const QStringList& sections, MessageSink& messages) {
   const std::unique_ptr<QSettings> store = settings::OpenSettings();
   for (const QString& section : sections) {
     if (!store->childGroups().contains(section)) continue;
@@ -74,13 +81,13 @@ void RecentList::ClearHistory(const QStringList& sections) {
       store->remove(name);
       store->sync();
       if (store->status() != QSettings::NoError || store->contains(name)) {
-        ShowMessage(QStringLiteral("Problem deleting value %1 in key %2").arg(name, section), MessageKind::Error);
+        messages.Show(QStringLiteral("Problem deleting value %1 in key %2").arg(name, section), MessageKind::Error);
         break;
       }
     }
     store->endGroup();
   }
-  ShowMessage(QStringLiteral("Cleared."), MessageKind::Information);
+  messages.Show(QStringLiteral("Cleared."), MessageKind::Information);
 }
 
 RecentList& RecentFileNames() {

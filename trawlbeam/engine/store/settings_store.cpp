@@ -40,20 +40,6 @@ bool ToInt(const QVariant& value, int* out) {
   return true;
 }
 
-int ReadInt(const char* section, const char* name, int fallback) {
-  int value = fallback;
-  const std::unique_ptr<QSettings> store = OpenSettings();
-  if (!ToInt(store->value(Key(section, name)), &value)) return fallback;
-  return value;
-}
-
-bool WriteValue(const char* section, const char* name, const QVariant& value) {
-  const std::unique_ptr<QSettings> store = OpenSettings();
-  store->setValue(Key(section, name), value);
-  store->sync();
-  return store->status() == QSettings::NoError;
-}
-
 // Where QSettings keeps the user's store in format, found without reading
 // it: a store of the same format under a name that has no file tells the
 // folder and the extension (and honours QSettings::setPath).
@@ -104,7 +90,11 @@ std::unique_ptr<QSettings> OpenSettings() {
 
 void SetSettingsFormat(QSettings::Format format) { g_format.store(format); }
 
-bool GateOpen(Gate gate) {
+Store::Store() : settings_(OpenSettings()) {}
+
+Store::~Store() = default;  // QSettings writes what is left as it goes
+
+bool Store::GateOpen(Gate gate) const {
   switch (gate) {
     case Gate::None: return true;
     case Gate::RememberOptions: return Read(kRememberOptions);
@@ -113,40 +103,72 @@ bool GateOpen(Gate gate) {
   return true;
 }
 
-bool Read(const Setting<bool>& setting) { return Read(setting, setting.defaultValue); }
+bool Store::Read(const Setting<bool>& setting) const { return Read(setting, setting.defaultValue); }
 
-bool Read(const Setting<bool>& setting, bool fallback) {
+bool Store::Read(const Setting<bool>& setting, bool fallback) const {
   if (!GateOpen(setting.gate)) return fallback;
-  return ReadInt(setting.section, setting.name, fallback ? 1 : 0) != 0;
+  int value = 0;
+  if (!ToInt(settings_->value(Key(setting.section, setting.name)), &value)) return fallback;
+  return value != 0;
 }
 
-int Read(const Setting<int>& setting) { return Read(setting, setting.defaultValue); }
+int Store::Read(const Setting<int>& setting) const { return Read(setting, setting.defaultValue); }
 
-int Read(const Setting<int>& setting, int fallback) {
+int Store::Read(const Setting<int>& setting, int fallback) const {
   if (!GateOpen(setting.gate)) return fallback;
-  return ReadInt(setting.section, setting.name, fallback);
+  int value = fallback;
+  if (!ToInt(settings_->value(Key(setting.section, setting.name)), &value)) return fallback;
+  return value;
 }
 
-QString Read(const Setting<const char*>& setting) {
+QString Store::Read(const Setting<const char*>& setting) const {
   const QString fallback = QString::fromUtf8(setting.defaultValue);
   if (!GateOpen(setting.gate)) return fallback;
-  const QVariant value = OpenSettings()->value(Key(setting.section, setting.name));
+  const QVariant value = settings_->value(Key(setting.section, setting.name));
   return value.isValid() ? value.toString() : fallback;
 }
 
-bool Write(const Setting<bool>& setting, bool value) {
+bool Store::Write(const Setting<bool>& setting, bool value) {
   if (!GateOpen(setting.gate)) return false;
-  return WriteValue(setting.section, setting.name, value ? 1 : 0);
+  settings_->setValue(Key(setting.section, setting.name), value ? 1 : 0);
+  return true;
 }
 
-bool Write(const Setting<int>& setting, int value) {
+bool Store::Write(const Setting<int>& setting, int value) {
   if (!GateOpen(setting.gate)) return false;
-  return WriteValue(setting.section, setting.name, value);
+  settings_->setValue(Key(setting.section, setting.name), value);
+  return true;
 }
 
-bool Write(const Setting<const char*>& setting, const QString& value) {
+bool Store::Write(const Setting<const char*>& setting, const QString& value) {
   if (!GateOpen(setting.gate)) return false;
-  return WriteValue(setting.section, setting.name, value);
+  settings_->setValue(Key(setting.section, setting.name), value);
+  return true;
 }
+
+bool Store::Sync() {
+  settings_->sync();
+  return settings_->status() == QSettings::NoError;
+}
+
+namespace {
+
+template <typename T, typename V>
+bool WriteOne(const Setting<T>& setting, const V& value) {
+  Store store;
+  return store.Write(setting, value) && store.Sync();
+}
+
+}  // namespace
+
+bool GateOpen(Gate gate) { return Store().GateOpen(gate); }
+bool Read(const Setting<bool>& setting) { return Store().Read(setting); }
+bool Read(const Setting<bool>& setting, bool fallback) { return Store().Read(setting, fallback); }
+int Read(const Setting<int>& setting) { return Store().Read(setting); }
+int Read(const Setting<int>& setting, int fallback) { return Store().Read(setting, fallback); }
+QString Read(const Setting<const char*>& setting) { return Store().Read(setting); }
+bool Write(const Setting<bool>& setting, bool value) { return WriteOne(setting, value); }
+bool Write(const Setting<int>& setting, int value) { return WriteOne(setting, value); }
+bool Write(const Setting<const char*>& setting, const QString& value) { return WriteOne(setting, value); }
 
 }  // namespace settings

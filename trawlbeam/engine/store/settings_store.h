@@ -44,7 +44,7 @@ inline constexpr int kNoFrameValue = INT_MIN;
 
 // clang-format off
 //                                     section          name                     default          gate
-// --- "Options": the search option flags (written by SearchCriteria::SaveOptions) ---
+// --- "Options": the search option flags (written by SaveCriteriaOptions) ---
 inline constexpr Setting<bool> kMatchFilenameCase    {kOptionsSection, "MatchFilenameCase",     false,           Gate::RememberOptions};
 inline constexpr Setting<bool> kMatchContentsCase    {kOptionsSection, "MatchContentsCase",     false,           Gate::RememberOptions};
 inline constexpr Setting<bool> kAutoConvertToDos     {kOptionsSection, "AutoConvertToDos",      true,            Gate::RememberOptions};
@@ -93,20 +93,53 @@ inline constexpr qint64 kMaxStoreBytes = 1024 * 1024;
 std::unique_ptr<QSettings> OpenSettings();
 void SetSettingsFormat(QSettings::Format format);
 
-// Whether a setting's gate is open now.
-bool GateOpen(Gate gate);
+// The store opened once: every read and write of a Store goes through one
+// QSettings, and writes reach the file when Sync() is called or the Store
+// goes (one write of the file for a whole save, however many values it
+// holds). Gates are read from the same store.
+class Store {
+ public:
+  Store();
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
-// Reads a value: its default (or fallback) when missing, unreadable or gated
-// off. Integers accept what QSettings stores as text or number; a bool is
-// (value != 0).
+  // Whether a setting's gate is open now.
+  bool GateOpen(Gate gate) const;
+
+  // Reads a value: its default (or fallback) when missing, unreadable or
+  // gated off. Integers accept what QSettings stores as text or number; a
+  // bool is (value != 0).
+  bool Read(const Setting<bool>& setting) const;
+  bool Read(const Setting<bool>& setting, bool fallback) const;
+  int Read(const Setting<int>& setting) const;
+  int Read(const Setting<int>& setting, int fallback) const;
+  QString Read(const Setting<const char*>& setting) const;
+
+  // Writes a value (bools as 0 or 1) unless its gate is closed; false when
+  // gated off. The value reaches the file with the next Sync().
+  bool Write(const Setting<bool>& setting, bool value);
+  bool Write(const Setting<int>& setting, int value);
+  bool Write(const Setting<const char*>& setting, const QString& value);
+
+  // Writes what changed to the file; false when the store refused it.
+  bool Sync();
+
+  QSettings& Settings() { return *settings_; }
+
+ private:
+  std::unique_ptr<QSettings> settings_;
+};
+
+// One-value shortcuts over a Store of their own: Read opens the store for
+// one value, Write opens it, writes the value and syncs once. Write returns
+// false when nothing was written or the store refused the write.
+bool GateOpen(Gate gate);
 bool Read(const Setting<bool>& setting);
 bool Read(const Setting<bool>& setting, bool fallback);
 int Read(const Setting<int>& setting);
 int Read(const Setting<int>& setting, int fallback);
 QString Read(const Setting<const char*>& setting);
-
-// Writes a value (bools as 0 or 1) unless its gate is closed. Returns false
-// when nothing was written or the store refused the write.
 bool Write(const Setting<bool>& setting, bool value);
 bool Write(const Setting<int>& setting, int value);
 bool Write(const Setting<const char*>& setting, const QString& value);

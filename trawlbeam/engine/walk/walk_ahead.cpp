@@ -4,19 +4,18 @@
 #include <climits>
 #include <system_error>
 
-#include "criteria/search_criteria.h"
+#include "report/search_run.h"
 
 namespace {
 
-// Entries a helper lists between two looks at the stop flag, which is read
-// under the criteria's lock.
+// Entries a helper lists between two looks at the stop request.
 constexpr unsigned kStopCheckEntries = 256;
 
 // Keeps a helper's verdicts in the folder's node.
 class StoringVisitor final : public WalkVisitor {
  public:
-  StoringVisitor(WalkNode& node, SearchCriteria* criteria, const std::atomic<bool>& ending)
-      : node_(node), criteria_(criteria), ending_(ending) {}
+  StoringVisitor(WalkNode& node, const SearchRun* run, const std::atomic<bool>& ending)
+      : node_(node), run_(run), ending_(ending) {}
 
   void Found(const FolderEntry& entry) override {
     WalkNode::Found found;
@@ -43,7 +42,7 @@ class StoringVisitor final : public WalkVisitor {
     if (node_.found.size() + node_.children.size() >= WalkAhead::kAheadEntries ||
         ending_.load(std::memory_order_relaxed)) {
       dropped_ = true;
-    } else if (++seen_ % kStopCheckEntries == 0 && criteria_->IsStopRequested()) {
+    } else if (++seen_ % kStopCheckEntries == 0 && run_->StopRequested()) {
       dropped_ = true;
     }
     return dropped_;
@@ -52,7 +51,7 @@ class StoringVisitor final : public WalkVisitor {
 
  private:
   WalkNode& node_;
-  SearchCriteria* const criteria_;
+  const SearchRun* const run_;
   const std::atomic<bool>& ending_;
   unsigned seen_ = 0;
   bool dropped_ = false;
@@ -71,8 +70,8 @@ void ClearListing(WalkNode& node) {
 
 }  // namespace
 
-WalkAhead::WalkAhead(int threads, const RegexMatcher& nameMatcher, const WalkRules& rules, SearchCriteria* criteria)
-    : rules_(rules), criteria_(criteria) {
+WalkAhead::WalkAhead(int threads, const RegexMatcher& nameMatcher, const WalkRules& rules, const SearchRun* run)
+    : rules_(rules), run_(run) {
   // Reserved first: a vector growing after a thread started could throw and
   // leave that thread unjoined.
   threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
@@ -152,8 +151,8 @@ void WalkAhead::Forget() {
 }
 
 bool WalkAhead::List(WalkNode& node, RegexMatcher& matcher) {
-  if (criteria_->IsStopRequested()) return false;
-  StoringVisitor visitor(node, criteria_, ending_);
+  if (run_->StopRequested()) return false;
+  StoringVisitor visitor(node, run_, ending_);
   dev_t device = 0;
   const ListOutcome outcome = ListFolderEntries(node.path, node.hasParent ? &node.parentDevice : nullptr, nullptr,
                                                 node.parentFolder.get(), matcher, rules_, visitor, device);

@@ -21,9 +21,9 @@
 // them in steps).
 //
 // Each helper has its own copy of the name matcher (a matcher is not shared
-// between threads). Helpers read the stop flag every few hundred entries and
-// drop the folder they are listing when it is set; the engine delivers
-// nothing after a stop anyway.
+// between threads). Helpers read the run's stop request every few hundred
+// entries and drop the folder they are listing once a stop is requested;
+// the engine delivers nothing after a stop anyway.
 #pragma once
 
 #include <sys/types.h>
@@ -42,7 +42,7 @@
 #include "results/result_item.h"
 #include "walk/walk_lister.h"
 
-class SearchCriteria;
+class SearchRun;
 
 // One folder of a walk, from the moment its parent was listed until the
 // engine has handled it.
@@ -87,9 +87,9 @@ class WalkAhead {
   static constexpr std::size_t kAheadFolders = 1024;
   static constexpr std::size_t kAheadEntries = 1 << 16;
 
-  // threads helpers listing with copies of nameMatcher under rules; criteria
-  // gives the stop flag. rules must outlive the helpers.
-  WalkAhead(int threads, const RegexMatcher& nameMatcher, const WalkRules& rules, SearchCriteria* criteria);
+  // threads helpers listing with copies of nameMatcher under rules; run
+  // gives the stop request. rules and run must outlive the helpers.
+  WalkAhead(int threads, const RegexMatcher& nameMatcher, const WalkRules& rules, const SearchRun* run);
   ~WalkAhead();
   WalkAhead(const WalkAhead&) = delete;
   WalkAhead& operator=(const WalkAhead&) = delete;
@@ -119,7 +119,7 @@ class WalkAhead {
   void Push(const std::vector<std::shared_ptr<WalkNode>>& children);
 
   const WalkRules& rules_;
-  SearchCriteria* const criteria_;
+  const SearchRun* const run_;
 
   std::mutex lock_;
   std::condition_variable work_;                    // a folder to list, room to list it, or the end

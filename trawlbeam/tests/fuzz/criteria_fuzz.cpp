@@ -10,16 +10,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "criteria/criteria_file.h"
 #include "criteria/search_criteria.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
   SearchCriteria criteria;
-  if (!criteria.Deserialize(body)) return 0;
+  if (!DeserializeCriteria(body, criteria)) return 0;
   SearchCriteria again;
-  if (!again.Deserialize(criteria.Serialize())) std::abort();
-  const QByteArray written = again.Serialize();
+  if (!DeserializeCriteria(SerializeCriteria(criteria), again)) std::abort();
+  const QByteArray written = SerializeCriteria(again);
   SearchCriteria third;
-  if (!third.Deserialize(written) || third.Serialize() != written) std::abort();
+  if (!DeserializeCriteria(written, third) || SerializeCriteria(third) != written) std::abort();
   return 0;
 }

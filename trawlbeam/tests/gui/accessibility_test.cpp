@@ -102,7 +102,6 @@ class AccessibilityTest : public QObject {
   void init() {
     settingsDir_ = std::make_unique<QTemporaryDir>();
     PointSettingsAt(settingsDir_->path());
-    SetApplicationCommandLine(nullptr);
   }
 
   void searchWindowControlsAreNamed_data() {
@@ -114,7 +113,7 @@ class AccessibilityTest : public QObject {
   void searchWindowControlsAreNamed() {
     QFETCH(bool, expert);
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.resize(1000, 700);
     frame.show();
     CChildFrame* search = frame.NewSearch();
@@ -127,7 +126,7 @@ class AccessibilityTest : public QObject {
 
   void dialogControlsAreNamed() {
     RecordingPrompter prompter;
-    CMultipleFoldersDlg folders({QStringLiteral("/tmp")});
+    CMultipleFoldersDlg folders(prompter, {QStringLiteral("/tmp")});
     folders.show();
     QVERIFY(QTest::qWaitForWindowExposed(&folders));
     ExpectNone(Unnamed(&folders));
@@ -135,7 +134,7 @@ class AccessibilityTest : public QObject {
 
     SearchWizardState state;
     state.criteria.LookInList = QStringList{QStringLiteral("/tmp")};
-    CSearchWiz wizard(nullptr, state);
+    CSearchWiz wizard(prompter, nullptr, state);
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     for (int page = 0; page < 3; ++page) {
@@ -148,7 +147,7 @@ class AccessibilityTest : public QObject {
   // announced.
   void statusLineIsReadAndAnnounced() {
     RecordingPrompter prompter;
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QLabel* message = nullptr;

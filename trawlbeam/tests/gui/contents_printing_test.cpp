@@ -42,6 +42,7 @@ class ContentsPrintingTest : public QObject {
   SettingsSandbox sandbox_;
   TempTree tree_;
   QTemporaryDir out_;
+  CDialogPrompter dialogs_;
 
   std::vector<std::unique_ptr<ResultItem>> owned_;
   std::vector<ResultItem*> entries_;
@@ -133,7 +134,7 @@ class ContentsPrintingTest : public QObject {
   int PrintToPdf() {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdf(printer, PdfPath());
-    return PrintContents(printer, Job());
+    return PrintContents(printer, Job(), dialogs_);
   }
 
   // How many rows the last hit line of the big file takes on paper.
@@ -334,14 +335,14 @@ class ContentsPrintingTest : public QObject {
       clicked = clicked || ClickAnnuler();
     });
     ticker.start();
-    const int result = PrintContents(printer, job);
+    const int result = PrintContents(printer, job, dialogs_);
     ticker.stop();
     QVERIFY(ticks >= 1);
     QVERIFY(clicked);
     QCOMPARE(result, kPrintCancelled);
     QVERIFY(!QFile::exists(PdfPath()));
     // Uncancelled, the same job prints every page.
-    const int pages = PrintContents(printer, Job());
+    const int pages = PrintContents(printer, Job(), dialogs_);
     QVERIFY(pages > 16);
     QCOMPARE(PdfPageCount(PdfPath()), pages);
   }
@@ -354,7 +355,7 @@ class ContentsPrintingTest : public QObject {
     ContentsPrintJob job = Job();
     job.progressDelayMs = 0;
     QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
-                     [&](QPrinter* target) { QCOMPARE(PrintContents(*target, job), kPrintCancelled); });
+                     [&](QPrinter* target) { QCOMPARE(PrintContents(*target, job, dialogs_), kPrintCancelled); });
     bool clicked = false;
     QTimer ticker;
     ticker.setInterval(0);
@@ -374,7 +375,7 @@ class ContentsPrintingTest : public QObject {
     MakeEntries(1, QStringLiteral("mot"), 0);
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdf(printer, out_.filePath(QStringLiteral("absent/contents.pdf")));
-    QCOMPARE(PrintContents(printer, Job()), 0);
+    QCOMPARE(PrintContents(printer, Job(), prompter), 0);
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY2(prompter.messages[0].contains(QStringLiteral("n'existe pas")), qPrintable(prompter.messages[0]));
     QVERIFY(prompter.messages[0].contains(QStringLiteral("absent")));
@@ -388,7 +389,7 @@ class ContentsPrintingTest : public QObject {
     SetUpPdf(printer, PdfPath());
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 2);
-    const int pages = PrintContents(printer, Job());
+    const int pages = PrintContents(printer, Job(), dialogs_);
     QVERIFY(pages >= 2);
     QCOMPARE(PdfPageCount(PdfPath()), 1);
     QVERIFY(PdfPageText(PdfPath(), 1).contains(QStringLiteral("Page 2 of %1").arg(pages)));

@@ -23,13 +23,10 @@
 
 namespace {
 
-// Answers the pane's dialogs while it lives: a chosen font and colour, a
-// PDF file for printing.
+// Answers the pane's dialogs: a chosen font and colour, a PDF file for
+// printing.
 class FakeDialogs : public CDialogPrompter {
  public:
-  FakeDialogs() : previous_(SetPrompter(this)) {}
-  ~FakeDialogs() override { SetPrompter(previous_); }
-
   std::optional<QFont> Font(QWidget*, const QFont& initial) override {
     offeredFont = initial;
     if (!accept) return std::nullopt;
@@ -61,9 +58,6 @@ class FakeDialogs : public CDialogPrompter {
   QColor offeredColour;
   QString pdf;
   bool previewed = false;
-
- private:
-  CPrompter* previous_;
 };
 
 // How many pixels of the image have exactly this colour.
@@ -154,14 +148,16 @@ class ContentsViewTest : public QObject {
   void init() { sandbox_.Clear(); }
 
   void helpTextWhileNothingIsShown() {
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     view.resize(400, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QImage image = view.viewport()->grab().toImage();
     QVERIFY(CountPixels(image, view.palette().color(QPalette::Text).rgb()) > 50);
-    QVERIFY(view.LastPass().entries == nullptr);
+    QCOMPARE(view.LineCount(), std::size_t(0));
+    QVERIFY(view.ContentsSize().height() > 0);
     QVERIFY(ContentsHelpText().startsWith(QStringLiteral("Affichage du contenu (zone imprimable)\n\n")));
   }
 
@@ -171,7 +167,8 @@ class ContentsViewTest : public QObject {
   // stays there as the lines above it grow, and in the end every line of
   // every file is drawn, in order, with the match in the highlight colour.
   void showsTheSelectionWithItsRescannedLines() {
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     view.resize(500, 120);
     view.show();
@@ -215,14 +212,15 @@ class ContentsViewTest : public QObject {
     QVERIFY(CountPixels(image, qRgb(255, 0, 0)) > 20);
     QCOMPARE(document.HighlightColor(), 0x0000FF);
     // Every line was laid out: the drawing is taller than the pane.
-    QVERIFY(view.LastPass().maxY > view.viewport()->height());
+    QVERIFY(view.ContentsSize().height() > view.viewport()->height());
     QVERIFY(view.verticalScrollBar()->maximum() > 0);
   }
 
   // A new selection stops the rescan of the previous one, which never
   // reaches its items afterwards.
   void aNewSelectionStopsTheRescanOfTheLastOne() {
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     view.resize(500, 400);
     view.show();
@@ -238,7 +236,8 @@ class ContentsViewTest : public QObject {
   // Word wrap off: a long line is one row and the pane scrolls sideways;
   // on: rows break, nothing is wider than the pane, the drawing is taller.
   void wordWrapOnAndOff() {
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     view.resize(700, 300);
     view.show();
@@ -250,15 +249,15 @@ class ContentsViewTest : public QObject {
     QTRY_VERIFY(!document.RescanPending());
     if (document.WordWrap()) document.SetWordWrap(false);
     view.viewport()->repaint();
-    const int unwrappedHeight = view.LastPass().maxY;
-    QVERIFY(view.LastPass().maxX > view.viewport()->width());
+    const int unwrappedHeight = view.ContentsSize().height();
+    QVERIFY(view.ContentsSize().width() > view.viewport()->width());
     QVERIFY(view.horizontalScrollBar()->maximum() > 0);
 
     document.SetWordWrap(true);
     view.viewport()->repaint();
-    QVERIFY(view.LastPass().maxX <= view.viewport()->width());
+    QVERIFY(view.ContentsSize().width() <= view.viewport()->width());
     QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
-    QVERIFY(view.LastPass().maxY > unwrappedHeight);
+    QVERIFY(view.ContentsSize().height() > unwrappedHeight);
   }
 
   void fontDialogStoresTheFont_data() {
@@ -274,7 +273,7 @@ class ContentsViewTest : public QObject {
       store->setValue(QStringLiteral("Options/RememberWindowSize"), remember ? 1 : 0);
     }
     FakeDialogs dialogs;
-    CQuorvelDoc document;
+    CQuorvelDoc document(dialogs);
     {
       CFileContentsView view(document);
       QCOMPARE(view.PointTenths(), 80);
@@ -315,7 +314,7 @@ class ContentsViewTest : public QObject {
       store->setValue(QStringLiteral("Window Settings/HighlightColor"), 0x00FF00);
     }
     FakeDialogs dialogs;
-    CQuorvelDoc document;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     dialogs.chosenColour = QColor(0x11, 0x22, 0x33);
     document.BroadcastToViews(WM_CONTENTS_COLOUR);
@@ -341,12 +340,12 @@ class ContentsViewTest : public QObject {
     for (int i = 0; before.size() < 280; ++i) before += "mo" + std::string(1, char('a' + i % 26)) + "illi ";
     const std::string line = before + "mutex" + std::string(15, 'z');
     QVERIFY(tree_.File("long.txt", line + "\n"));
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     document.SetWordWrap(wrap);
     CFileContentsView view(document);
     // Unhinted, as desktops set fonts: characters are fractions of a pixel
     // wide, which summed rounded widths get wrong.
-    FakeDialogs dialogs;
     dialogs.chosenFont = QFont(QStringLiteral("DejaVu Sans"));
     dialogs.chosenFont.setPointSizeF(9);
     dialogs.chosenFont.setHintingPreference(QFont::PreferNoHinting);
@@ -384,7 +383,8 @@ class ContentsViewTest : public QObject {
   // matches keep the user's colour.
   void darkPaletteDrawsLightTextOnDark() {
     HighlightInRed();
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     QPalette dark = view.palette();
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
@@ -404,7 +404,8 @@ class ContentsViewTest : public QObject {
 
   // Assistive technology reads the pane as a read-only text of its lines.
   void linesAreReadAsText() {
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     view.resize(500, 300);
     view.show();
@@ -439,7 +440,8 @@ class ContentsViewTest : public QObject {
   void largeSelectionIsLaidOutOnDemand() {
     QFETCH(bool, wrap);
     constexpr int kEntries = 5000;
-    CQuorvelDoc document;
+    FakeDialogs dialogs;
+    CQuorvelDoc document(dialogs);
     document.SetWordWrap(wrap);
     CFileContentsView view(document);
     view.resize(500, 300);
@@ -468,7 +470,7 @@ class ContentsViewTest : public QObject {
     QVERIFY(out_.isValid());
     FakeDialogs dialogs;
     dialogs.pdf = out_.filePath(QStringLiteral("print.pdf"));
-    CQuorvelDoc document;
+    CQuorvelDoc document(dialogs);
     CFileContentsView view(document);
     FillDocument(document, 150);
     QVERIFY(document.ShowContents({tree_.Root() + "found.txt"}));

@@ -30,6 +30,7 @@
 #include "criteria/ole_date.h"
 #include "criteria/options_page.h"
 #include "criteria/search_criteria.h"
+#include "wizards/search_wizard.h"
 #include "store/settings_store.h"
 #include "window_test_main.h"
 
@@ -79,6 +80,7 @@ class CriteriaPagesTest : public QObject {
   void multipleFoldersAddsTheRecentText();
   void multipleFoldersResizes();
   void wizardButtonsNeedRegularExpressions();
+  void basicWizardRunsThroughThePrompter();
   void tooltipsAndAccessibleNames();
   void pagesStretchWithTheSheet();
   void nothingClippedNorOverlapping();
@@ -111,7 +113,7 @@ void CriteriaPagesTest::cleanup() {
 }
 
 void CriteriaPagesTest::MakeSheet(const QString& tab) {
-  sheet_ = std::make_unique<CSearchOptions>([this]() -> SearchCriteria& { return criteria_; });
+  sheet_ = std::make_unique<CSearchOptions>([this]() -> SearchCriteria& { return criteria_; }, *prompter_);
   QVERIFY(sheet_->SetActiveCriteriaTab(tab));
   sheet_->InitDialog();
   sheet_->show();
@@ -387,7 +389,7 @@ void CriteriaPagesTest::multipleFolders() {
 }
 
 void CriteriaPagesTest::multipleFoldersAddsTheRecentText() {
-  CMultipleFoldersDlg dialog(QStringList{QStringLiteral("/srv/")});
+  CMultipleFoldersDlg dialog(*prompter_, QStringList{QStringLiteral("/srv/")});
   dialog.show();
   dialog.Recent()->setEditText(QStringLiteral("  /var/log/  "));
   QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
@@ -406,7 +408,7 @@ void CriteriaPagesTest::multipleFoldersAddsTheRecentText() {
 }
 
 void CriteriaPagesTest::multipleFoldersResizes() {
-  CMultipleFoldersDlg dialog(QStringList{});
+  CMultipleFoldersDlg dialog(*prompter_, QStringList{});
   dialog.show();
   const QSize initial = dialog.size();
   const QRect lines = dialog.Lines()->geometry(), ok = dialog.OkButton()->geometry();
@@ -432,6 +434,36 @@ void CriteriaPagesTest::wizardButtonsNeedRegularExpressions() {
   QTest::mouseClick(Advanced()->ContainingWizard(), Qt::LeftButton);
   QCOMPARE(prompter_->messages, (QStringList{criteria_text::kRegexForNames, criteria_text::kRegexForContents}));
   QVERIFY(prompter_->messages.first().startsWith(QStringLiteral("Vous devez définir les Fichiers")));
+}
+
+// The Basic page's "&Assistant..." runs the search wizard through the
+// prompter: cancelled, nothing changes; finished, the page shows the
+// wizard's criteria and, with "start automatically" ticked, the form is
+// asked to start.
+void CriteriaPagesTest::basicWizardRunsThroughThePrompter() {
+  criteria_.namePattern = QStringLiteral("*.txt");
+  MakeSheet(QStringLiteral("Basic"));
+  QSignalSpy starts(sheet_.get(), &CSearchOptions::StartRequested);
+  QTest::mouseClick(Basic()->WizardButton(), Qt::LeftButton);
+  QCOMPARE(prompter_->dialogTitles, QStringList{QStringLiteral("SearchWiz")});
+  QCOMPARE(Basic()->FileName()->Text(), QStringLiteral("*.txt"));
+  QCOMPARE(starts.count(), 0);
+
+  prompter_->onDialog = [](QDialog& dialog) {
+    auto* wizard = qobject_cast<CSearchWiz*>(&dialog);
+    if (!wizard) return int(QDialog::Rejected);
+    wizard->show();
+    wizard->filenamePage()->nameBox()->setEditText(QStringLiteral("*.md"));
+    wizard->next();
+    wizard->next();
+    wizard->button(QWizard::FinishButton)->click();
+    return wizard->result();
+  };
+  QTest::mouseClick(Basic()->WizardButton(), Qt::LeftButton);
+  QCOMPARE(prompter_->dialogTitles.size(), 2);
+  QCOMPARE(Basic()->FileName()->Text(), QStringLiteral("*.md"));
+  QCOMPARE(criteria_.namePattern, QStringLiteral("*.md"));
+  QCOMPARE(starts.count(), 1);
 }
 
 void CriteriaPagesTest::tooltipsAndAccessibleNames() {
@@ -546,7 +578,7 @@ void CriteriaPagesTest::nothingClippedNorOverlapping() {
     const QStringList optionFaults = LayoutFaults(sheet_->OptionsPage());
     QVERIFY2(optionFaults.isEmpty(), qPrintable(optionFaults.join(QStringLiteral("; "))));
   }
-  CMultipleFoldersDlg dialog(QStringList{});
+  CMultipleFoldersDlg dialog(*prompter_, QStringList{});
   dialog.show();
   const QStringList dialogFaults = LayoutFaults(&dialog);
   QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join(QStringLiteral("; "))));

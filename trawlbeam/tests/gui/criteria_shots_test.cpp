@@ -38,6 +38,7 @@ class CriteriaShotsTest : public QObject {
 
   QTemporaryDir settingsDir_;
   QString shotsDir_;
+  RecordingPrompter prompter_;
 };
 
 void CriteriaShotsTest::initTestCase() {
@@ -68,7 +69,7 @@ void CriteriaShotsTest::searchWindowPages() {
   QFETCH(QString, name);
 
   settings::Write(settings::kExpertUser, expert);
-  auto doc = std::make_unique<CQuorvelDoc>();
+  auto doc = std::make_unique<CQuorvelDoc>(prompter_);
   doc->Edited().namePattern = QStringLiteral("*.txt;*.md");
   doc->Edited().containingText = QStringLiteral("TODO");
   doc->Edited().containingEnabled = true;
@@ -99,8 +100,8 @@ void CriteriaShotsTest::searchWindowPages() {
 }
 
 void CriteriaShotsTest::multipleFolders() {
-  CMultipleFoldersDlg dialog(
-      QStringList{QStringLiteral("/home/"), QStringLiteral("/srv/projets/"), QStringLiteral("/mnt/archives/2024/")});
+  CMultipleFoldersDlg dialog(prompter_, QStringList{QStringLiteral("/home/"), QStringLiteral("/srv/projets/"),
+                                                    QStringLiteral("/mnt/archives/2024/")});
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   Save(&dialog, QStringLiteral("trawlbeam-multiple-folders"));

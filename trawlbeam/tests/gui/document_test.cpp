@@ -59,9 +59,10 @@ struct CountedPayload : StatusMessage {
 // box and so makes the worker wait for the user-interface thread.
 class WaitingDoc : public CQuorvelDoc {
  public:
+  WaitingDoc(CPrompter& prompter, MessageSink& messages) : CQuorvelDoc(prompter, &messages) {}
   void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
     if (QThread::currentThread() != thread() && !asked_.exchange(true)) {
-      ShowMessage(QStringLiteral("message from the worker"), MessageKind::Warning);
+      Messages().Show(QStringLiteral("message from the worker"), MessageKind::Warning);
       answered = true;
     }
     CQuorvelDoc::Post(message, std::move(payload));
@@ -119,7 +120,8 @@ class DocumentTest : public QObject {
   }
 
   void broadcastReachesViewsInOrderWithPayload() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView first(doc, QStringLiteral("first"), log);
     RecordingView second(doc, QStringLiteral("second"), log);
@@ -129,7 +131,8 @@ class DocumentTest : public QObject {
   }
 
   void postArrivesLaterFromAnyThreadAndFreesItsPayload() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView view(doc, QStringLiteral("view"), log);
     g_payloadsFreed = 0;
@@ -144,8 +147,9 @@ class DocumentTest : public QObject {
   void postToAClosedDocumentFreesThePayloadUndelivered() {
     QStringList log;
     g_payloadsFreed = 0;
+    RecordingPrompter prompter;
     {
-      auto doc = std::make_unique<CQuorvelDoc>();
+      auto doc = std::make_unique<CQuorvelDoc>(prompter);
       auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
       doc->PostToViews(WM_SEARCH_STATUS, std::make_unique<CountedPayload>(QStringLiteral("late")));
       view->Detach();
@@ -157,7 +161,8 @@ class DocumentTest : public QObject {
   }
 
   void searchRunsToItsEndAndReturnsToIdle() {
-    CQuorvelDoc doc;
+    RecordingPrompter prompter;
+    CQuorvelDoc doc(prompter);
     QStringList log;
     RecordingView view(doc, QStringLiteral("view"), log);
     doc.Edited().SetLookIn(tree_.path());
@@ -180,11 +185,10 @@ class DocumentTest : public QObject {
   void stopOrCloseWhileTheWorkerWaitsForABox() {
     QFETCH(bool, closeWindow);
     RecordingPrompter prompter;
-    CGuiMessageSink sink;
-    const ScopedMessageSink installed(&sink);
+    CGuiMessageSink sink(prompter);
     const Watchdog watchdog(20);
 
-    auto doc = std::make_unique<WaitingDoc>();
+    auto doc = std::make_unique<WaitingDoc>(prompter, sink);
     QStringList log;
     auto view = std::make_unique<RecordingView>(*doc, QStringLiteral("view"), log);
     view->closeOnFinish = false;
@@ -209,11 +213,10 @@ class DocumentTest : public QObject {
 
   void workerWaitsUntilTheBoxIsClosed() {
     RecordingPrompter prompter;
-    CGuiMessageSink sink;
-    const ScopedMessageSink installed(&sink);
+    CGuiMessageSink sink(prompter);
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-      ShowMessage(QStringLiteral("seen"), MessageKind::Information);
+      sink.Show(QStringLiteral("seen"), MessageKind::Information);
       returned = true;
     });
     WaitForPendingMessage(sink);

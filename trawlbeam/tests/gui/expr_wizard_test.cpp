@@ -17,6 +17,7 @@
 #include "report/message_sink.h"
 #include "regex/regex_matcher.h"
 #include "store/settings_store.h"
+#include "gui_sandbox.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 
@@ -139,9 +140,8 @@ class ExprWizardTest : public QObject {
     QFETCH(int, kind);
     QFETCH(QString, text);
     QFETCH(bool, special);
-    RecordingSink sink;
-    ScopedMessageSink scope(&sink);
-    QCOMPARE(HasSpecialCharacters({B(0), F(kind, text), E(0)}), special);
+    RecordingPrompter sink;
+    QCOMPARE(HasSpecialCharacters({B(0), F(kind, text), E(0)}, sink), special);
     QVERIFY(sink.messages.isEmpty());
   }
 
@@ -183,7 +183,7 @@ class ExprWizardTest : public QObject {
   void introPageAndItsSetting() {
     ExprWizardState state = MakeFileNameWizardState();
     {
-      CExprWizSheet sheet(nullptr, state);
+      CExprWizSheet sheet(prompter_, nullptr, state);
       QCOMPARE(sheet.windowTitle(), QStringLiteral("Filename Expression Wizard"));
       sheet.show();
       QCOMPARE(sheet.currentId(), int(CExprWizSheet::kIntroPage));
@@ -196,7 +196,7 @@ class ExprWizardTest : public QObject {
       QVERIFY(dontShow->isChecked());
       QCOMPARE(settings::OpenSettings()->value("Options/ExprWiz_DontShowIntro").toInt(), 1);
     }
-    CExprWizSheet again(nullptr, state);
+    CExprWizSheet again(prompter_, nullptr, state);
     again.show();
     QCOMPARE(again.currentId(), int(CExprWizSheet::kMainPage));
   }
@@ -204,7 +204,7 @@ class ExprWizardTest : public QObject {
   void sheetPageByPage() {
     ExprWizardState state = MakeContainingTextWizardState();
     QVERIFY(!state.leaveSpecialChars);
-    CExprWizSheet sheet(nullptr, state);
+    CExprWizSheet sheet(prompter_, nullptr, state);
     sheet.show();
     QTest::mouseClick(sheet.button(QWizard::NextButton), Qt::LeftButton);
     CExprWizMain* page = sheet.mainPage();
@@ -252,7 +252,7 @@ class ExprWizardTest : public QObject {
     QVERIFY(!settings::OpenSettings()->contains("Options/LeaveSpecialChars"));
 
     // A second run on the kept state shows the same description.
-    CExprWizSheet second(nullptr, result);
+    CExprWizSheet second(prompter_, nullptr, result);
     second.show();
     QTest::mouseClick(second.button(QWizard::NextButton), Qt::LeftButton);
     QCOMPARE(second.mainPage()->list()->topLevelItemCount(), 1);
@@ -265,7 +265,7 @@ class ExprWizardTest : public QObject {
     ExprWizardState state = MakeFileNameWizardState();
     state.elements = {B(0), F(5, "one"), F(5, "two"), F(5, "three"), E(0)};
     settings::Write(settings::kExprWizDontShowIntro, true);
-    CExprWizSheet sheet(nullptr, state);
+    CExprWizSheet sheet(prompter_, nullptr, state);
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
     CExprWizMain* page = sheet.mainPage();
@@ -304,6 +304,7 @@ class ExprWizardTest : public QObject {
 
  private:
   QTemporaryDir settingsDir_;
+  RecordingPrompter prompter_;
 };
 
 WINDOW_TEST_MAIN(ExprWizardTest)

@@ -1,6 +1,6 @@
 // Shared set-up of the window tests: the settings go to a temporary folder,
-// every prompt is answered by a recording prompter, and small real folder
-// trees are written on demand.
+// every prompt is answered by a recording prompter that the test hands to
+// the windows it makes, and small real folder trees are written on demand.
 #pragma once
 
 #include <QDialog>
@@ -26,15 +26,10 @@ inline void PointSettingsAt(const QString& dir) {
 }
 
 // Answers every prompt without a modal loop and records what was asked;
-// the engine's messages (shown on this thread) are recorded too.
+// handed to the code under test as its message sink, it records the
+// engine's messages too.
 class RecordingPrompter : public CPrompter, public MessageSink {
  public:
-  RecordingPrompter() : previous_(SetPrompter(this)), previousSink_(SetMessageSink(this)) {}
-  ~RecordingPrompter() override {
-    SetPrompter(previous_);
-    SetMessageSink(previousSink_);
-  }
-
   void Show(const QString& text, MessageKind kind) override { Message(nullptr, text, kind, nullptr); }
 
   void Message(QWidget*, const QString& text, MessageKind, const QString* caption) override {
@@ -104,10 +99,6 @@ class RecordingPrompter : public CPrompter, public MessageSink {
   std::function<int(QDialog&)> onDialog;
   // Plays the print preview: paint draws the job onto the printer given.
   std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
-
- private:
-  CPrompter* previous_;
-  MessageSink* previousSink_;
 };
 
 // Writes a file (and its folders) below root.

@@ -21,18 +21,13 @@
 #include "results/shell_operations.h"
 #include "window_test_main.h"
 
-namespace {
-
-// Says yes to the trash confirmation while it lives.
+// Says yes to the trash confirmation.
 class YesPrompter : public CDialogPrompter {
  public:
-  YesPrompter() : previous_(SetPrompter(this)) {}
-  ~YesPrompter() override { SetPrompter(previous_); }
   bool ConfirmTrash(QWidget*, const QString&) override { return true; }
-
- private:
-  CPrompter* previous_;
 };
+
+namespace {
 
 // Chooses the entry `caption` of the next popup menu that opens; remembers
 // whether one opened.
@@ -68,6 +63,7 @@ class ListContextMenuTest : public QObject {
 
   SettingsSandbox sandbox_;
   TempTree tree_;
+  YesPrompter yes_;
   std::unique_ptr<CQuorvelDoc> document_;
   std::unique_ptr<CFileListView> list_;
   static constexpr int kRows = 5;
@@ -96,7 +92,7 @@ class ListContextMenuTest : public QObject {
 
   void init() {
     sandbox_.Clear();
-    document_ = std::make_unique<CQuorvelDoc>();
+    document_ = std::make_unique<CQuorvelDoc>(yes_);
     list_ = std::make_unique<CFileListView>(*document_);
     list_->resize(600, 400);
     ResultSet& set = document_->Controller().Results();
@@ -152,7 +148,6 @@ class ListContextMenuTest : public QObject {
   }
 
   void deleteTrashesTheRowClicked() {
-    YesPrompter yes;
     QTemporaryDir workdir;
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(workdir.path());

@@ -29,7 +29,7 @@ class RegExpTestDialogTest : public QObject {
 
   void aPastedMegabyteLineIsTakenAndSearchedWhole() {
     RecordingPrompter prompter;
-    CRegExpTestDialog dialog;
+    CRegExpTestDialog dialog(prompter);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QString line = QString(1'000'000, QLatin1Char('a')) + QStringLiteral("FIN");
@@ -56,7 +56,8 @@ class RegExpTestDialogTest : public QObject {
 
   // Samples of ordinary words still wrap at the box's width.
   void ordinaryWordsStillWrap() {
-    CRegExpTestDialog dialog;
+    RecordingPrompter prompter;
+    CRegExpTestDialog dialog(prompter);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QString words;

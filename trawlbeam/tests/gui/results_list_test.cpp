@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/prompter.h"
 #include "results/file_list_view.h"
 #include "report/message_sink.h"
 #include "document/quorvel_doc.h"
@@ -15,6 +16,7 @@
 #include "results/results_model.h"
 #include "results_test_support.h"
 #include "regex/utf8_case.h"
+#include "gui_sandbox.h"
 #include "message_sinks.h"
 #include "window_test_main.h"
 
@@ -63,7 +65,8 @@ class ResultsListTest : public QObject {
     for (int i = 0; i < 300; ++i)
       QVERIFY(tree.File("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt", "un mot ici\n"));
     QVERIFY(tree.File("autre.dat", "un mot\n"));
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     list.show();
     int appendBatches = 0;
@@ -96,7 +99,8 @@ class ResultsListTest : public QObject {
   }
 
   void columnsAndHeaders() {
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     document.Controller().Results().Add(FileResult("/r/", "a.txt", 1025, Time(0)));
     list.AppendNewResults();
@@ -131,7 +135,8 @@ class ResultsListTest : public QObject {
   void sorts() {
     QFETCH(int, message);
     QFETCH(QStringList, rows);
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     AddSortFixture(document.Controller().Results());
     list.AppendNewResults();
@@ -144,7 +149,8 @@ class ResultsListTest : public QObject {
 
   // Types ascending ignoring case; equal types keep the name rule.
   void sortByTypeAndHeaderClicks() {
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     list.show();
     AddSortFixture(document.Controller().Results());
@@ -170,7 +176,8 @@ class ResultsListTest : public QObject {
   // A sort while a search runs orders what has arrived; later results are
   // appended unsorted, and the scroll offset survives the sort.
   void sortDuringSearchAndScrollOffset() {
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     list.resize(400, 200);
     list.show();
@@ -195,9 +202,8 @@ class ResultsListTest : public QObject {
   }
 
   void moreRowsThanResultsIsReported() {
-    RecordingSink sink;
-    ScopedMessageSink scope(&sink);
-    CQuorvelDoc document;
+    RecordingPrompter sink;
+    CQuorvelDoc document(sink);
     CFileListView list(document);
     AddSortFixture(document.Controller().Results());
     list.AppendNewResults();
@@ -230,7 +236,8 @@ class ResultsListTest : public QObject {
       if (stored.isValid()) store->setValue(QStringLiteral("Window Settings/NameColWidth"), stored);
       store->sync();
     }
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     {
       CFileListView list(document);
       QCOMPARE(list.columnWidth(0), expected);
@@ -257,7 +264,8 @@ class ResultsListTest : public QObject {
     QVERIFY(tree.File("b/x.txt", "1"));
     QVERIFY(tree.File("a/x.txt", "2"));
     QVERIFY(tree.File("c/y.txt", "3"));
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     list.show();
     ResultSet& set = document.Controller().Results();
@@ -287,7 +295,8 @@ class ResultsListTest : public QObject {
     QVERIFY(tree.File("one.txt", "mot\n"));
     QVERIFY(tree.File(latin1Name, "mot\n"));
     QVERIFY(tree.File("three.txt", "mot\n"));
-    CQuorvelDoc document;
+    CDialogPrompter prompter;
+    CQuorvelDoc document(prompter);
     CFileListView list(document);
     list.resize(500, 300);
     list.show();

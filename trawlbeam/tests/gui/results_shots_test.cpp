@@ -58,7 +58,7 @@ class ResultsShotsTest : public QObject {
     WriteFile(tree_.path(), QStringLiteral("src/main.cpp"), "int main() { return 0; }\n");
     WriteFile(tree_.path(), QStringLiteral("include/lock.h"), "#pragma once\n#include <mutex>\n");
 
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.resize(960, 640);
     frame.show();
     CChildFrame* search = frame.NewSearch();
@@ -126,7 +126,7 @@ class ResultsShotsTest : public QObject {
     job.contentsSearch = true;
     job.wordWrap = true;
     job.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-    QCOMPARE(PrintContents(printer, job), 1);
+    QCOMPARE(PrintContents(printer, job, prompter), 1);
     QVERIFY(QFileInfo(pdf).size() > 0);
   }
 

@@ -69,7 +69,7 @@ class SaveResultsTest : public QObject {
   void aLargeExportShowsProgressAndCanBeCancelled() {
     QFETCH(bool, replace);
     RecordingPrompter prompter;
-    CQuorvelDoc document;
+    CQuorvelDoc document(prompter);
     Fill(document, 800'000);
     const QString path = out_.filePath(QStringLiteral("results.txt"));
     QVERIFY(WriteExportFile(path, true, "old results\n", nullptr));
@@ -110,7 +110,7 @@ class SaveResultsTest : public QObject {
   void aFinishedExportWritesEveryLine() {
     QFETCH(bool, toClipboard);
     RecordingPrompter prompter;
-    CQuorvelDoc document;
+    CQuorvelDoc document(prompter);
     Fill(document, 20'000);
     const QString path = out_.filePath(QStringLiteral("all.txt"));
     SaveTo(prompter, path, true);

@@ -15,6 +15,7 @@
 
 #include "criteria/advanced_page.h"
 #include "criteria/criteria_combo.h"
+#include "criteria/criteria_file.h"
 #include "criteria/criteria_messages.h"
 #include "criteria/criteria_sheet.h"
 #include "gui_sandbox.h"
@@ -95,7 +96,7 @@ void SearchFormTest::cleanup() {
 }
 
 void SearchFormTest::MakeForm() {
-  doc_ = std::make_unique<CQuorvelDoc>();
+  doc_ = std::make_unique<CQuorvelDoc>(*prompter_);
   doc_->Edited().SetLookIn(tree_.path());
   doc_->Edited().namePattern = QStringLiteral("*.txt");
   connect(doc_.get(), &CQuorvelDoc::StatusTextRequested, this,
@@ -246,7 +247,7 @@ void SearchFormTest::fieldsAreStoredBeforeSaving() {
   QString error;
   QVERIFY(doc_->SaveDocument(dir.path() + QStringLiteral("/a.srf"), &error));
   SearchCriteria read;
-  QVERIFY(read.LoadFromFile(dir.path() + QStringLiteral("/a.srf")));
+  QVERIFY(LoadCriteriaFile(dir.path() + QStringLiteral("/a.srf"), read));
   QCOMPARE(read.namePattern, QStringLiteral("*.cpp"));
 }
 

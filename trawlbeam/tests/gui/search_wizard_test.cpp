@@ -85,7 +85,7 @@ class SearchWizardTest : public QObject {
 
   void opensOnAllDrivesOrOnTheFolder() {
     {
-      CSearchWiz sheet(nullptr, StateLookingIn(LocalDrivesItem()));
+      CSearchWiz sheet(dialogs_, nullptr, StateLookingIn(LocalDrivesItem()));
       ToLocationPage(sheet);
       CSearchWizLocation* page = sheet.locationPage();
       QVERIFY(page->allDrivesButton()->isChecked());
@@ -93,7 +93,7 @@ class SearchWizardTest : public QObject {
       QVERIFY(!page->folderBox()->isEnabled());
       QVERIFY(!page->browseButton()->isEnabled());
     }
-    CSearchWiz sheet(nullptr, StateLookingIn(QStringLiteral("/tmp;/usr")));
+    CSearchWiz sheet(dialogs_, nullptr, StateLookingIn(QStringLiteral("/tmp;/usr")));
     ToLocationPage(sheet);
     CSearchWizLocation* page = sheet.locationPage();
     QVERIFY(page->folderButton()->isChecked());
@@ -108,7 +108,7 @@ class SearchWizardTest : public QObject {
     const QStringList drives = ListLocalDrives(false);
     SearchWizardState state = StateLookingIn(QStringLiteral("/tmp"));
     state.driveIndex = int(drives.size()) - 1;
-    CSearchWiz sheet(nullptr, state);
+    CSearchWiz sheet(dialogs_, nullptr, state);
     ToLocationPage(sheet);
     CSearchWizLocation* page = sheet.locationPage();
     // Linux examples, in the wording of the choices.
@@ -127,7 +127,7 @@ class SearchWizardTest : public QObject {
   }
 
   void pagesFillTheCriteria() {
-    CSearchWiz sheet(nullptr, StateLookingIn(QStringLiteral("/tmp")));
+    CSearchWiz sheet(dialogs_, nullptr, StateLookingIn(QStringLiteral("/tmp")));
     sheet.show();
     QCOMPARE(sheet.windowTitle(), QStringLiteral("SearchWiz"));
     CSearchWizFilename* names = sheet.filenamePage();
@@ -165,13 +165,13 @@ class SearchWizardTest : public QObject {
 
     // The next run from the same state remembers "start automatically" off.
     SearchWizardState kept = result;
-    CSearchWiz again(nullptr, kept);
+    CSearchWiz again(dialogs_, nullptr, kept);
     ToLocationPage(again);
     QVERIFY(!again.locationPage()->startBox()->isChecked());
   }
 
   void startAutomaticallyByDefault() {
-    CSearchWiz sheet(nullptr, StateLookingIn(QStringLiteral("/tmp")));
+    CSearchWiz sheet(dialogs_, nullptr, StateLookingIn(QStringLiteral("/tmp")));
     ToLocationPage(sheet);
     QVERIFY(sheet.locationPage()->startBox()->isChecked());
     Click(sheet.button(QWizard::FinishButton));
@@ -183,7 +183,7 @@ class SearchWizardTest : public QObject {
     QTemporaryDir chosen;
     RecordingPrompter prompter;
     prompter.folder = chosen.path();
-    CSearchWiz sheet(nullptr, StateLookingIn(LocalDrivesItem()));
+    CSearchWiz sheet(prompter, nullptr, StateLookingIn(LocalDrivesItem()));
     ToLocationPage(sheet);
     CSearchWizLocation* page = sheet.locationPage();
     Click(page->folderButton());
@@ -201,6 +201,7 @@ class SearchWizardTest : public QObject {
   }
 
   QTemporaryDir settingsDir_;
+  CDialogPrompter dialogs_;
 };
 
 WINDOW_TEST_MAIN(SearchWizardTest)

@@ -28,14 +28,15 @@
 #include "message_sinks.h"
 #include "window_test_main.h"
 
-namespace {
-
-// Answers the trash confirmation while it lives; every other prompt is the
-// real one.
+// Answers the trash confirmation; the messages shown go to shown (when
+// given) instead of a box; every other prompt is the real one.
 class AnsweringPrompter : public CDialogPrompter {
  public:
-  AnsweringPrompter() : previous_(SetPrompter(this)) {}
-  ~AnsweringPrompter() override { SetPrompter(previous_); }
+  explicit AnsweringPrompter(MessageSink* shown = nullptr) : shown_(shown) {}
+  void Message(QWidget* parent, const QString& text, MessageKind kind, const QString* caption) override {
+    if (!shown_) return CDialogPrompter::Message(parent, text, kind, caption);
+    shown_->Show(text, kind);
+  }
   bool ConfirmTrash(QWidget*, const QString& text) override {
     questions.append(text);
     return answer;
@@ -44,8 +45,10 @@ class AnsweringPrompter : public CDialogPrompter {
   QStringList questions;
 
  private:
-  CPrompter* previous_;
+  MessageSink* shown_;
 };
+
+namespace {
 
 class StandInApps : public OpenWithProvider {
  public:
@@ -126,8 +129,7 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashAfterConfirmation() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     QTemporaryDir files(root_.filePath("files-XXXXXX"));
     const QByteArray a = MakeFile(files, "a.txt");
     const QByteArray b = MakeFile(files, "b.txt");
@@ -143,7 +145,7 @@ class ShellOperationsTest : public QObject {
     const auto drop = [&](std::string_view path) { dropped.emplace_back(path); };
 
     // "Non": nothing moves.
-    QCOMPARE(TrashFiles(nullptr, {a, b}), 0);
+    QCOMPARE(TrashFiles(prompter, nullptr, {a, b}), 0);
     QCOMPARE(RemoveMissing(results, rows, drop), 0);
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(prompter.questions.first().contains(QLatin1String("ces 2 fichiers")));
@@ -152,7 +154,7 @@ class ShellOperationsTest : public QObject {
     // "Oui": exactly those two go to the trash; a vanished one is reported.
     prompter.answer = true;
     const QByteArray gone = files.filePath("gone.txt").toUtf8();
-    QCOMPARE(TrashFiles(nullptr, {a, gone, b}), 2);
+    QCOMPARE(TrashFiles(prompter, nullptr, {a, gone, b}), 2);
     QVERIFY(!QFile::exists(QString::fromUtf8(a)));
     QVERIFY(!QFile::exists(QString::fromUtf8(b)));
     QVERIFY(QFile::exists(QString::fromUtf8(c)));
@@ -167,13 +169,12 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashNameThatIsNotUtf8() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     prompter.answer = true;
     QTemporaryDir files(root_.filePath("raw-XXXXXX"));
     const QByteArray odd = MakeFile(files, QByteArray("r\xe9sum\xe9.txt"));
     const QByteArray twin = MakeFile(files, QByteArray("r\xe9sum\xe9.txt.keep"));
-    QCOMPARE(TrashFiles(nullptr, {odd}), 1);
+    QCOMPARE(TrashFiles(prompter, nullptr, {odd}), 1);
     struct stat info;
     QVERIFY(::lstat(odd.constData(), &info) != 0);
     const QByteArray trash = QFile::encodeName(root_.filePath("data/Trash"));
@@ -191,25 +192,23 @@ class ShellOperationsTest : public QObject {
   }
 
   void trashManyWithProgress() {
-    ScopedMessageSink scope(&sink_);
-    AnsweringPrompter prompter;
+    AnsweringPrompter prompter(&sink_);
     prompter.answer = true;
     QTemporaryDir files(root_.filePath("many-XXXXXX"));
     FilePaths paths;
     for (int i = 0; i < 30; ++i) paths.push_back(MakeFile(files, QByteArray("f") + QByteArray::number(i)));
-    QCOMPARE(TrashFiles(nullptr, paths), 30);
+    QCOMPARE(TrashFiles(prompter, nullptr, paths), 30);
     QCOMPARE(QDir(files.path()).entryList(QDir::Files).size(), 0);
     QVERIFY(sink_.messages.isEmpty());
   }
 
   void contextMenuEntries() {
-    ScopedMessageSink scope(&sink_);
     StandInApps apps;
-    SetOpenWithProvider(&apps);
     QTemporaryDir files(root_.filePath("menu-XXXXXX"));
     const FilePaths paths = {MakeFile(files, "one.txt"), MakeFile(files, "two.png")};
     QWidget owner;
-    CMultiFileContextMenu menu(&owner, paths);
+    AnsweringPrompter prompter(&sink_);
+    CMultiFileContextMenu menu(prompter, apps, &owner, paths);
     QStringList texts;
     for (QAction* action : menu.menu()->actions()) texts.append(action->isSeparator() ? "-" : action->text());
     QCOMPARE(texts, (QStringList{"Open", "&Explore here...", "Ouvrir avec Éditeur", "Ouvrir avec Visionneuse", "-",
@@ -225,19 +224,17 @@ class ShellOperationsTest : public QObject {
     QVERIFY(menu.run(menu.copyAction()));
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("text/uri-list"),
              FileUri(paths[0]) + "\r\n" + FileUri(paths[1]) + "\r\n");
-    AnsweringPrompter prompter;
     QVERIFY(menu.run(menu.deleteAction()));
     QCOMPARE(prompter.questions.size(), 1);
     QVERIFY(QFile::exists(QString::fromUtf8(paths[0])));
-    SetOpenWithProvider(nullptr);
   }
 
   void vanishedSingleFileShowsTheProblem() {
-    ScopedMessageSink scope(&sink_);
     QTemporaryDir files(root_.filePath("vanish-XXXXXX"));
     const QByteArray path = files.filePath("left.txt").toUtf8();
     QWidget owner;
-    QVERIFY(!ShowFilesContextMenu(&owner, QPoint(0, 0), {path}));
+    AnsweringPrompter prompter(&sink_);
+    QVERIFY(!ShowFilesContextMenu(prompter, &owner, QPoint(0, 0), {path}));
     QCOMPARE(sink_.messages,
              QStringList{"There was a problem manipulating the file (left.txt) while: Parsing display name for "
                          "file.Please make sure the file has not been deleted or renamed. (2)"});
@@ -276,9 +273,9 @@ class ShellOperationsTest : public QObject {
     QTemporaryDir files(root_.filePath("open-XXXXXX"));
     const QByteArray plain = MakeFile(files, "doc.txt");
     const QByteArray odd = MakeFile(files, QByteArray("caf\xe9.txt"));  // Latin-1 byte: not UTF-8
-    QVERIFY(OpenFile(nullptr, plain));
+    QVERIFY(OpenFile(prompter_, nullptr, plain));
     QTRY_COMPARE(ReadLines(root_.filePath("open.log")).size(), 2);
-    QVERIFY(OpenFile(nullptr, odd));
+    QVERIFY(OpenFile(prompter_, nullptr, odd));
     QTRY_COMPARE(ReadLines(root_.filePath("open.log")).size(), 4);
     const QList<QByteArray> lines = ReadLines(root_.filePath("open.log"));
     const QByteArray folder = QFile::encodeName(QDir(files.path()).canonicalPath());
@@ -295,7 +292,7 @@ class ShellOperationsTest : public QObject {
     QVERIFY(connection.registerService("org.freedesktop.FileManager1"));
 
     const FilePaths paths = {QByteArray("/srv/one/a.txt"), QByteArray("/srv/two/b c.txt"), QByteArray("/srv/3/x")};
-    ExploreFiles(paths);
+    ExploreFiles(prompter_, paths);
     QTRY_COMPARE(standIn.calls.size(), 3);
     QCOMPARE(standIn.calls.at(1), QStringList{"file:///srv/two/b%20c.txt"});
 
@@ -303,7 +300,7 @@ class ShellOperationsTest : public QObject {
     QVERIFY(connection.unregisterService("org.freedesktop.FileManager1"));
     QTemporaryDir files(root_.filePath("explore-XXXXXX"));
     const QByteArray file = MakeFile(files, "shown.txt");
-    ExploreFiles({file});
+    ExploreFiles(prompter_, {file});
     QTRY_COMPARE(ReadLines(root_.filePath("open.log")).size(), 2);
     QCOMPARE(ReadLines(root_.filePath("open.log")).at(1), QFile::encodeName(files.path()) + '/');
     QCOMPARE(standIn.calls.size(), 3);
@@ -364,6 +361,8 @@ class ShellOperationsTest : public QObject {
   QProcess bus_;
   QByteArray busAddress_;
   RecordingSink sink_;
+  // Says what went wrong into sink_; kept for the file manager's late answers.
+  AnsweringPrompter prompter_{&sink_};
 };
 
 WINDOW_TEST_MAIN(ShellOperationsTest)

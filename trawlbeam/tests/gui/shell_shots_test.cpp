@@ -33,7 +33,7 @@ class ShellShotsTest : public QObject {
     RecordingPrompter prompter;
     WriteFile(tree_.path(), QStringLiteral("src/a.h"), "std::mutex m;\n");
     WriteFile(tree_.path(), QStringLiteral("src/b.h"), "int b;\n");
-    CMainFrame frame;
+    CMainFrame frame(prompter);
     frame.resize(900, 600);
     frame.show();
     CChildFrame* search = frame.NewSearch();
@@ -46,18 +46,19 @@ class ShellShotsTest : public QObject {
   }
 
   void dialogs() {
+    RecordingPrompter prompter;
     SearchCriteria criteria;
     ExportSettings exportSettings;
     exportSettings.hadContaining = true;
-    CSaveResultsDialog save(exportSettings, true);
+    CSaveResultsDialog save(prompter, exportSettings, true);
     Save(save, QStringLiteral("save-results"));
     CConfigurationDialog configuration(criteria);
     Save(configuration, QStringLiteral("configuration"));
-    CClearHistoryDialog history;
+    CClearHistoryDialog history(prompter);
     Save(history, QStringLiteral("clear-history"));
-    CAboutDialog about;
+    CAboutDialog about(prompter);
     Save(about, QStringLiteral("about"));
-    CRegExpTestDialog test;
+    CRegExpTestDialog test(prompter);
     Save(test, QStringLiteral("regexp-test"));
     CCommandLineHelpDialog help;
     Save(help, QStringLiteral("command-line-help"));

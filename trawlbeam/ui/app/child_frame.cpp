@@ -15,6 +15,7 @@
 #include "document/quorvel_doc.h"
 #include "document/quorvel_view.h"
 #include "store/settings_store.h"
+#include "criteria/criteria_settings.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CQuorvelDoc> doc, QWidget* parent) : QW
   layout->addWidget(upper_);
   panes_[0] = CreateCriteriaPane(*doc_, upper_);
   if (!panes_[0]) {
-    MessageBoxText(this, QStringLiteral("Could not create 1st pane"), MessageKind::Error);
+    doc_->Prompts().ShowMessage(this, QStringLiteral("Could not create 1st pane"), MessageKind::Error);
     return;
   }
   upper_->addWidget(panes_[0]->Widget());
@@ -77,13 +78,13 @@ CChildFrame::CChildFrame(std::unique_ptr<CQuorvelDoc> doc, QWidget* parent) : QW
   upper_->addWidget(lower_);
   panes_[1] = CreateResultsPane(*doc_, lower_);
   if (!panes_[1]) {
-    MessageBoxText(this, QStringLiteral("Could not create 2nd pane"), MessageKind::Error);
+    doc_->Prompts().ShowMessage(this, QStringLiteral("Could not create 2nd pane"), MessageKind::Error);
     return;
   }
   lower_->addWidget(panes_[1]->Widget());
   panes_[2] = CreateContentsPane(*doc_, lower_);
   if (!panes_[2]) {
-    MessageBoxText(this, QStringLiteral("Could not create 3rd pane"), MessageKind::Error);
+    doc_->Prompts().ShowMessage(this, QStringLiteral("Could not create 3rd pane"), MessageKind::Error);
     return;
   }
   lower_->addWidget(panes_[2]->Widget());
@@ -212,7 +213,7 @@ bool CChildFrame::OnCommand(int command) {
     case ID_SAVE_RESULTS: doc.SaveResults(this); return true;
     case ID_ONE_PHASE:
       doc.Edited().OnePhaseSearch = !doc.Edited().OnePhaseSearch;
-      doc.Edited().SaveOptions();
+      SaveCriteriaOptions(doc.Edited());
       return true;
     case ID_CONFIGURATION: RunConfiguration(doc, this); return true;
     default: break;

@@ -38,16 +38,19 @@ FrameGeometry ComputeFrameGeometry(const QRect& desktop, int storedX, int stored
 }
 
 FrameGeometry ReadFrameGeometry(const QRect& desktop) {
-  if (!settings::Read(settings::kRememberWindowSize)) return {};
-  return ComputeFrameGeometry(desktop, settings::Read(settings::kFrameX), settings::Read(settings::kFrameY),
-                              settings::Read(settings::kFrameWidth), settings::Read(settings::kFrameHeight));
+  const settings::Store store;
+  if (!store.Read(settings::kRememberWindowSize)) return {};
+  return ComputeFrameGeometry(desktop, store.Read(settings::kFrameX), store.Read(settings::kFrameY),
+                              store.Read(settings::kFrameWidth), store.Read(settings::kFrameHeight));
 }
 
 void WriteFrameGeometry(const QRect& normal, bool maximized) {
-  if (!settings::Read(settings::kRememberWindowSize)) return;
-  settings::Write(settings::kFrameMaximized, maximized);
-  settings::Write(settings::kFrameWidth, normal.width());
-  settings::Write(settings::kFrameHeight, normal.height());
-  settings::Write(settings::kFrameX, normal.x());
-  settings::Write(settings::kFrameY, normal.y());
+  settings::Store store;
+  if (!store.Read(settings::kRememberWindowSize)) return;
+  store.Write(settings::kFrameMaximized, maximized);
+  store.Write(settings::kFrameWidth, normal.width());
+  store.Write(settings::kFrameHeight, normal.height());
+  store.Write(settings::kFrameX, normal.x());
+  store.Write(settings::kFrameY, normal.y());
+  store.Sync();
 }

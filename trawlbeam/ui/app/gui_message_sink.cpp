@@ -15,7 +15,7 @@ QEvent::Type ShowEventType() {
 
 }  // namespace
 
-CGuiMessageSink::CGuiMessageSink(QObject* parent) : QObject(parent) {}
+CGuiMessageSink::CGuiMessageSink(CPrompter& prompter, QObject* parent) : QObject(parent), prompter_(prompter) {}
 
 CGuiMessageSink::~CGuiMessageSink() {
   // Nobody will show what is left: let every waiting worker go.
@@ -27,7 +27,7 @@ CGuiMessageSink::~CGuiMessageSink() {
 
 void CGuiMessageSink::Show(const QString& text, MessageKind kind) {
   if (QThread::currentThread() == thread()) {
-    MessageBoxText(nullptr, text, kind);
+    prompter_.ShowMessage(nullptr, text, kind);
     return;
   }
   auto request = std::make_shared<Request>();
@@ -79,7 +79,7 @@ void CGuiMessageSink::ShowPending() {
       if (pending_.empty()) break;
       request = pending_.front();
     }
-    MessageBoxText(nullptr, request->text, request->kind);
+    prompter_.ShowMessage(nullptr, request->text, request->kind);
     const std::lock_guard<std::mutex> guard(lock_);
     pending_.pop_front();
     request->released = true;

@@ -19,12 +19,15 @@
 
 #include "report/message_sink.h"
 
+class CPrompter;
+
 class CGuiMessageSink : public QObject, public MessageSink {
   Q_OBJECT
 
  public:
-  // Lives on the thread that creates it (the user-interface thread).
-  explicit CGuiMessageSink(QObject* parent = nullptr);
+  // Lives on the thread that creates it (the user-interface thread) and
+  // shows the boxes through prompter.
+  explicit CGuiMessageSink(CPrompter& prompter, QObject* parent = nullptr);
   ~CGuiMessageSink() override;
 
   void Show(const QString& text, MessageKind kind) override;
@@ -45,6 +48,7 @@ class CGuiMessageSink : public QObject, public MessageSink {
   };
   void ShowPending();
 
+  CPrompter& prompter_;
   mutable std::mutex lock_;
   std::condition_variable released_;
   std::deque<std::shared_ptr<Request>> pending_;

@@ -13,7 +13,6 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -33,12 +32,23 @@
 #include "app/prompter.h"
 #include "document/quorvel_doc.h"
 #include "wizards/regexp_test_dialog.h"
-#include "store/settings_store.h"
 
 namespace {
 
+// The menu's recent criteria files: "Recent File List/File1".."File4",
+// paths compared as the file system does, with regard to case; the longest
+// path the system opens.
 constexpr int kRecentFileCount = 4;
 constexpr char kRecentFileSection[] = "Recent File List";
+RecentListFormat RecentFileFormat() {
+  RecentListFormat format;
+  format.keyPrefix = QStringLiteral("File");
+  format.capacity = kRecentFileCount;
+  format.maxValueBytes = 4096;
+  format.emptyEnds = true;
+  format.sameEntry = Qt::CaseSensitive;
+  return format;
+}
 constexpr char kIdleText[] = "Prêt";
 constexpr char kCriteriaFilter[] = "Résultats de recherches (*.srf)";
 constexpr char kCriteriaExtension[] = "srf";
@@ -111,7 +121,13 @@ void InstallCaptionTranslator() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(CPrompter& prompter, QWidget* parent, MessageSink* messages,
+                       const CSearchCommandLineInfo* commandLine)
+    : QMainWindow(parent),
+      prompter_(prompter),
+      recentFiles_(QString::fromLatin1(kRecentFileSection), {}, RecentFileFormat()),
+      messages_(messages),
+      commandLine_(commandLine) {
   InstallCaptionTranslator();
   setWindowTitle(QString::fromUtf8(app_info::kName));
   mdi_ = new QMdiArea(this);
@@ -124,7 +140,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
-  LoadRecentFiles();
+  recentFiles_.Reload();
   ShowMenus(false);
   UpdateActions();
 
@@ -522,13 +538,17 @@ CChildFrame* CMainFrame::AddSearch(std::unique_ptr<CQuorvelDoc> doc) {
   return child;
 }
 
-CChildFrame* CMainFrame::NewSearch() {
-  auto doc = std::make_unique<CQuorvelDoc>();
+std::unique_ptr<CQuorvelDoc> CMainFrame::MakeDocument(bool applicationStarting) const {
+  return std::make_unique<CQuorvelDoc>(prompter_, messages_, CommandLineUse{commandLine_, applicationStarting});
+}
+
+CChildFrame* CMainFrame::NewSearch(bool applicationStarting) {
+  auto doc = MakeDocument(applicationStarting);
   doc->InitNewDocument();
   return AddSearch(std::move(doc));
 }
 
-CChildFrame* CMainFrame::OpenSearch(const QString& path) {
+CChildFrame* CMainFrame::OpenSearch(const QString& path, bool applicationStarting) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CChildFrame* search : Searches()) {
     if (search->Doc().PathName() == absolute) {
@@ -536,12 +556,11 @@ CChildFrame* CMainFrame::OpenSearch(const QString& path) {
       return search;
     }
   }
-  auto doc = std::make_unique<CQuorvelDoc>();
+  auto doc = MakeDocument(applicationStarting);
   QString errorText;
   if (!doc->OpenDocument(absolute, &errorText)) {
-    MessageBoxText(this, errorText, MessageKind::Error);
-    recentFiles_.removeAll(absolute);
-    SaveRecentFiles();
+    prompter_.ShowMessage(this, errorText, MessageKind::Error);
+    recentFiles_.Remove(absolute);
     UpdateRecentActions();
     return nullptr;
   }
@@ -557,14 +576,14 @@ bool CMainFrame::SaveSearch(CChildFrame* search, bool saveAs) {
     QString proposed = path;
     if (proposed.isEmpty()) proposed = QDir::current().filePath(doc.Title());
     QString filter = QString::fromUtf8(kCriteriaFilter);
-    path = Prompter().SaveFileName(this, QStringLiteral("Enregistrer sous"), proposed,
-                                   filter + QStringLiteral(";;Tous les fichiers (*)"), &filter,
-                                   QString::fromLatin1(kCriteriaExtension), true);
+    path = prompter_.SaveFileName(this, QStringLiteral("Enregistrer sous"), proposed,
+                                  filter + QStringLiteral(";;Tous les fichiers (*)"), &filter,
+                                  QString::fromLatin1(kCriteriaExtension), true);
     if (path.isEmpty()) return false;
   }
   QString errorText;
   if (!doc.SaveDocument(path, &errorText)) {
-    MessageBoxText(this, errorText, MessageKind::Error);
+    prompter_.ShowMessage(this, errorText, MessageKind::Error);
     return false;
   }
   AddRecentFile(doc.PathName());
@@ -580,9 +599,9 @@ bool CMainFrame::CloseSearch(CChildFrame* search) {
   const QPointer<CChildFrame> guarded(search);
   if (search->Doc().IsModified()) {
     closing_.insert(search);
-    const auto answer = Prompter().Ask(
-        this, QStringLiteral("Enregistrer les modifications apportées à %1 ?").arg(search->Doc().Title()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, MessageKind::Warning);
+    const auto answer =
+        prompter_.Ask(this, QStringLiteral("Enregistrer les modifications apportées à %1 ?").arg(search->Doc().Title()),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, MessageKind::Warning);
     closing_.remove(search);
     if (!guarded) return true;
     if (answer == QMessageBox::Cancel) return false;
@@ -601,8 +620,8 @@ bool CMainFrame::CloseSearch(CChildFrame* search) {
 
 void CMainFrame::OpenCommand() {
   const QString path =
-      Prompter().OpenFileName(this, QStringLiteral("Ouvrir"), QDir::currentPath(),
-                              QString::fromUtf8(kCriteriaFilter) + QStringLiteral(";;Tous les fichiers (*)"));
+      prompter_.OpenFileName(this, QStringLiteral("Ouvrir"), QDir::currentPath(),
+                             QString::fromUtf8(kCriteriaFilter) + QStringLiteral(";;Tous les fichiers (*)"));
   if (!path.isEmpty()) OpenSearch(path);
 }
 
@@ -641,8 +660,9 @@ void CMainFrame::FillWindowList() {
 
 void CMainFrame::OpenHelp() {
   const QString path = app_info::HelpFilePath();
-  if (!Prompter().OpenUrl(QUrl::fromLocalFile(path))) {
-    MessageBoxText(this, QStringLiteral("Impossible d'ouvrir le fichier d'aide %1.").arg(path), MessageKind::Error);
+  if (!prompter_.OpenUrl(QUrl::fromLocalFile(path))) {
+    prompter_.ShowMessage(this, QStringLiteral("Impossible d'ouvrir le fichier d'aide %1.").arg(path),
+                          MessageKind::Error);
   }
 }
 
@@ -656,16 +676,16 @@ void CMainFrame::ExecuteCommand(int command) {
     case ID_FILE_SAVE_AS: SaveSearch(search, true); break;
     case ID_FILE_PRINT_SETUP: {
       QPageSetupDialog dialog(&ApplicationPrinter(), this);
-      Prompter().Exec(dialog);
+      prompter_.Exec(dialog);
       break;
     }
     case ID_APP_EXIT: close(); break;
     case ID_VIEW_TOOLBAR: toolBar_->setVisible(toolBar_->isHidden()); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
-    case ID_CLEAR_HISTORY: RunClearHistory(this); break;
+    case ID_CLEAR_HISTORY: RunClearHistory(prompter_, this); break;
     case ID_TEST_REGEXP: {
-      CRegExpTestDialog dialog(this);
-      Prompter().Exec(dialog);
+      CRegExpTestDialog dialog(prompter_, this);
+      prompter_.Exec(dialog);
       break;
     }
     case ID_WINDOW_CASCADE: mdi_->cascadeSubWindows(); break;
@@ -673,8 +693,8 @@ void CMainFrame::ExecuteCommand(int command) {
     case ID_WINDOW_ARRANGE: ArrangeIcons(); break;
     case ID_HELP_CONTENTS: OpenHelp(); break;
     case ID_APP_ABOUT: {
-      CAboutDialog dialog(this);
-      Prompter().Exec(dialog);
+      CAboutDialog dialog(prompter_, this);
+      prompter_.Exec(dialog);
       break;
     }
     case ID_NEXT_PANE:
@@ -683,8 +703,8 @@ void CMainFrame::ExecuteCommand(int command) {
       break;
     default:
       if (command >= ID_FILE_MRU_FILE1 && command < ID_FILE_MRU_FILE1 + kRecentFileCount) {
-        const int index = command - ID_FILE_MRU_FILE1;
-        if (index < recentFiles_.size()) OpenSearch(recentFiles_.at(index));
+        const auto index = std::size_t(command - ID_FILE_MRU_FILE1);
+        if (index < recentFiles_.Items().size()) OpenSearch(recentFiles_.Items()[index]);
       } else if (search) {
         search->OnCommand(command);
       }
@@ -694,48 +714,23 @@ void CMainFrame::ExecuteCommand(int command) {
 }
 
 void CMainFrame::AddRecentFile(const QString& path) {
-  if (path.isEmpty()) return;
-  recentFiles_.removeAll(path);
-  recentFiles_.prepend(path);
-  while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
-  SaveRecentFiles();
+  recentFiles_.Add(path);
   UpdateRecentActions();
 }
 
 void CMainFrame::UpdateRecentActions() {
-  recentPlaceholder_->setVisible(recentFiles_.isEmpty());
+  const std::deque<QString>& files = recentFiles_.Items();
+  recentPlaceholder_->setVisible(files.empty());
   for (int i = 0; i < recentActions_.size(); ++i) {
     QAction* action = recentActions_.at(i);
-    const bool used = i < recentFiles_.size();
+    const bool used = std::size_t(i) < files.size();
     action->setVisible(used);
     if (used) {
-      QString shown = QDir::toNativeSeparators(recentFiles_.at(i));
+      QString shown = QDir::toNativeSeparators(files[std::size_t(i)]);
       shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
       action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
     }
   }
-}
-
-void CMainFrame::LoadRecentFiles() {
-  const std::unique_ptr<QSettings> store = settings::OpenSettings();
-  store->beginGroup(QString::fromLatin1(kRecentFileSection));
-  recentFiles_.clear();
-  for (int i = 1; i <= kRecentFileCount; ++i) {
-    const QString path = store->value(QStringLiteral("File%1").arg(i)).toString();
-    if (path.isEmpty()) break;
-    recentFiles_.append(path);
-  }
-  store->endGroup();
-  UpdateRecentActions();
-}
-
-void CMainFrame::SaveRecentFiles() const {
-  const std::unique_ptr<QSettings> store = settings::OpenSettings();
-  store->beginGroup(QString::fromLatin1(kRecentFileSection));
-  store->remove(QString());
-  for (int i = 0; i < recentFiles_.size(); ++i)
-    store->setValue(QStringLiteral("File%1").arg(i + 1), recentFiles_.at(i));
-  store->endGroup();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -18,8 +18,13 @@
 
 #include <memory>
 
+#include "store/recent_list.h"
+
 class CChildFrame;
+class CPrompter;
 class CQuorvelDoc;
+class CSearchCommandLineInfo;
+class MessageSink;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -32,15 +37,21 @@ class CMainFrame : public QMainWindow {
 
  public:
   // Reads the stored geometry (RememberWindowSize) before it is shown.
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // Every question of the frame and of its search windows goes to prompter;
+  // the searches' messages go to messages, or through each search window's
+  // own message-box sink when none is given; the searches take their values
+  // from commandLine when given. All three must outlive the frame.
+  explicit CMainFrame(CPrompter& prompter, QWidget* parent = nullptr, MessageSink* messages = nullptr,
+                      const CSearchCommandLineInfo* commandLine = nullptr);
   ~CMainFrame() override;
 
   // --- search windows ---------------------------------------------------------
-  // A new search window with criteria from the options and the command line.
-  CChildFrame* NewSearch();
+  // A new search window with criteria from the options and the command line
+  // (all of it for the start-up window).
+  CChildFrame* NewSearch(bool applicationStarting = false);
   // Opens a criteria file in a new search window (or activates the window
   // that has it open). On failure the error is shown and nothing opens.
-  CChildFrame* OpenSearch(const QString& path);
+  CChildFrame* OpenSearch(const QString& path, bool applicationStarting = false);
   // Saves the search's criteria; asks for a name when it has none or when
   // saveAs. False when cancelled or failed (the error was shown).
   bool SaveSearch(CChildFrame* search, bool saveAs);
@@ -67,7 +78,7 @@ class CMainFrame : public QMainWindow {
   QLabel* LockIndicator(int index) const { return lockLabels_[index]; }
 
   // --- recent criteria files ------------------------------------------------------
-  QStringList RecentFiles() const { return recentFiles_; }
+  QStringList RecentFiles() const { return recentFiles_.Entries(false); }
   void AddRecentFile(const QString& path);
 
  protected:
@@ -76,6 +87,8 @@ class CMainFrame : public QMainWindow {
   bool event(QEvent* event) override;
 
  private:
+  // A new document whose searches report through the frame's messages.
+  std::unique_ptr<CQuorvelDoc> MakeDocument(bool applicationStarting) const;
   QAction* MakeAction(int command, const QString& caption, const QString& prompt, const QKeySequence& key = {});
   void CreateActions();
   void CreateMenus();
@@ -87,8 +100,6 @@ class CMainFrame : public QMainWindow {
   QString Caption() const;
   void UpdateCaption();
   void UpdateRecentActions();
-  void LoadRecentFiles();
-  void SaveRecentFiles() const;
   void UpdateLockIndicators();
   CChildFrame* AddSearch(std::unique_ptr<CQuorvelDoc> doc);
   void OpenCommand();
@@ -97,6 +108,7 @@ class CMainFrame : public QMainWindow {
   // The open search windows at the end of "&Fenêtre", the active one checked.
   void FillWindowList();
 
+  CPrompter& prompter_;
   QMdiArea* mdi_ = nullptr;
   QHash<int, QAction*> actions_;
   QList<QAction*> recentActions_;
@@ -111,7 +123,9 @@ class CMainFrame : public QMainWindow {
   QString message_;  // the message, while a command's prompt may show instead
   QLabel* lockLabels_[3] = {};
   QTimer* lockTimer_ = nullptr;
-  QStringList recentFiles_;
+  RecentList recentFiles_;
+  MessageSink* messages_;
+  const CSearchCommandLineInfo* commandLine_;
   CChildFrame* lastActive_ = nullptr;
   bool captionPending_ = false;
   // The search windows whose save question is open.

@@ -11,9 +11,6 @@
 
 namespace {
 
-CDialogPrompter g_defaultPrompter;
-CPrompter* g_prompter = nullptr;
-
 QMessageBox::Icon IconOf(MessageKind kind) {
   switch (kind) {
     case MessageKind::Warning: return QMessageBox::Warning;
@@ -26,23 +23,6 @@ QMessageBox::Icon IconOf(MessageKind kind) {
 QWidget* OwnerOr(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
 }  // namespace
-
-CPrompter& Prompter() { return g_prompter ? *g_prompter : g_defaultPrompter; }
-
-CPrompter* SetPrompter(CPrompter* prompter) {
-  CPrompter* previous = g_prompter;
-  g_prompter = prompter;
-  return previous;
-}
-
-void MessageBoxText(QWidget* parent, const QString& text, MessageKind kind) {
-  Prompter().Message(parent, text, kind, nullptr);
-}
-
-void MessageBoxNoCaption(QWidget* parent, const QString& text, MessageKind kind) {
-  const QString empty;
-  Prompter().Message(parent, text, kind, &empty);
-}
 
 void CDialogPrompter::Message(QWidget* parent, const QString& text, MessageKind kind, const QString* caption) {
   QMessageBox box(IconOf(kind), caption ? *caption : QString::fromUtf8(kAppTitle), text, QMessageBox::Ok,

@@ -1,9 +1,11 @@
 // Every message box, question (the trash confirmation among them), file or
 // folder chooser, colour and font dialog, print preview and modal dialog of
-// the window code goes through the process's CPrompter, so that tests answer
-// them directly instead of racing a modal event loop. The program uses the
-// default prompter (real Qt dialogs); a test installs its own with
-// SetPrompter.
+// the window code goes through one CPrompter. The program makes a
+// CDialogPrompter (real Qt dialogs) in main() and hands it to the
+// application, which hands it to the main window; each search window's
+// document keeps it for its frame and panes, and dialogs are given it by
+// whoever opens them. A test hands in a prompter that answers directly
+// instead of racing a modal event loop. Nothing here is process-wide.
 #pragma once
 
 #include <QColor>
@@ -58,17 +60,12 @@ class CPrompter {
   // Shows the print preview of a job; paint draws the job onto the printer
   // it is given.
   virtual void PrintPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
+
+  // Message with the program's caption.
+  void ShowMessage(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Information) {
+    Message(parent, text, kind, nullptr);
+  }
 };
-
-// The installed prompter (the default one when none is installed).
-CPrompter& Prompter();
-// Installs prompter (null: the default) and returns the previous one.
-CPrompter* SetPrompter(CPrompter* prompter);
-
-// Shortcuts over Prompter().
-void MessageBoxText(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Information);
-// The same with an empty caption, as the start-up failures are shown.
-void MessageBoxNoCaption(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Error);
 
 // The prompter the program uses: Qt's own dialogs.
 class CDialogPrompter : public CPrompter {

@@ -33,31 +33,29 @@ bool LoadToolkitTranslations() {
   return true;
 }
 
-CSearchApp::CSearchApp(const QStringList& args) : start_(args) {}
+CSearchApp::CSearchApp(const QStringList& args, CPrompter& prompter) : start_(args), prompter_(prompter) {}
 
 CSearchApp::~CSearchApp() { mainFrame_.reset(); }
 
-bool CSearchApp::StartWindows() {
+bool CSearchApp::StartWindows(MessageSink* messages) {
   LoadToolkitTranslations();
-  for (const auto& [text, kind] : start_.Messages()) MessageBoxText(nullptr, text, kind);
+  for (const auto& [text, kind] : start_.Messages()) prompter_.ShowMessage(nullptr, text, kind);
   start_.Messages().clear();
 
   if (start_.Info().help) {
     CCommandLineHelpDialog help;
-    if (Prompter().Exec(help) != QDialog::Accepted) return false;
+    if (prompter_.Exec(help) != QDialog::Accepted) return false;
   }
 
   RecentFolders().Reload();
-  mainFrame_ = std::make_unique<CMainFrame>();
+  mainFrame_ = std::make_unique<CMainFrame>(prompter_, nullptr, messages, &start_.Info());
 
-  SetApplicationStarting(true);
   bool started;
   if (start_.Info().shell_command == CSearchCommandLineInfo::ShellCommand::FileOpen) {
-    started = mainFrame_->OpenSearch(start_.Info().file_to_open) != nullptr;
+    started = mainFrame_->OpenSearch(start_.Info().file_to_open, true) != nullptr;
   } else {
-    started = mainFrame_->NewSearch() != nullptr;
+    started = mainFrame_->NewSearch(true) != nullptr;
   }
-  SetApplicationStarting(false);
   if (!started) {
     startFailed_ = true;
     mainFrame_.reset();

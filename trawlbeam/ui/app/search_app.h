@@ -14,6 +14,7 @@
 #include "cli/start_command_line.h"
 
 class CMainFrame;
+class CPrompter;
 
 // Loads Qt's own catalogue of the program's language (French) from where
 // the system keeps Qt's translations, so that the standard buttons and
@@ -23,9 +24,10 @@ bool LoadToolkitTranslations();
 
 class CSearchApp {
  public:
-  // Parses args (without the program name) and registers the command line
-  // for the criteria.
-  explicit CSearchApp(const QStringList& args);
+  // Parses args (without the program name); the searches of the windows
+  // take their values from the command line kept here. Every window asks
+  // the user through prompter, which must outlive the application object.
+  CSearchApp(const QStringList& args, CPrompter& prompter);
   ~CSearchApp();
   CSearchApp(const CSearchApp&) = delete;
   CSearchApp& operator=(const CSearchApp&) = delete;
@@ -34,14 +36,16 @@ class CSearchApp {
 
   // -o was given, with or without its value: no window at all.
   bool IsUnattended() const { return start_.IsUnattended(); }
-  // The unattended search (a core application must exist); the exit status.
-  int RunUnattended() { return start_.RunUnattended(); }
+  // The unattended search (a core application must exist), reporting
+  // through messages; the exit status.
+  int RunUnattended(MessageSink& messages) { return start_.RunUnattended(messages); }
 
   // Window mode, once a QApplication exists: shows the parser's messages,
   // the help dialog when asked, loads the histories, creates the main window
   // and the first search window. False when the program ends here (help
-  // closed with "Fermer", the criteria file could not be opened).
-  bool StartWindows();
+  // closed with "Fermer", the criteria file could not be opened). The
+  // searches' messages go to messages (see CMainFrame).
+  bool StartWindows(MessageSink* messages = nullptr);
   // Shows the main window as it was left (maximised or not).
   void ShowMainWindow();
   CMainFrame* MainFrame() const { return mainFrame_.get(); }
@@ -53,6 +57,7 @@ class CSearchApp {
 
  private:
   StartCommandLine start_;
+  CPrompter& prompter_;
   std::unique_ptr<CMainFrame> mainFrame_;
   bool startFailed_ = false;
 };

@@ -126,10 +126,10 @@ void ContentsPaginator::DrawPage(int page, int pageCount) {
   RunContentsPass(painter_, fonts_, pass);
 }
 
-int PrintContents(QPrinter& printer, const ContentsPrintJob& job) {
+int PrintContents(QPrinter& printer, const ContentsPrintJob& job, CPrompter& prompter) {
   QPainter painter;
   if (!painter.begin(&printer)) {
-    MessageBoxText(QApplication::activeWindow(), StartFailureText(printer), MessageKind::Error);
+    prompter.ShowMessage(QApplication::activeWindow(), StartFailureText(printer), MessageKind::Error);
     return 0;
   }
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());

@@ -19,6 +19,7 @@
 
 #include "contents/contents_painter.h"
 
+class CPrompter;
 class QPainter;
 class QPrinter;
 class ResultItem;
@@ -40,10 +41,11 @@ inline constexpr int kPrintCancelled = -1;
 
 // Draws the job's pages onto printer (all of them, or the printer's page
 // range); returns the number of pages of the whole job, 0 when the printer
-// could not be opened (the reason has been shown), kPrintCancelled when the
+// could not be opened (the reason has been shown through prompter),
+// kPrintCancelled when the
 // user cancelled (a printer's job is dropped, an unfinished PDF file
 // removed, a preview keeps the pages drawn so far).
-int PrintContents(QPrinter& printer, const ContentsPrintJob& job);
+int PrintContents(QPrinter& printer, const ContentsPrintJob& job, CPrompter& prompter);
 
 // The pages of a job on one device, found a few at a time.
 class ContentsPaginator {

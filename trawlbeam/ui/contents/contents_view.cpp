@@ -172,7 +172,7 @@ void CFileContentsView::OnViewMessage(ViewMessage message, StatusMessage*) {
 void CFileContentsView::ChooseFont() {
   QFont font = baseFont_;
   font.setPointSizeF(pointTenths_ / 10.0);
-  if (const std::optional<QFont> chosen = Prompter().Font(this, font)) {
+  if (const std::optional<QFont> chosen = document_.Prompts().Font(this, font)) {
     font = *chosen;
     font.setWeight(QFont::Normal);
     font.setUnderline(false);
@@ -189,7 +189,7 @@ void CFileContentsView::ChooseFont() {
 
 void CFileContentsView::ChooseColour() {
   QColor colour = ColorFromColorRef(ReadHighlightColor());
-  if (const std::optional<QColor> picked = Prompter().Color(this, colour)) {
+  if (const std::optional<QColor> picked = document_.Prompts().Color(this, colour)) {
     colour = *picked;
     const unsigned chosen = ColorRefFromColor(colour);
     document_.SetHighlightColor(static_cast<int>(chosen));
@@ -217,15 +217,16 @@ void CFileContentsView::Print() {
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setMinMax(1, 9999);
-  if (Prompter().Exec(dialog) != QDialog::Accepted) return;
+  if (document_.Prompts().Exec(dialog) != QDialog::Accepted) return;
   WaitCursor wait;
-  PrintContents(printer, PrintJob());
+  PrintContents(printer, PrintJob(), document_.Prompts());
 }
 
 void CFileContentsView::Preview() {
   document_.WaitForRescan();
   QPrinter& printer = ApplicationPrinter();
-  Prompter().PrintPreview(this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob()); });
+  document_.Prompts().PrintPreview(
+      this, printer, [this](QPrinter* target) { PrintContents(*target, PrintJob(), document_.Prompts()); });
 }
 
 ContentsPass CFileContentsView::ScreenPass() const {
@@ -337,13 +338,9 @@ void CFileContentsView::UpdateTops(std::size_t from) {
 
 void CFileContentsView::UpdateScrollRanges() {
   const QRect client = viewport()->rect();
-  const qint64 totalHeight = lines_.empty() ? lastPass_.maxY : tops_.back();
+  const qint64 totalHeight = lines_.empty() ? contentsSize_.height() : tops_.back();
   const int totalWidth = lines_.empty() ? 0 : maxRight_;
-  if (!lines_.empty()) {
-    lastPass_ = ScreenPass();
-    lastPass_.maxX = totalWidth;
-    lastPass_.maxY = int(std::min<qint64>(totalHeight, INT_MAX));
-  }
+  if (!lines_.empty()) contentsSize_ = QSize(totalWidth, int(std::min<qint64>(totalHeight, INT_MAX)));
   horizontalScrollBar()->setRange(0, std::max(0, totalWidth - client.width()));
   verticalScrollBar()->setRange(0, int(std::clamp<qint64>(totalHeight - client.height(), 0, INT_MAX)));
   horizontalScrollBar()->setPageStep(client.width());
@@ -411,8 +408,7 @@ void CFileContentsView::paintEvent(QPaintEvent* event) {
     const QRect area = client.translated(0, -verticalScrollBar()->value());
     painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ContentsHelpText(), &used);
     painter.end();
-    lastPass_ = ContentsPass{};
-    lastPass_.maxY = used.height();
+    contentsSize_ = QSize(0, used.height());
     UpdateScrollRanges();
     return;
   }

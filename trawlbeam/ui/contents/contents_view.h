@@ -60,8 +60,9 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   int PointTenths() const { return pointTenths_; }
   // What a print job of the current display draws.
   ContentsPrintJob PrintJob();
-  // The last screen pass, for tests: sizes reached.
-  const ContentsPass& LastPass() const { return lastPass_; }
+  // The size of what the pane draws (its lines, or the help text while
+  // nothing is shown), which the scroll ranges follow.
+  QSize ContentsSize() const { return contentsSize_; }
   // The lines laid out so far and in all (a title or a matching line each).
   std::size_t LaidOutLines() const { return laidOut_; }
   std::size_t LineCount() const { return lines_.size(); }
@@ -113,7 +114,7 @@ class CFileContentsView : public QAbstractScrollArea, public CQuorvelView {
   QFont baseFont_;
   int pointTenths_ = kDefaultPointTenths;
   std::optional<ContentsFonts> screenFonts_;
-  ContentsPass lastPass_;
+  QSize contentsSize_;
 
   bool dirty_ = true;
   std::unique_ptr<ContentsLineSetter> setter_;

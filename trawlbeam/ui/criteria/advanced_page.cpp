@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "criteria/criteria_combo.h"
+#include "app/prompter.h"
 #include "criteria/criteria_messages.h"
 #include "criteria/criteria_page_tools.h"
 #include "dialogs/multiple_folders_dlg.h"
@@ -129,27 +130,27 @@ CAdvancedSearch::CAdvancedSearch()
       fileNameWizardState_(MakeFileNameWizardState()),
       containingWizardState_(MakeContainingTextWizardState()) {
   auto* fileLabel = Place(new QLabel(QStringLiteral("&Fichier :")), 0, 4, 5, 32, 8);
-  fileName_ = Place(new CRecentCombo(RecentFileNames(), CRecentCombo::Kind::Texts), 1011, 72, 4, 79, 104);
-  fileNameWizard_ = Place(new QPushButton(QStringLiteral("Assistant...")), 1066, 154, 4, 51, 13);
-  containingSwitch_ = Place(new QCheckBox, 1030, 4, 19, 9, 12);
+  fileName_ = Place(new CRecentCombo(RecentFileNames(), CRecentCombo::Kind::Texts), kFileNameBox, 72, 4, 79, 104);
+  fileNameWizard_ = Place(new QPushButton(QStringLiteral("Assistant...")), kFileNameWizardButton, 154, 4, 51, 13);
+  containingSwitch_ = Place(new QCheckBox, kContainingSwitch, 4, 19, 9, 12);
   auto* containingLabel = Place(new QLabel(QStringLiteral("&Contenant :")), 0, 16, 21, 50, 12);
-  containing_ = Place(new CRecentCombo(RecentContains(), CRecentCombo::Kind::Texts), 1058, 72, 19, 79, 102);
-  containingWizard_ = Place(new QPushButton(QStringLiteral("Assistant...")), 1049, 154, 19, 51, 13);
+  containing_ = Place(new CRecentCombo(RecentContains(), CRecentCombo::Kind::Texts), kContainingBox, 72, 19, 79, 102);
+  containingWizard_ = Place(new QPushButton(QStringLiteral("Assistant...")), kContainingWizardButton, 154, 19, 51, 13);
   auto* lookInLabel = Place(new QLabel(QStringLiteral("&Dans :")), 0, 4, 35, 27, 11);
-  lookIn_ = Place(new CRecentCombo(RecentFolders(), CRecentCombo::Kind::Folders), 1057, 34, 35, 60, 110);
-  subfolders_ = Place(new QCheckBox(QStringLiteral("&sous-répertoires")), 1024, 97, 35, 69, 12);
-  browse_ = Place(new QPushButton, 1029, 170, 34, 16, 14);
-  multiple_ = Place(new QPushButton, 1118, 189, 34, 16, 14);
+  lookIn_ = Place(new CRecentCombo(RecentFolders(), CRecentCombo::Kind::Folders), kLookInBox, 34, 35, 60, 110);
+  subfolders_ = Place(new QCheckBox(QStringLiteral("&sous-répertoires")), kSubfoldersSwitch, 97, 35, 69, 12);
+  browse_ = Place(new QPushButton, kBrowseButton, 170, 34, 16, 14);
+  multiple_ = Place(new QPushButton, kMultipleButton, 189, 34, 16, 14);
   auto* sizeLabel = Place(new QLabel(QStringLiteral("&Taille (ko) :")), 0, 3, 51, 35, 10);
-  minSwitch_ = Place(new QCheckBox(QStringLiteral("Plus de :")), 1060, 40, 51, 42, 10);
-  minSize_ = Place(new QLineEdit, 1021, 82, 51, 37, 12);
-  maxSwitch_ = Place(new QCheckBox(QStringLiteral("Moins de :")), 1061, 121, 51, 45, 10);
-  maxSize_ = Place(new QLineEdit, 1022, 168, 51, 37, 12);
+  minSwitch_ = Place(new QCheckBox(QStringLiteral("Plus de :")), kMinSizeSwitch, 40, 51, 42, 10);
+  minSize_ = Place(new QLineEdit, kMinSizeEdit, 82, 51, 37, 12);
+  maxSwitch_ = Place(new QCheckBox(QStringLiteral("Moins de :")), kMaxSizeSwitch, 121, 51, 45, 10);
+  maxSize_ = Place(new QLineEdit, kMaxSizeEdit, 168, 51, 37, 12);
   auto* modifiedLabel = Place(new QLabel(QStringLiteral("&Modifié :")), 0, 4, 66, 30, 8);
-  afterSwitch_ = Place(new QCheckBox(QStringLiteral("Après :")), 1062, 36, 66, 34, 10);
-  afterDate_ = Place(new QLineEdit, 1026, 71, 66, 48, 12);
-  beforeSwitch_ = Place(new QCheckBox(QStringLiteral("Avant :")), 1063, 121, 66, 35, 10);
-  beforeDate_ = Place(new QLineEdit, 1068, 157, 66, 48, 12);
+  afterSwitch_ = Place(new QCheckBox(QStringLiteral("Après :")), kAfterSwitch, 36, 66, 34, 10);
+  afterDate_ = Place(new QLineEdit, kAfterEdit, 71, 66, 48, 12);
+  beforeSwitch_ = Place(new QCheckBox(QStringLiteral("Avant :")), kBeforeSwitch, 121, 66, 35, 10);
+  beforeDate_ = Place(new QLineEdit, kBeforeEdit, 157, 66, 48, 12);
 
   for (QWidget* combo :
        {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(containing_), static_cast<QWidget*>(lookIn_)}) {
@@ -191,8 +192,14 @@ CAdvancedSearch::CAdvancedSearch()
   connect(fileNameWizard_, &QPushButton::clicked, this, &CAdvancedSearch::RunFileNameWizard);
   connect(containingWizard_, &QPushButton::clicked, this, &CAdvancedSearch::RunContainingWizard);
 
-  FinishTemplate(
-      {{1066, "X"}, {1049, "X"}, {1029, "X"}, {1118, "X"}, {1024, "X"}, {1011, "CX"}, {1058, "CX"}, {1057, "CX"}});
+  FinishTemplate({{kFileNameWizardButton, "X"},
+                  {kContainingWizardButton, "X"},
+                  {kBrowseButton, "X"},
+                  {kMultipleButton, "X"},
+                  {kSubfoldersSwitch, "X"},
+                  {kFileNameBox, "CX"},
+                  {kContainingBox, "CX"},
+                  {kLookInBox, "CX"}});
 }
 
 bool CAdvancedSearch::Exchange(bool save) {
@@ -272,7 +279,7 @@ void CAdvancedSearch::Browse() { BrowseLookInFolder(this); }
 void CAdvancedSearch::BrowseMultiple() {
   if (!Exchange(true)) return;
   SearchCriteria& criteria = Criteria();
-  CMultipleFoldersDlg dialog(criteria.LookInList, this);
+  CMultipleFoldersDlg dialog(Prompts(), criteria.LookInList, this);
   if (!dialog.Run()) return;
   criteria.LookInList = dialog.Folders();
   Exchange(false);
@@ -292,22 +299,22 @@ static bool ContentsAreRegExp(const CSearchPropertyPage* page) {
 
 void CAdvancedSearch::RunFileNameWizard() {
   if (NamesAreDos(this)) {
-    CriteriaMessage(this, criteria_text::kRegexForNames, MessageKind::Information);
+    Prompts().ShowMessage(this, criteria_text::kRegexForNames, MessageKind::Information);
     return;
   }
   if (!Exchange(true)) return;
-  if (!RunExpressionWizard(this, fileNameWizardState_)) return;
+  if (!RunExpressionWizard(Prompts(), this, fileNameWizardState_)) return;
   Criteria().namePattern = fileNameWizardState_.Expression();
   Exchange(false);
 }
 
 void CAdvancedSearch::RunContainingWizard() {
   if (!ContentsAreRegExp(this)) {
-    CriteriaMessage(this, criteria_text::kRegexForContents, MessageKind::Information);
+    Prompts().ShowMessage(this, criteria_text::kRegexForContents, MessageKind::Information);
     return;
   }
   if (!Exchange(true)) return;
-  if (!RunExpressionWizard(this, containingWizardState_)) return;
+  if (!RunExpressionWizard(Prompts(), this, containingWizardState_)) return;
   SearchCriteria& criteria = Criteria();
   criteria.containingText = containingWizardState_.Expression();
   if (!criteria.containingText.isEmpty()) criteria.containingEnabled = true;

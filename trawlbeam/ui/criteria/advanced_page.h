@@ -15,6 +15,27 @@ class CAdvancedSearch : public CSearchPropertyPage {
   Q_OBJECT
 
  public:
+  // The controls' identifiers, which the layout rules name.
+  enum ControlId : int {
+    kFileNameBox = 1011,
+    kFileNameWizardButton = 1066,
+    kContainingSwitch = 1030,
+    kContainingBox = 1058,
+    kContainingWizardButton = 1049,
+    kLookInBox = 1057,
+    kSubfoldersSwitch = 1024,
+    kBrowseButton = 1029,
+    kMultipleButton = 1118,
+    kMinSizeSwitch = 1060,
+    kMinSizeEdit = 1021,
+    kMaxSizeSwitch = 1061,
+    kMaxSizeEdit = 1022,
+    kAfterSwitch = 1062,
+    kAfterEdit = 1026,
+    kBeforeSwitch = 1063,
+    kBeforeEdit = 1068,
+  };
+
   CAdvancedSearch();
 
   bool Exchange(bool save) override;

@@ -13,15 +13,16 @@
 CBasicSearch::CBasicSearch() : CSearchPropertyPage(QStringLiteral("Basic"), 207, 81) {
   // Created in template order, which is the keyboard order.
   auto* fileLabel = Place(new QLabel(QStringLiteral("&Fichier :")), 0, 4, 7, 33, 8);
-  fileName_ = Place(new CRecentCombo(RecentFileNames(), CRecentCombo::Kind::Texts), 1011, 70, 4, 62, 104);
-  containingSwitch_ = Place(new QCheckBox, 1030, 4, 19, 9, 12);
+  fileName_ = Place(new CRecentCombo(RecentFileNames(), CRecentCombo::Kind::Texts), kFileNameBox, 70, 4, 62, 104);
+  containingSwitch_ = Place(new QCheckBox, kContainingSwitch, 4, 19, 9, 12);
   auto* containingLabel = Place(new QLabel(QStringLiteral("&Contenant :")), 0, 16, 21, 49, 8);
-  containing_ = Place(new CRecentCombo(RecentContains(), CRecentCombo::Kind::Texts), 1058, 70, 19, 62, 102);
-  wizard_ = Place(new QPushButton(QStringLiteral("&Assistant...")), 1048, 136, 13, 67, 14);
+  containing_ = Place(new CRecentCombo(RecentContains(), CRecentCombo::Kind::Texts), kContainingBox, 70, 19, 62, 102);
+  wizard_ = Place(new QPushButton(QStringLiteral("&Assistant...")), kWizardButton, 136, 13, 67, 14);
   auto* lookInLabel = Place(new QLabel(QStringLiteral("&Dans :")), 0, 4, 42, 27, 11);
-  lookIn_ = Place(new CRecentCombo(RecentFolders(), CRecentCombo::Kind::Folders), 1057, 34, 42, 116, 110);
-  browse_ = Place(new QPushButton(QStringLiteral("&Parcourir...")), 1029, 154, 42, 50, 14);
-  subfolders_ = Place(new QCheckBox(QStringLiteral("Rechercher dans les &sous-répertoires")), 1024, 34, 58, 158, 12);
+  lookIn_ = Place(new CRecentCombo(RecentFolders(), CRecentCombo::Kind::Folders), kLookInBox, 34, 42, 116, 110);
+  browse_ = Place(new QPushButton(QStringLiteral("&Parcourir...")), kBrowseButton, 154, 42, 50, 14);
+  subfolders_ =
+      Place(new QCheckBox(QStringLiteral("Rechercher dans les &sous-répertoires")), kSubfoldersSwitch, 34, 58, 158, 12);
 
   for (QWidget* combo :
        {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(containing_), static_cast<QWidget*>(lookIn_)}) {
@@ -37,7 +38,8 @@ CBasicSearch::CBasicSearch() : CSearchPropertyPage(QStringLiteral("Basic"), 207,
   connect(browse_, &QPushButton::clicked, this, &CBasicSearch::Browse);
   connect(wizard_, &QPushButton::clicked, this, &CBasicSearch::RunWizard);
 
-  FinishTemplate({{1048, "X"}, {1029, "X"}, {1011, "CX"}, {1058, "CX"}, {1057, "CX"}});
+  FinishTemplate(
+      {{kWizardButton, "X"}, {kBrowseButton, "X"}, {kFileNameBox, "CX"}, {kContainingBox, "CX"}, {kLookInBox, "CX"}});
 }
 
 bool CBasicSearch::Exchange(bool save) {
@@ -63,7 +65,7 @@ void CBasicSearch::Browse() { BrowseLookInFolder(this); }
 void CBasicSearch::RunWizard() {
   if (!Exchange(true)) return;
   wizardState_.criteria = Criteria();
-  if (!RunSearchWizard(this, wizardState_)) return;
+  if (!RunSearchWizard(Prompts(), this, wizardState_)) return;
   // The page's criteria take the wizard's values, options included.
   Criteria() = wizardState_.criteria;
   Exchange(false);

@@ -13,6 +13,17 @@ class CBasicSearch : public CSearchPropertyPage {
   Q_OBJECT
 
  public:
+  // The controls' identifiers, which the layout rules name.
+  enum ControlId : int {
+    kFileNameBox = 1011,
+    kContainingSwitch = 1030,
+    kContainingBox = 1058,
+    kWizardButton = 1048,
+    kLookInBox = 1057,
+    kBrowseButton = 1029,
+    kSubfoldersSwitch = 1024,
+  };
+
   CBasicSearch();
 
   bool Exchange(bool save) override;

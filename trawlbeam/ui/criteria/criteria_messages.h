@@ -1,12 +1,8 @@
-// The texts and message boxes of the criteria form, its pages and dialogs.
-// Every box goes through one function so tests answer it directly.
+// The texts of the criteria form's messages, tips and status; the boxes
+// themselves go through the sheet's prompter.
 #pragma once
 
 #include <QString>
-
-#include "report/message_sink.h"
-
-class QWidget;
 
 namespace criteria_text {
 
@@ -17,12 +13,10 @@ inline const QString kRegexForNames = QStringLiteral(
     "régulière.");  // 61449
 inline const QString kRegexForContents = QStringLiteral(
     "Vous devez définir le Contenu en 'Expression régulière' dans les Options avant d'entrer une expression "
-    "régulière.");                                                                  // 61454
-inline const QString kBrowseOne = QStringLiteral("Parcourir un seul dossier");      // 1029
-inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers");  // 1118
+    "régulière.");  // 61454
+// The names of the Advanced page's two browse buttons.
+inline const QString kBrowseOne = QStringLiteral("Parcourir un seul dossier");
+inline const QString kBrowseMany = QStringLiteral("Parcourir plusieurs dossiers");
 inline const QString kFilesFound = QStringLiteral("fichiers trouvés");
 
 }  // namespace criteria_text
-
-// Shows a message box owned by parent.
-void CriteriaMessage(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Warning);

@@ -30,7 +30,7 @@ QString BrowseStartFolder(const QString& lookInText) {
 bool BrowseLookInFolder(CSearchPropertyPage* page) {
   if (!page->Exchange(true)) return false;
   SearchCriteria& criteria = page->Criteria();
-  const QString chosen = BrowseForFolder(page, BrowseStartFolder(criteria.GetLookInText(false)));
+  const QString chosen = BrowseForFolder(page->Prompts(), page, BrowseStartFolder(criteria.GetLookInText(false)));
   if (chosen.isEmpty()) return false;
   criteria.SetLookIn(chosen);
   page->Exchange(false);

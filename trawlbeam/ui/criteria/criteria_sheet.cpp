@@ -5,7 +5,7 @@
 
 #include "criteria/advanced_page.h"
 #include "criteria/basic_page.h"
-#include "criteria/criteria_messages.h"
+#include "app/prompter.h"
 #include "layout/layout_fit.h"
 #include "layout/layout_geometry.h"
 #include "criteria/options_page.h"
@@ -20,6 +20,8 @@ CSearchPropertyPage::CSearchPropertyPage(const QString& tabTitle, int templateWi
 }
 
 SearchCriteria& CSearchPropertyPage::Criteria() const { return sheet_->Criteria(); }
+
+CPrompter& CSearchPropertyPage::Prompts() const { return sheet_->Prompts(); }
 
 void CSearchPropertyPage::PlaceWidget(QWidget* control, int id, int x, int y, int width, int height) {
   control->setParent(this);
@@ -40,15 +42,15 @@ void CSearchPropertyPage::FinishTemplate(std::initializer_list<std::pair<int, co
 bool CSearchPropertyPage::FailField(QWidget* field, const QString& message, QWidget* fieldSwitch) {
   // The faulty field may sit on the page that is not shown.
   if (sheet_ && sheet_->Tabs()->currentWidget() != this) sheet_->Tabs()->setCurrentWidget(this);
-  CriteriaMessage(this, message);
+  Prompts().ShowMessage(this, message, MessageKind::Warning);
   if (!field->isEnabled() && fieldSwitch) field = fieldSwitch;
   field->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
   return false;
 }
 
-CSearchOptions::CSearchOptions(std::function<SearchCriteria&()> criteria, QWidget* parent)
-    : QWidget(parent), criteria_(std::move(criteria)), tabs_(new QTabWidget(this)) {
+CSearchOptions::CSearchOptions(std::function<SearchCriteria&()> criteria, CPrompter& prompter, QWidget* parent)
+    : QWidget(parent), criteria_(std::move(criteria)), prompter_(prompter), tabs_(new QTabWidget(this)) {
   connect(tabs_, &QTabWidget::currentChanged, this, &CSearchOptions::PageActivated);
 }
 
@@ -70,12 +72,12 @@ bool CSearchOptions::SetActiveCriteriaTab(const QString& name) {
   } else if (name == QLatin1String("Advanced")) {
     criteriaPage_ = new CAdvancedSearch;
   } else {
-    CriteriaMessage(this, QStringLiteral("Invalid tab passed to setActiveCriteriaTab: %1").arg(name),
-                    MessageKind::Error);
+    prompter_.ShowMessage(this, QStringLiteral("Invalid tab passed to setActiveCriteriaTab: %1").arg(name),
+                          MessageKind::Error);
   }
   optionsPage_ = new COptionsTab;
   if (!criteriaPage_ || !optionsPage_) {
-    CriteriaMessage(this, QStringLiteral("Ran out of memory when trying to create dialog"), MessageKind::Error);
+    prompter_.ShowMessage(this, QStringLiteral("Ran out of memory when trying to create dialog"), MessageKind::Error);
     delete optionsPage_;
     optionsPage_ = nullptr;
     return false;

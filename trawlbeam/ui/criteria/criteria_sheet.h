@@ -22,6 +22,7 @@
 
 #include "layout/layout_dialog_units.h"
 
+class CPrompter;
 class CSearchOptions;
 class COptionsTab;
 class GeometryLayout;
@@ -42,6 +43,8 @@ class CSearchPropertyPage : public QWidget {
   // The criteria the page edits: the document's current criteria, reached
   // through the sheet.
   SearchCriteria& Criteria() const;
+  // Where the page's messages and dialogs go: the sheet's prompter.
+  CPrompter& Prompts() const;
 
   // Data exchange: save false loads the criteria into the controls, save
   // true validates the controls and stores them. A failure has been shown
@@ -83,8 +86,9 @@ class CSearchOptions : public QWidget {
   Q_OBJECT
 
  public:
-  // criteria gives the document's current criteria whenever a page needs them.
-  CSearchOptions(std::function<SearchCriteria&()> criteria, QWidget* parent = nullptr);
+  // criteria gives the document's current criteria whenever a page needs
+  // them; the sheet and its pages ask the user through prompter.
+  CSearchOptions(std::function<SearchCriteria&()> criteria, CPrompter& prompter, QWidget* parent = nullptr);
 
   // "Basic" or "Advanced": saves the current pages (whatever the result),
   // replaces both pages and activates the criteria page.
@@ -94,6 +98,7 @@ class CSearchOptions : public QWidget {
   bool SaveAndValidate(bool save);
 
   SearchCriteria& Criteria() const { return criteria_(); }
+  CPrompter& Prompts() const { return prompter_; }
   CSearchPropertyPage* CriteriaPage() const { return criteriaPage_; }
   COptionsTab* OptionsPage() const { return optionsPage_; }
   QTabWidget* Tabs() const { return tabs_; }
@@ -119,6 +124,7 @@ class CSearchOptions : public QWidget {
   void PageActivated(int index);
 
   std::function<SearchCriteria&()> criteria_;
+  CPrompter& prompter_;
   QTabWidget* tabs_;
   CSearchPropertyPage* criteriaPage_ = nullptr;
   COptionsTab* optionsPage_ = nullptr;

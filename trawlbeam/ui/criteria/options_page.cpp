@@ -6,16 +6,17 @@
 #include <QRadioButton>
 
 #include "criteria/search_criteria.h"
+#include "criteria/criteria_settings.h"
 
 COptionsTab::COptionsTab() : CSearchPropertyPage(QStringLiteral("Options"), 207, 81) {
   auto* fileGroup = Place(new QGroupBox(QStringLiteral(" Fichier ")), 0, 3, 0, 197, 35);
-  exclude_ = Place(new QCheckBox(QStringLiteral("Specifie une expression &NOT")), 1105, 9, 11, 105, 10);
-  nameCase_ = Place(new QCheckBox(QStringLiteral("Sensible à la &casse")), 1101, 9, 22, 93, 9);
-  dos_ = Place(new QRadioButton(QStringLiteral("Expression &DOS")), 1100, 120, 11, 67, 10);
-  regular_ = Place(new QRadioButton(QStringLiteral("Expression &régulière")), 1085, 120, 22, 77, 10);
+  exclude_ = Place(new QCheckBox(QStringLiteral("Specifie une expression &NOT")), kExcludeSwitch, 9, 11, 105, 10);
+  nameCase_ = Place(new QCheckBox(QStringLiteral("Sensible à la &casse")), kNameCaseSwitch, 9, 22, 93, 9);
+  dos_ = Place(new QRadioButton(QStringLiteral("Expression &DOS")), kDosButton, 120, 11, 67, 10);
+  regular_ = Place(new QRadioButton(QStringLiteral("Expression &régulière")), kRegularButton, 120, 22, 77, 10);
   auto* contentsGroup = Place(new QGroupBox(QStringLiteral(" Contenu ")), 0, 3, 40, 197, 36);
-  contentsRegExp_ = Place(new QCheckBox(QStringLiteral("Expression ré&gulière")), 1102, 9, 51, 81, 10);
-  contentsCase_ = Place(new QCheckBox(QStringLiteral("Sensible à la c&asse")), 1099, 9, 62, 73, 10);
+  contentsRegExp_ = Place(new QCheckBox(QStringLiteral("Expression ré&gulière")), kContentsRegExpSwitch, 9, 51, 81, 10);
+  contentsCase_ = Place(new QCheckBox(QStringLiteral("Sensible à la c&asse")), kContentsCaseSwitch, 9, 62, 73, 10);
   // The group boxes are frames behind the fields, not their parents.
   fileGroup->lower();
   contentsGroup->lower();
@@ -38,7 +39,7 @@ bool COptionsTab::Exchange(bool save) {
     criteria.TreatContentsAsRegExp = contentsRegExp_->isChecked();
     criteria.ExcludeFilename = exclude_->isChecked();
     // Writes only while "RememberOptions" is on.
-    criteria.SaveOptions();
+    SaveCriteriaOptions(criteria);
   } else {
     nameCase_->setChecked(criteria.MatchFilenameCase);
     contentsCase_->setChecked(criteria.MatchContentsCase);

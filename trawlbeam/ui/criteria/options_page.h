@@ -13,6 +13,16 @@ class COptionsTab : public CSearchPropertyPage {
   Q_OBJECT
 
  public:
+  // The controls' identifiers.
+  enum ControlId : int {
+    kExcludeSwitch = 1105,
+    kNameCaseSwitch = 1101,
+    kDosButton = 1100,
+    kRegularButton = 1085,
+    kContentsRegExpSwitch = 1102,
+    kContentsCaseSwitch = 1099,
+  };
+
   COptionsTab();
 
   bool Exchange(bool save) override;

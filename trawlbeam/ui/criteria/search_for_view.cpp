@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/prompter.h"
 #include "criteria/criteria_messages.h"
 #include "criteria/criteria_sheet.h"
 #include "layout/layout_geometry.h"
@@ -31,47 +32,47 @@ CSearchForView::CSearchForView(CQuorvelDoc& doc, QWidget* parent)
     if (id != 0) SetControlId(control, id);
   };
   placeholder_ = new QFrame;
-  place(placeholder_, 1041, 0, 0, 225, 106);
+  place(placeholder_, kPlaceholder, 0, 0, 225, 106);
   placeholder_->hide();
 
   // The sheet comes first in the keyboard order, so a new search window
   // puts the focus into its first field.
   const bool expert = settings::Read(settings::kExpertUser);
-  sheet_ = new CSearchOptions([this]() -> SearchCriteria& { return doc_.Edited(); }, this);
-  SetControlId(sheet_, 0xE900);
+  sheet_ = new CSearchOptions([this]() -> SearchCriteria& { return doc_.Edited(); }, doc_.Prompts(), this);
+  SetControlId(sheet_, kSheet);
   if (sheet_->SetActiveCriteriaTab(expert ? QStringLiteral("Advanced") : QStringLiteral("Basic"))) {
     sheet_->InitDialog();
     sheet_->setGeometry(QRect(QPoint(0, 0), placeholder_->size()));
     sheet_->show();
   } else {
-    CriteriaMessage(this, QStringLiteral("Could not create the property sheet"), MessageKind::Error);
+    doc_.Prompts().ShowMessage(this, QStringLiteral("Could not create the property sheet"), MessageKind::Error);
     delete sheet_;
     sheet_ = nullptr;
   }
 
   expert_ = new QCheckBox(QStringLiteral("&Expert"));
-  place(expert_, 1087, 230, 3, 55, 10);
+  place(expert_, kExpertSwitch, 230, 3, 55, 10);
   expert_->setChecked(expert);
   start_ = new QPushButton(QStringLiteral("Rechercher"));
-  place(start_, 1031, 230, 16, 50, 14);
+  place(start_, kStartButton, 230, 16, 50, 14);
   start_->setDefault(true);
   stop_ = new QPushButton(QStringLiteral("Arrêter"));
-  place(stop_, 1032, 230, 32, 50, 14);
+  place(stop_, kStopButton, 230, 32, 50, 14);
   stop_->setEnabled(false);
   stop_->setAutoDefault(true);  // Enter on the focused stop button stops
   progressText_ = new QLabel;
-  place(progressText_, 1093, 225, 49, 56, 21);
+  place(progressText_, kProgressText, 225, 49, 56, 21);
   progressText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   progressText_->setWordWrap(true);
   // No name of its own: assistive technology reads the progress text itself.
   progressText_->setAccessibleDescription(QStringLiteral("Progression"));
   progress_ = new QProgressBar;
-  place(progress_, 1034, 230, 72, 52, 6);
+  place(progress_, kProgressBar, 230, 72, 52, 6);
   progress_->setRange(0, kProgressRange);
   progress_->setTextVisible(false);
   progress_->hide();
   animation_ = new CSearchAnimation;
-  place(animation_, 1036, 230, 80, 50, 25);
+  place(animation_, kAnimation, 230, 80, 50, 25);
   animation_->hide();
 
   connect(expert_, &QCheckBox::clicked, this, &CSearchForView::ExpertClicked);
@@ -87,7 +88,8 @@ CSearchForView::CSearchForView(CQuorvelDoc& doc, QWidget* parent)
   // the sheet takes the width.
   geometry_ = new GeometryLayout(this, LayoutWindowKind::Form);
   geometry_->InitDialog();
-  for (int id : {1031, 1032, 1087, 1036, 1034, 1093}) geometry_->Register(id, QStringLiteral("X"));
+  for (int id : {kStartButton, kStopButton, kExpertSwitch, kAnimation, kProgressBar, kProgressText})
+    geometry_->Register(id, QStringLiteral("X"));
   if (sheet_) geometry_->Register(sheet_, QStringLiteral("CX"));
 
   WatchShortcuts();

@@ -27,6 +27,18 @@ class CSearchForView : public QWidget, public CQuorvelView {
   Q_OBJECT
 
  public:
+  // The controls' identifiers, which the layout rules name.
+  enum ControlId : int {
+    kPlaceholder = 1041,  // hidden; the sheet takes its place and size
+    kExpertSwitch = 1087,
+    kStartButton = 1031,
+    kStopButton = 1032,
+    kProgressText = 1093,
+    kProgressBar = 1034,
+    kAnimation = 1036,
+    kSheet = 0xE900,
+  };
+
   CSearchForView(CQuorvelDoc& doc, QWidget* parent = nullptr);
   ~CSearchForView() override;
 

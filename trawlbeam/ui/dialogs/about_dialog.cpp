@@ -12,7 +12,8 @@
 #include "app/app_info.h"
 #include "app/prompter.h"
 
-CLinkLabel::CLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+CLinkLabel::CLinkLabel(const QString& text, CPrompter& prompter, QWidget* parent)
+    : QLabel(text, parent), prompter_(prompter) {
   QFont underlined = font();
   underlined.setUnderline(true);
   setFont(underlined);
@@ -41,9 +42,9 @@ void CLinkLabel::keyPressEvent(QKeyEvent* event) {
   QLabel::keyPressEvent(event);
 }
 
-void CLinkLabel::Open() { Prompter().OpenUrl(QUrl::fromUserInput(text())); }
+void CLinkLabel::Open() { prompter_.OpenUrl(QUrl::fromUserInput(text())); }
 
-CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
+CAboutDialog::CAboutDialog(CPrompter& prompter, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("A propos de Trawlbeam"));
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
@@ -53,7 +54,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
   buildLabel = new QLabel(QStringLiteral("(Release Build %1)").arg(QString::fromUtf8(app_info::kBuild)), this);
   auto* copyright = new QLabel(QStringLiteral("Copyright © Marrowgate"), this);
   const QStringList link_texts = app_info::AboutLinks();
-  for (int i = 0; i < 3; ++i) links[i] = new CLinkLabel(link_texts[i], this);
+  for (int i = 0; i < 3; ++i) links[i] = new CLinkLabel(link_texts[i], prompter, this);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -7,11 +7,14 @@
 #include <QDialog>
 #include <QLabel>
 
+class CPrompter;
+
 class CLinkLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit CLinkLabel(const QString& text, QWidget* parent = nullptr);
+  // The desktop is asked to open the text through prompter.
+  CLinkLabel(const QString& text, CPrompter& prompter, QWidget* parent = nullptr);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -19,13 +22,15 @@ class CLinkLabel : public QLabel {
 
  private:
   void Open();
+
+  CPrompter& prompter_;
 };
 
 class CAboutDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CAboutDialog(QWidget* parent = nullptr);
+  explicit CAboutDialog(CPrompter& prompter, QWidget* parent = nullptr);
 
   QLabel* versionLabel;  // "Trawlbeam Version 1.7.3"
   QLabel* buildLabel;    // "(Release Build 328)"

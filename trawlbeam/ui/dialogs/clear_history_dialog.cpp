@@ -6,11 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/gui_message_sink.h"
 #include "app/prompter.h"
 #include "store/recent_list.h"
 #include "store/settings_store.h"
 
-CClearHistoryDialog::CClearHistoryDialog(QWidget* parent) : QDialog(parent) {
+CClearHistoryDialog::CClearHistoryDialog(CPrompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
   setWindowTitle(QStringLiteral("Effacer l'historique"));
   auto* question = new QLabel(QStringLiteral("Quelles listes de l'historique doivent être effacées ?"), this);
   fileCheck = new QCheckBox(QStringLiteral("&Fichier"), this);
@@ -43,13 +44,14 @@ void CClearHistoryDialog::ClearChecked() {
   if (fileCheck->isChecked()) sections << QString::fromUtf8(settings::kRecentFileNameSection);
   if (containingCheck->isChecked()) sections << QString::fromUtf8(settings::kRecentContainsSection);
   if (folderCheck->isChecked()) sections << QString::fromUtf8(settings::kRecentFoldersSection);
-  RecentList::ClearHistory(sections);
+  CGuiMessageSink messages(prompter_);
+  RecentList::ClearHistory(sections, messages);
   accept();
 }
 
-void RunClearHistory(QWidget* parent) {
-  CClearHistoryDialog dialog(parent);
-  Prompter().Exec(dialog);
+void RunClearHistory(CPrompter& prompter, QWidget* parent) {
+  CClearHistoryDialog dialog(prompter, parent);
+  prompter.Exec(dialog);
   RecentFileNames().Reload();
   RecentContains().Reload();
   RecentFolders().Reload();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class CPrompter;
 class QCheckBox;
 class QPushButton;
 
@@ -12,7 +13,8 @@ class CClearHistoryDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CClearHistoryDialog(QWidget* parent = nullptr);
+  // The histories' messages ("Cleared." among them) go through prompter.
+  explicit CClearHistoryDialog(CPrompter& prompter, QWidget* parent = nullptr);
 
   QCheckBox* fileCheck;        // "&Fichier": RecentFileName
   QCheckBox* containingCheck;  // "&Contenant": RecentContains
@@ -22,7 +24,9 @@ class CClearHistoryDialog : public QDialog {
 
  private:
   void ClearChecked();
+
+  CPrompter& prompter_;
 };
 
-// The "Effacer l'&historique..." command.
-void RunClearHistory(QWidget* parent);
+// The "Effacer l'&historique..." command: the dialog runs through prompter.
+void RunClearHistory(CPrompter& prompter, QWidget* parent);

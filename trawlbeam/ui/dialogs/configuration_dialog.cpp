@@ -9,6 +9,7 @@
 #include "app/prompter.h"
 #include "document/quorvel_doc.h"
 #include "store/settings_store.h"
+#include "criteria/criteria_settings.h"
 
 CConfigurationDialog::CConfigurationDialog(SearchCriteria& criteria, QWidget* parent)
     : QDialog(parent), criteria_(criteria) {
@@ -50,18 +51,18 @@ void CConfigurationDialog::accept() {
   criteria_.EOLMac = eolMacCheck->isChecked();
   settings::Write(settings::kRememberOptions, rememberOptionsCheck->isChecked());
   settings::Write(settings::kRememberWindowSize, rememberWindowSizeCheck->isChecked());
-  if (rememberOptionsCheck->isChecked()) criteria_.SaveOptions();
+  if (rememberOptionsCheck->isChecked()) SaveCriteriaOptions(criteria_);
   QDialog::accept();
 }
 
 void RunConfiguration(CQuorvelDoc& doc, QWidget* parent) {
   SearchCriteria copy = doc.Edited();
   CConfigurationDialog dialog(copy, parent);
-  if (Prompter().Exec(dialog) != QDialog::Accepted) return;
+  if (doc.Prompts().Exec(dialog) != QDialog::Accepted) return;
   SearchCriteria& current = doc.Edited();
   if (copy.EOLUnix != current.EOLUnix || copy.EOLMac != current.EOLMac) {
     if (doc.Controller().Results().Count() > 0) {
-      MessageBoxText(parent, QString::fromUtf8(kEolChangedMessage), MessageKind::Information);
+      doc.Prompts().ShowMessage(parent, QString::fromUtf8(kEolChangedMessage), MessageKind::Information);
     }
   }
   current = copy;

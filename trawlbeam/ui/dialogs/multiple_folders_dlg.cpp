@@ -16,8 +16,8 @@
 #include "store/recent_list.h"
 #include "criteria/search_criteria.h"
 
-CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* parent)
-    : QDialog(parent), units_(font()) {
+CMultipleFoldersDlg::CMultipleFoldersDlg(CPrompter& prompter, const QStringList& folders, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), units_(font()) {
   setWindowTitle(QStringLiteral("Dossiers multiples"));
   setSizeGripEnabled(false);  // the status bar carries the grip
   resize(units_.Size(353, 145));
@@ -36,22 +36,22 @@ CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* pa
   auto* recentLabel = new QLabel(QStringLiteral("Dossiers récents :"));
   place(recentLabel, 0, 9, 28, 73, 8);
   recent_ = new CRecentCombo(RecentFolders(), CRecentCombo::Kind::Folders);
-  place(recent_, 1124, 9, 39, 280, 140);
+  place(recent_, kRecentBox, 9, 39, 280, 140);
   FitComboHeight(recent_);
   add_ = new QPushButton(QStringLiteral("&Ajouter"));
-  place(add_, 1018, 301, 39, 44, 14);
+  place(add_, kAddButton, 301, 39, 44, 14);
   auto* linesLabel = new QLabel(QStringLiteral("Regarder dans les dossiers :"));
   place(linesLabel, 0, 9, 57, 96, 8);
   lines_ = new QPlainTextEdit;
   lines_->setLineWrapMode(QPlainTextEdit::NoWrap);
   lines_->setTabChangesFocus(true);
-  place(lines_, 1021, 9, 67, 281, 59);
+  place(lines_, kLinesEdit, 9, 67, 281, 59);
   browse_ = new QPushButton(QStringLiteral("&Parcourir..."));
-  place(browse_, 1029, 301, 67, 44, 14);
+  place(browse_, kBrowseButton, 301, 67, 44, 14);
   ok_ = new QPushButton(QStringLiteral("OK"));
-  place(ok_, 1, 301, 94, 44, 14);
+  place(ok_, kOkButton, 301, 94, 44, 14);
   cancel_ = new QPushButton(QStringLiteral("Annuler"));
-  place(cancel_, 2, 301, 112, 44, 14);
+  place(cancel_, kCancelButton, 301, 112, 44, 14);
   ok_->setDefault(true);
   SetBuddy(recentLabel, recent_);
   SetBuddy(linesLabel, lines_);
@@ -74,14 +74,14 @@ CMultipleFoldersDlg::CMultipleFoldersDlg(const QStringList& folders, QWidget* pa
   connect(cancel_, &QPushButton::clicked, this, &CMultipleFoldersDlg::reject);
 
   geometry_ = new GeometryLayout(this, LayoutWindowKind::Dialog);
-  geometry_->Register(1124, QStringLiteral("CX"));
-  geometry_->Register(1021, QStringLiteral("CX+CY"));
-  for (int id : {1018, 1029, 2, 1}) geometry_->Register(id, QStringLiteral("X"));
+  geometry_->Register(kRecentBox, QStringLiteral("CX"));
+  geometry_->Register(kLinesEdit, QStringLiteral("CX+CY"));
+  for (int id : {kAddButton, kBrowseButton, kCancelButton, kOkButton}) geometry_->Register(id, QStringLiteral("X"));
   geometry_->Register(statusBar_, QStringLiteral("CX+Y"));
   geometry_->InitDialog();
 }
 
-bool CMultipleFoldersDlg::Run() { return Prompter().Exec(*this) == QDialog::Accepted; }
+bool CMultipleFoldersDlg::Run() { return prompter_.Exec(*this) == QDialog::Accepted; }
 
 void CMultipleFoldersDlg::AppendLine(const QString& line) {
   // appendPlainText starts a new line (the edit's lines are separated, not
@@ -96,7 +96,8 @@ void CMultipleFoldersDlg::AddRecent() {
 
 void CMultipleFoldersDlg::Browse() {
   const QStringList lines = lines_->toPlainText().split(QLatin1Char('\n'));
-  const QString chosen = BrowseForFolder(this, BrowseStartFolder(lines.isEmpty() ? QString() : lines.last()));
+  const QString chosen =
+      BrowseForFolder(prompter_, this, BrowseStartFolder(lines.isEmpty() ? QString() : lines.last()));
   if (!chosen.isEmpty()) AppendLine(chosen);
 }
 

@@ -8,6 +8,7 @@
 
 #include "layout/layout_dialog_units.h"
 
+class CPrompter;
 class CRecentCombo;
 class GeometryLayout;
 class QPlainTextEdit;
@@ -18,7 +19,18 @@ class CMultipleFoldersDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CMultipleFoldersDlg(const QStringList& folders, QWidget* parent = nullptr);
+  // The controls' identifiers, which the layout rules name.
+  enum ControlId : int {
+    kOkButton = 1,
+    kCancelButton = 2,
+    kRecentBox = 1124,
+    kAddButton = 1018,
+    kLinesEdit = 1021,
+    kBrowseButton = 1029,
+  };
+
+  // The dialog runs, and its folder browser asks, through prompter.
+  CMultipleFoldersDlg(CPrompter& prompter, const QStringList& folders, QWidget* parent = nullptr);
 
   // Runs the dialog modally through the prompter; true on OK.
   bool Run();
@@ -46,6 +58,7 @@ class CMultipleFoldersDlg : public QDialog {
   void Browse();
   void AppendLine(const QString& line);
 
+  CPrompter& prompter_;
   DialogUnits units_;
   CRecentCombo* recent_;
   QPushButton* add_;

@@ -13,7 +13,10 @@
 #include <thread>
 #include <utility>
 
+#include "app/gui_message_sink.h"
 #include "app/prompter.h"
+#include "criteria/criteria_file.h"
+#include "criteria/criteria_settings.h"
 #include "document/quorvel_view.h"
 #include "results/result_item.h"
 #include "results/save_results_dialog.h"
@@ -54,12 +57,10 @@ class CQuorvelDoc::Rescanner {
   Rescanner(std::vector<Job> jobs, const RegexMatcher& matcher, const SearchCriteria& criteria,
             std::function<void()> finishedOne)
       : jobs_(std::move(jobs)), matcher_(matcher), criteria_(criteria), finishedOne_(std::move(finishedOne)) {
-    criteria_.SetStopRequested(false);
-    criteria_.resultSink = nullptr;
     thread_ = std::thread([this] { Run(); });
   }
   ~Rescanner() {
-    criteria_.SetStopRequested(true);
+    run_.RequestStop();
     thread_.join();
   }
 
@@ -73,8 +74,8 @@ class CQuorvelDoc::Rescanner {
  private:
   void Run() {
     for (Job& job : jobs_) {
-      if (criteria_.IsStopRequested()) break;
-      job.copy->RescanContents(matcher_, &criteria_);
+      if (run_.StopRequested()) break;
+      job.copy->RescanContents(matcher_, &criteria_, &run_);
       // A scan cut short by the stop is not complete: it is dropped.
       if (!job.copy->FullyScanned()) break;
       {
@@ -90,6 +91,7 @@ class CQuorvelDoc::Rescanner {
   std::vector<Job> jobs_;
   RegexMatcher matcher_;
   SearchCriteria criteria_;
+  SearchRun run_;  // the stop request
   std::function<void()> finishedOne_;
   std::mutex lock_;
   std::vector<Job> done_;
@@ -97,8 +99,13 @@ class CQuorvelDoc::Rescanner {
   std::thread thread_;
 };
 
-CQuorvelDoc::CQuorvelDoc(QObject* parent)
-    : QObject(parent), edited_(SearchCriteria::FromSettings()), controller_(this) {
+CQuorvelDoc::CQuorvelDoc(CPrompter& prompter, MessageSink* messages, const CommandLineUse& commandLine, QObject* parent)
+    : QObject(parent),
+      prompter_(prompter),
+      ownMessages_(messages != nullptr ? nullptr : std::make_unique<CGuiMessageSink>(prompter)),
+      commandLine_(commandLine),
+      edited_(CriteriaFromSettings(commandLine)),
+      controller_(messages != nullptr ? *messages : *ownMessages_, this) {
   wordWrap_ = settings::Read(settings::kWordWrap);
   highlightColor_ = settings::Read(settings::kHighlightColor);
   controller_.SetClearDisplayedEntries([this] {
@@ -133,8 +140,8 @@ bool CQuorvelDoc::ShowContents(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     ResultItem* item = controller_.Results().FindByPath(path);
     if (!item) {
-      MessageBoxText(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
-                     MessageKind::Warning);
+      prompter_.ShowMessage(nullptr, QStringLiteral("Not all items exist in list. Cannot show contents."),
+                            MessageKind::Warning);
       return false;
     }
     if (shown.containingEnabled && !item->FullyScanned() && item->Kind() == ResultItem::kFileKind)
@@ -264,7 +271,7 @@ void CQuorvelDoc::InitNewDocument() {
 
 bool CQuorvelDoc::OpenDocument(const QString& path, QString* errorText) {
   BroadcastToViews(WM_DOC_BEFORE_LOAD);
-  if (!edited_.LoadFromFile(path, errorText)) return false;
+  if (!OpenCriteriaFile(path, edited_, commandLine_, errorText)) return false;
   pathName_ = QFileInfo(path).absoluteFilePath();
   SetTitle(QFileInfo(path).fileName());
   savedState_ = edited_;
@@ -274,7 +281,7 @@ bool CQuorvelDoc::OpenDocument(const QString& path, QString* errorText) {
 
 bool CQuorvelDoc::SaveDocument(const QString& path, QString* errorText) {
   BroadcastToViews(WM_DOC_BEFORE_STORE);
-  if (!edited_.SaveToFile(path, errorText)) return false;
+  if (!SaveCriteriaFile(path, edited_, errorText)) return false;
   pathName_ = QFileInfo(path).absoluteFilePath();
   SetTitle(QFileInfo(path).fileName());
   savedState_ = edited_;

@@ -23,9 +23,12 @@
 
 #include "results/results_export.h"
 #include "search/search_controller.h"
+#include "criteria/criteria_settings.h"
 #include "criteria/search_criteria.h"
-#include "search/search_notifier.h"
+#include "app/view_messages.h"
 
+class CGuiMessageSink;
+class CPrompter;
 class CQuorvelView;
 class QWidget;
 class ResultItem;
@@ -35,13 +38,22 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
 
  public:
   // The criteria start from the stored options and the command line (which
-  // they take only while the program starts, or with -pa).
-  explicit CQuorvelDoc(QObject* parent = nullptr);
+  // the start-up window takes whole, later ones only with -pa). The
+  // document, its search window and its panes ask the user through
+  // prompter; the searches' messages go to messages. Both must outlive the
+  // document; without messages the document shows them through a
+  // message-box sink of its own, over prompter.
+  explicit CQuorvelDoc(CPrompter& prompter, MessageSink* messages = nullptr, const CommandLineUse& commandLine = {},
+                       QObject* parent = nullptr);
   ~CQuorvelDoc() override;
+
+  CPrompter& Prompts() const { return prompter_; }
 
   // --- data ------------------------------------------------------------------
   SearchCriteria& Edited() { return edited_; }
   SearchController& Controller() { return controller_; }
+  // Where the searches' messages go.
+  MessageSink& Messages() { return controller_.Messages(); }
   ExportSettings& Export() { return export_; }
 
   bool WordWrap() const { return wordWrap_; }
@@ -114,7 +126,8 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   QString PathName() const { return pathName_; }
   // A new search: the title "Nouvelle recherche" with the next running number.
   void InitNewDocument();
-  // Reads the criteria file over the edited criteria. All or nothing: on
+  // Reads the criteria file over the edited criteria, then the command line
+  // the document was made with when -po was given. All or nothing: on
   // failure nothing changes and errorText says why.
   bool OpenDocument(const QString& path, QString* errorText);
   // Asks the views to store their fields (WM_DOC_BEFORE_STORE), then
@@ -153,7 +166,10 @@ class CQuorvelDoc : public QObject, public SearchNotifier {
   bool applyQueued_ = false;
   bool rescansHeld_ = false;
 
+  CPrompter& prompter_;
   std::vector<CQuorvelView*> views_;
+  std::unique_ptr<CGuiMessageSink> ownMessages_;
+  CommandLineUse commandLine_;
   SearchCriteria edited_;
   SearchCriteria savedState_;
   SearchController controller_;

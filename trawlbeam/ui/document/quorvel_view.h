@@ -5,7 +5,7 @@
 // those it does not handle.
 #pragma once
 
-#include "search/search_notifier.h"
+#include "app/view_messages.h"
 
 class QWidget;
 

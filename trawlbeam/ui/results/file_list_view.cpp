@@ -13,7 +13,7 @@
 #include <unordered_set>
 
 #include "app/command_ids.h"
-#include "report/message_sink.h"
+#include "app/prompter.h"
 #include "document/quorvel_doc.h"
 #include "results/result_item.h"
 #include "results/result_set.h"
@@ -140,7 +140,8 @@ void CFileListView::AppendNewResults() {
   const int remaining = model_->AppendNewResults(kAppendSlice);
   setUpdatesEnabled(true);
   if (remaining < 0) {
-    ShowMessage(QStringLiteral("Control has more items than has been found!"), MessageKind::Warning);
+    document_.Prompts().ShowMessage(nullptr, QStringLiteral("Control has more items than has been found!"),
+                                    MessageKind::Warning);
   } else if (remaining > 0 && !appendPending_) {
     appendPending_ = true;
     QMetaObject::invokeMethod(
@@ -248,7 +249,8 @@ void CFileListView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!hit.isValid()) return;
   SelectOnly(hit.row());
   const std::vector<std::string> paths = SelectedPaths(1);
-  if (!paths.empty()) OpenFile(this, QByteArray(paths[0].data(), static_cast<qsizetype>(paths[0].size())));
+  if (!paths.empty())
+    OpenFile(document_.Prompts(), this, QByteArray(paths[0].data(), static_cast<qsizetype>(paths[0].size())));
 }
 
 void CFileListView::contextMenuEvent(QContextMenuEvent* event) {
@@ -273,7 +275,7 @@ void CFileListView::contextMenuEvent(QContextMenuEvent* event) {
   if (!selectionModel()->isRowSelected(hit.row(), QModelIndex()) || SelectedRows().size() <= 1) SelectOnly(hit.row());
   const std::vector<std::string> paths = SelectedPaths();
   if (paths.empty()) return;
-  ShowFilesContextMenu(this, global, ToFilePaths(paths));
+  ShowFilesContextMenu(document_.Prompts(), this, global, ToFilePaths(paths));
   DropVanished(paths);
 }
 
@@ -311,7 +313,7 @@ bool CFileListView::OnCommand(int command) {
       if (paths.empty()) return true;
       {
         WaitCursor wait;
-        TrashFiles(this, ToFilePaths(paths));
+        TrashFiles(document_.Prompts(), this, ToFilePaths(paths));
       }
       DropVanished(paths);
       return true;

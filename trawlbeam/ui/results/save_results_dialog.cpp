@@ -71,8 +71,9 @@ QString CSaveResultsDialog::BrowseFilter() {
   return entries.join(QStringLiteral(";;"));
 }
 
-CSaveResultsDialog::CSaveResultsDialog(const ExportSettings& settings, bool hasSelection, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+CSaveResultsDialog::CSaveResultsDialog(CPrompter& prompter, const ExportSettings& settings, bool hasSelection,
+                                       QWidget* parent)
+    : QDialog(parent), prompter_(prompter), settings_(settings) {
   setWindowTitle(QStringLiteral("Enregistrer les résultats"));
 
   clipboardRadio = new QRadioButton(QStringLiteral("&Presse-Papier"), this);
@@ -185,8 +186,8 @@ void CSaveResultsDialog::Browse() {
   if (format < 0) return;
   QString selectedFilter = FilterEntry(format);
   const QString chosen =
-      Prompter().SaveFileName(this, QString(), pathEdit->text().left(kMaxPath), BrowseFilter(), &selectedFilter,
-                              QString::fromUtf8(kExportFormats[static_cast<std::size_t>(format)].extension), true);
+      prompter_.SaveFileName(this, QString(), pathEdit->text().left(kMaxPath), BrowseFilter(), &selectedFilter,
+                             QString::fromUtf8(kExportFormats[static_cast<std::size_t>(format)].extension), true);
   if (!chosen.isEmpty()) pathEdit->setText(chosen);
 }
 
@@ -206,8 +207,8 @@ void SaveResults(CQuorvelDoc& doc, QWidget* parent) {
   const bool hasSelection = !doc.DisplayedEntries().empty();
   PrepareExportChoices(settings, hasSelection, doc.Edited().containingEnabled);
 
-  CSaveResultsDialog dialog(settings, hasSelection, parent);
-  if (Prompter().Exec(dialog) != QDialog::Accepted) return;
+  CSaveResultsDialog dialog(doc.Prompts(), settings, hasSelection, parent);
+  if (doc.Prompts().Exec(dialog) != QDialog::Accepted) return;
   settings = dialog.Settings();
 
   SearchController& controller = doc.Controller();
@@ -223,7 +224,7 @@ void SaveResults(CQuorvelDoc& doc, QWidget* parent) {
   doc.HoldRescans(false);
   if (job.Cancelled()) return;
   if (!job.ErrorText().isEmpty()) {
-    MessageBoxText(parent, job.ErrorText(), MessageKind::Error);
+    doc.Prompts().ShowMessage(parent, job.ErrorText(), MessageKind::Error);
   } else if (settings.toClipboard) {
     QApplication::clipboard()->setText(job.TakeClipboardText());
   }

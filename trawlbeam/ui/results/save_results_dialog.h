@@ -8,6 +8,7 @@
 
 #include "results/results_export.h"
 
+class CPrompter;
 class CQuorvelDoc;
 class QButtonGroup;
 class QCheckBox;
@@ -22,12 +23,13 @@ class CSaveResultsDialog : public QDialog {
  public:
   // hasSelection: the contents pane shows a selection, so "Fichiers
   // sélectionnés" can be chosen. settings.hadContaining enables "Con&tenu".
-  CSaveResultsDialog(const ExportSettings& settings, bool hasSelection, QWidget* parent = nullptr);
+  // The file chooser asks through prompter.
+  CSaveResultsDialog(CPrompter& prompter, const ExportSettings& settings, bool hasSelection, QWidget* parent = nullptr);
 
   // The dialog's choices (valid after "Enregistrer").
   const ExportSettings& Settings() const { return settings_; }
 
-  // The controls, by their purpose (tests drive them).
+  // The controls, by their purpose.
   QRadioButton* clipboardRadio;  // "&Presse-Papier"
   QRadioButton* fileRadio;       // "&Fichier"
   QLineEdit* pathEdit;
@@ -52,6 +54,7 @@ class CSaveResultsDialog : public QDialog {
   void UpdateDestination();
   void Browse();
 
+  CPrompter& prompter_;
   ExportSettings settings_;
 };
 

@@ -19,18 +19,12 @@
 #include <cerrno>
 
 #include "app/prompter.h"
-#include "report/message_sink.h"
 #include "results/shell_operations_platform.h"
 
 namespace {
 
 // From this many files on, trashing shows its progress.
 constexpr int kProgressFromFiles = 20;
-
-OpenWithProvider*& InstalledProvider() {
-  static OpenWithProvider* provider = nullptr;
-  return provider;
-}
 
 // The text shown for a path; undecodable bytes show as replacement marks.
 QString ShownPath(const QByteArray& path) { return QString::fromUtf8(path); }
@@ -58,42 +52,34 @@ QString FormatProblem(const QString& file, const QString& step, int code) {
   return text;
 }
 
-void ShowFolder(const QByteArray& path) {
+void ShowFolder(CPrompter& prompter, const QByteArray& path) {
   const QByteArray folder = FolderOf(path);
   QString error;
   if (!LaunchDefaultOpener(folder, folder, &error))
-    ShowMessage(QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
-                MessageKind::Error);
+    prompter.ShowMessage(nullptr,
+                         QStringLiteral("Impossible d'ouvrir le dossier « %1 » : %2").arg(ShownPath(folder), error),
+                         MessageKind::Error);
 }
 
 }  // namespace
 
 OpenWithProvider& DesktopOpenWithProvider() { return PlatformOpenWithProvider(); }
 
-OpenWithProvider& CurrentOpenWithProvider() {
-  return InstalledProvider() ? *InstalledProvider() : DesktopOpenWithProvider();
-}
-
-OpenWithProvider* SetOpenWithProvider(OpenWithProvider* provider) {
-  OpenWithProvider* previous = InstalledProvider();
-  InstalledProvider() = provider;
-  return previous;
-}
-
 QByteArray FileUri(const QByteArray& path) { return QByteArrayLiteral("file://") + path.toPercentEncoding("/"); }
 
-bool OpenFile(QWidget*, const QByteArray& path) {
+bool OpenFile(CPrompter& prompter, QWidget* owner, const QByteArray& path) {
   QString error;
   if (LaunchDefaultOpener(path, FolderOf(path), &error)) return true;
-  ShowMessage(QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error), MessageKind::Error);
+  prompter.ShowMessage(owner, QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(ShownPath(path), error),
+                       MessageKind::Error);
   return false;
 }
 
-void ExploreFiles(const FilePaths& paths) {
+void ExploreFiles(CPrompter& prompter, const FilePaths& paths) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   for (const QByteArray& path : paths) {
     if (!bus.isConnected()) {
-      ShowFolder(path);
+      ShowFolder(prompter, path);
       continue;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -103,10 +89,11 @@ void ExploreFiles(const FilePaths& paths) {
     // Asynchronous: a file manager that is being started by the bus must
     // not freeze the window; when none answers, the folder opens instead.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [path](QDBusPendingCallWatcher* done) {
-      if (done->isError()) ShowFolder(path);
-      done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
+                     [&prompter, path](QDBusPendingCallWatcher* done) {
+                       if (done->isError()) ShowFolder(prompter, path);
+                       done->deleteLater();
+                     });
   }
 }
 
@@ -137,13 +124,13 @@ Qt::DropAction DragFiles(QWidget* source, const FilePaths& paths) {
   return drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-int TrashFiles(QWidget* owner, const FilePaths& paths) {
+int TrashFiles(CPrompter& prompter, QWidget* owner, const FilePaths& paths) {
   if (paths.empty()) return 0;
   const QString question =
       paths.size() == 1
           ? QStringLiteral("Voulez-vous vraiment placer « %1 » dans la corbeille ?").arg(ShownPath(paths.front()))
           : QStringLiteral("Voulez-vous vraiment placer ces %1 fichiers dans la corbeille ?").arg(paths.size());
-  if (!Prompter().ConfirmTrash(owner, question)) return 0;
+  if (!prompter.ConfirmTrash(owner, question)) return 0;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<QProgressDialog> progress;
@@ -172,20 +159,21 @@ int TrashFiles(QWidget* owner, const FilePaths& paths) {
   progress.reset();
   QApplication::restoreOverrideCursor();
   if (!failed.isEmpty()) {
-    ShowMessage(QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
-                MessageKind::Error);
+    prompter.ShowMessage(owner, QStringLiteral("Impossible de placer dans la corbeille :\n%1").arg(failed.join(u'\n')),
+                         MessageKind::Error);
   }
   return trashed;
 }
 
 // --- the context menu ---------------------------------------------------------------
 
-CMultiFileContextMenu::CMultiFileContextMenu(QWidget* owner, const FilePaths& paths)
-    : QObject(owner), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
+CMultiFileContextMenu::CMultiFileContextMenu(CPrompter& prompter, OpenWithProvider& apps, QWidget* owner,
+                                             const FilePaths& paths)
+    : QObject(owner), prompter_(prompter), provider_(apps), owner_(owner), paths_(paths), menu_(new QMenu(owner)) {
   open_ = menu_->addAction(QString::fromLatin1(shell_text::kOpen));
   menu_->setDefaultAction(open_);
   explore_ = menu_->addAction(QString::fromLatin1(shell_text::kExplore));
-  if (!paths_.empty()) apps_ = CurrentOpenWithProvider().AppsFor(paths_.front());
+  if (!paths_.empty()) apps_ = provider_.AppsFor(paths_.front());
   for (const OpenWithApp& app : apps_)
     openWith_.push_back(menu_->addAction(app.icon, QString::fromUtf8(shell_text::kOpenWith).arg(app.name)));
   menu_->addSeparator();
@@ -198,18 +186,19 @@ CMultiFileContextMenu::~CMultiFileContextMenu() { delete menu_; }
 bool CMultiFileContextMenu::run(QAction* chosen) {
   if (!chosen) return false;
   if (chosen == open_) {
-    for (const QByteArray& path : paths_) OpenFile(owner_, path);
+    for (const QByteArray& path : paths_) OpenFile(prompter_, owner_, path);
   } else if (chosen == explore_) {
-    ExploreFiles(paths_);
+    ExploreFiles(prompter_, paths_);
   } else if (chosen == copy_) {
     CopyFilesToClipboard(paths_);
   } else if (chosen == delete_) {
-    TrashFiles(owner_, paths_);
+    TrashFiles(prompter_, owner_, paths_);
   } else {
     for (std::size_t i = 0; i < openWith_.size(); ++i) {
       if (openWith_[i] != chosen) continue;
-      if (!CurrentOpenWithProvider().Launch(apps_[i].id, paths_))
-        ShowMessage(QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name), MessageKind::Error);
+      if (!provider_.Launch(apps_[i].id, paths_))
+        prompter_.ShowMessage(owner_, QStringLiteral("Impossible de démarrer %1.").arg(apps_[i].name),
+                              MessageKind::Error);
       return true;
     }
     return false;
@@ -217,18 +206,20 @@ bool CMultiFileContextMenu::run(QAction* chosen) {
   return true;
 }
 
-bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePaths& paths) {
+bool ShowFilesContextMenu(CPrompter& prompter, QWidget* owner, const QPoint& global_pos, const FilePaths& paths) {
   if (paths.empty()) return false;
   if (paths.size() == 1 && !Exists(paths.front())) {
     const int code = errno;
     const QByteArray& path = paths.front();
     const bool folderGone = !Exists(FolderOf(path));
-    ShowMessage(FormatProblem(
-                    ShownPath(NameOf(path)),
-                    QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile), code),
-                MessageKind::Error);
+    prompter.ShowMessage(
+        owner,
+        FormatProblem(ShownPath(NameOf(path)),
+                      QString::fromLatin1(folderGone ? shell_text::kStepParseFolder : shell_text::kStepParseFile),
+                      code),
+        MessageKind::Error);
     return false;
   }
-  CMultiFileContextMenu menu(owner, paths);
+  CMultiFileContextMenu menu(prompter, DesktopOpenWithProvider(), owner, paths);
   return menu.run(menu.menu()->exec(global_pos));
 }

@@ -9,10 +9,11 @@
 // The results list owns the hit-testing and the selection, and runs
 // RemoveMissing after a context menu and after a delete.
 //
-// The question asked (the trash confirmation) goes through the prompter and
-// the errors through the message sink, so tests answer them directly; the
-// applications of a file type come from an OpenWithProvider (GIO by
-// default) that tests replace with a list of their own.
+// The question asked (the trash confirmation) and the errors go through the
+// prompter the caller hands in, which outlives the operation (a file
+// manager's late answer included); the context menu is
+// handed the OpenWithProvider that knows the applications of a file type
+// (the desktop's, GIO, in the program).
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 
 #include <vector>
 
+class CPrompter;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -46,9 +48,6 @@ class OpenWithProvider {
   // Starts application id with the files; false when it could not start.
   virtual bool Launch(const QString& id, const FilePaths& paths) = 0;
 };
-// The provider in use: the one installed, else the desktop's (GIO).
-OpenWithProvider& CurrentOpenWithProvider();
-OpenWithProvider* SetOpenWithProvider(OpenWithProvider* provider);
 // The desktop's own provider (GIO where it is available, else none).
 OpenWithProvider& DesktopOpenWithProvider();
 
@@ -75,12 +74,12 @@ QByteArray FileUri(const QByteArray& path);
 
 // Opens the file with its default program, started in the file's folder.
 // Returns false (and reports it) when no opener could be started.
-bool OpenFile(QWidget* owner, const QByteArray& path);
+bool OpenFile(CPrompter& prompter, QWidget* owner, const QByteArray& path);
 
 // Shows each file selected in the file manager (org.freedesktop.FileManager1
 // ShowItems on the session bus), or opens its folder when no file manager
 // answers; once per file.
-void ExploreFiles(const FilePaths& paths);
+void ExploreFiles(CPrompter& prompter, const FilePaths& paths);
 
 // The data offered on the clipboard and by a drag: text/uri-list and
 // x-special/gnome-copied-files with the "copy" operation, so a file manager
@@ -90,11 +89,11 @@ void CopyFilesToClipboard(const FilePaths& paths);
 // Drags the files out of source; copying is the only action offered.
 Qt::DropAction DragFiles(QWidget* source, const FilePaths& paths);
 
-// Asks for confirmation, then moves the files to the desktop's trash (the
+// Asks for confirmation through prompter, then moves the files to the desktop's trash (the
 // home trash, or the trash of the volume a file is on), with a progress
 // window when there are many. A file that cannot be trashed is reported and
 // stays. Returns the number of files trashed; 0 when the user said no.
-int TrashFiles(QWidget* owner, const FilePaths& paths);
+int TrashFiles(CPrompter& prompter, QWidget* owner, const FilePaths& paths);
 
 // The context menu of the selected files: "Open" (default), "&Explore
 // here...", one "Ouvrir avec ..." per application of the first file's type,
@@ -103,7 +102,9 @@ class CMultiFileContextMenu : public QObject {
   Q_OBJECT
 
  public:
-  CMultiFileContextMenu(QWidget* owner, const FilePaths& paths);
+  // "&Delete" asks through prompter; apps offers the "Ouvrir avec" entries
+  // and starts them.
+  CMultiFileContextMenu(CPrompter& prompter, OpenWithProvider& apps, QWidget* owner, const FilePaths& paths);
   ~CMultiFileContextMenu() override;
 
   QMenu* menu() const { return menu_; }
@@ -118,6 +119,8 @@ class CMultiFileContextMenu : public QObject {
   bool run(QAction* chosen);
 
  private:
+  CPrompter& prompter_;
+  OpenWithProvider& provider_;
   QWidget* owner_;
   FilePaths paths_;
   std::vector<OpenWithApp> apps_;
@@ -129,8 +132,9 @@ class CMultiFileContextMenu : public QObject {
   QAction* delete_;
 };
 
-// Shows the context menu at global_pos and runs the chosen command. With a
+// Shows the context menu at global_pos, with the desktop's applications,
+// and runs the chosen command. With a
 // single file that no longer exists, the problem is reported instead and no
 // menu shows. Returns true when a command ran. The caller runs
 // RemoveMissing afterwards either way.
-bool ShowFilesContextMenu(QWidget* owner, const QPoint& global_pos, const FilePaths& paths);
+bool ShowFilesContextMenu(CPrompter& prompter, QWidget* owner, const QPoint& global_pos, const FilePaths& paths);

@@ -1,5 +1,6 @@
 #include "wizards/expr_builder.h"
 
+#include "app/prompter.h"
 #include "report/message_sink.h"
 #include "criteria/name_preparation.h"
 #include "regex/regex_matcher.h"
@@ -89,13 +90,13 @@ bool EndsWithAnyRun(const QString& result) {
   return backslashes % 2 == 0;
 }
 
-bool TextMatches(RegexMatcher& matcher, const char* expression, const QString& text) {
+bool TextMatches(CPrompter& prompter, RegexMatcher& matcher, const char* expression, const QString& text) {
   QString error;
   QString fault;
   if (!matcher.IsCompiled() || matcher.ExpressionUtf8() != expression) {
     if (!matcher.SetExpressionUtf8(expression, true, true, &error, &fault)) {
-      if (!fault.isEmpty()) ShowMessage(fault, MessageKind::Warning);
-      ShowMessage(error, MessageKind::Error);
+      if (!fault.isEmpty()) prompter.ShowMessage(nullptr, fault, MessageKind::Warning);
+      prompter.ShowMessage(nullptr, error, MessageKind::Error);
       return false;
     }
   }
@@ -169,14 +170,14 @@ QString BuildExpression(const std::vector<ExprElement>& elements, bool escape) {
   return result;
 }
 
-bool HasSpecialCharacters(const std::vector<ExprElement>& elements) {
+bool HasSpecialCharacters(const std::vector<ExprElement>& elements, CPrompter& prompter) {
   RegexMatcher matcher;
   for (const ExprElement& element : elements) {
     if (element.text.isEmpty()) continue;
     if (element.kind == kKindTheCharacter || element.kind == kKindPhrase) {
-      if (TextMatches(matcher, kSpecialTest, element.text)) return true;
+      if (TextMatches(prompter, matcher, kSpecialTest, element.text)) return true;
     } else if (element.kind == kKindAnyOf) {
-      if (TextMatches(matcher, kSpecialSetTest, element.text)) return true;
+      if (TextMatches(prompter, matcher, kSpecialSetTest, element.text)) return true;
     }
   }
   return false;

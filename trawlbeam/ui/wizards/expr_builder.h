@@ -15,6 +15,8 @@
 #include <vector>
 
 // Where an element stands in the description.
+class CPrompter;
+
 enum ExprPosition { kExprBegin = 0, kExprFollowedBy = 1, kExprEnd = 2 };
 
 // The element kinds, in combo-box order.
@@ -67,5 +69,5 @@ QString BuildExpression(const std::vector<ExprElement>& elements, bool escape);
 
 // Whether a character, phrase or character set holds text that the engine
 // would read as special. A test expression that does not compile is
-// reported through the message sink and counts as no match.
-bool HasSpecialCharacters(const std::vector<ExprElement>& elements);
+// reported through the prompter and counts as no match.
+bool HasSpecialCharacters(const std::vector<ExprElement>& elements, CPrompter& prompter);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/prompter.h"
 #include "store/settings_store.h"
 #include "dialogs/small_widgets.h"
 
@@ -86,9 +87,9 @@ ExprWizardState MakeContainingTextWizardState() {
   return state;
 }
 
-bool RunExpressionWizard(QWidget* parent, ExprWizardState& state) {
-  CExprWizSheet sheet(parent, state);
-  if (sheet.exec() != QDialog::Accepted) return false;
+bool RunExpressionWizard(CPrompter& prompter, QWidget* parent, ExprWizardState& state) {
+  CExprWizSheet sheet(prompter, parent, state);
+  if (prompter.Exec(sheet) != QDialog::Accepted) return false;
   state = sheet.Result();
   return true;
 }
@@ -425,7 +426,7 @@ void CExprWizMain::rebuild() {
   ExprWizardState& state = sheet_->State();
   state.elements = collect();
   result_->setText(BuildExpression(state.elements, !state.leaveSpecialChars));
-  const bool special = HasSpecialCharacters(state.elements);
+  const bool special = HasSpecialCharacters(state.elements, sheet_->Prompts());
   if (special != special_) {
     special_ = special;
     emit completeChanged();
@@ -519,7 +520,8 @@ bool CExprWizSpecial::validatePage() {
 
 // --- CExprWizSheet ---------------------------------------------------------------
 
-CExprWizSheet::CExprWizSheet(QWidget* parent, const ExprWizardState& state) : QWizard(parent), state_(state) {
+CExprWizSheet::CExprWizSheet(CPrompter& prompter, QWidget* parent, const ExprWizardState& state)
+    : QWizard(parent), prompter_(prompter), state_(state) {
   setWindowTitle(QStringLiteral("Filename Expression Wizard"));
   setWizardStyle(QWizard::ClassicStyle);
   setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only

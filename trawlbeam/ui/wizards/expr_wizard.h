@@ -18,6 +18,7 @@
 
 #include "wizards/expr_builder.h"
 
+class CPrompter;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -41,16 +42,16 @@ struct ExprWizardState {
 ExprWizardState MakeFileNameWizardState();
 ExprWizardState MakeContainingTextWizardState();
 
-// The wizard's own texts that other code (and tests) refer to.
+// The wizard's own texts that other code refers to.
 namespace expr_wizard_text {
 QString FileNameNote();  // the introduction note for the file name
 QString LineNote();      // the introduction note for a line of text
 QString MainPageNote();  // the note under the list of the main page
 }  // namespace expr_wizard_text
 
-// Runs the wizard modally over state. Returns true when the user pressed
-// Finish; state then holds the final elements and flag.
-bool RunExpressionWizard(QWidget* parent, ExprWizardState& state);
+// Runs the wizard modally through prompter over state. Returns true when the
+// user pressed Finish; state then holds the final elements and flag.
+bool RunExpressionWizard(CPrompter& prompter, QWidget* parent, ExprWizardState& state);
 
 // Helpers both wizards use.
 // The French captions of the wizard buttons ("&Terminer" is the one the
@@ -60,7 +61,7 @@ void SetWizardButtonTexts(QWizard* wizard);
 // changed.
 void RefreshWizardButtons(QWizard* wizard);
 
-// --- the widgets, public for the tests that drive them -----------------------
+// --- the pages and their parts -------------------------------------------------
 
 // One element editor: kind, text, "apparaissant", occurrence.
 class ExprElementEditor : public QObject {
@@ -207,9 +208,11 @@ class CExprWizSheet : public QWizard {
  public:
   enum PageId { kIntroPage = 0, kMainPage = 1, kSpecialPage = 2 };
 
-  // Works on a copy of state; Result() gives the copy after Finish.
-  CExprWizSheet(QWidget* parent, const ExprWizardState& state);
+  // Works on a copy of state; Result() gives the copy after Finish. What
+  // goes wrong is told through prompter.
+  CExprWizSheet(CPrompter& prompter, QWidget* parent, const ExprWizardState& state);
 
+  CPrompter& Prompts() const { return prompter_; }
   ExprWizardState& State() { return state_; }
   const ExprWizardState& Result() const { return state_; }
 
@@ -220,6 +223,7 @@ class CExprWizSheet : public QWizard {
   void accept() override;
 
  private:
+  CPrompter& prompter_;
   ExprWizardState state_;
   CExprWizIntro* intro_;
   CExprWizMain* main_;

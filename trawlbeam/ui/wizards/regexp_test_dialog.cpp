@@ -14,7 +14,7 @@
 #include "report/message_sink.h"
 #include "store/settings_store.h"
 
-CRegExpTestDialog::CRegExpTestDialog(QWidget* parent) : QDialog(parent) {
+CRegExpTestDialog::CRegExpTestDialog(CPrompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
   setWindowTitle(QStringLiteral("Testern une expression régulière"));
   auto* intro = new QLabel(
       QStringLiteral("Entrez une expression régulière et un texte d'exemple, puis cliquez sur Tester pour voir si "
@@ -80,8 +80,8 @@ void CRegExpTestDialog::Test() {
   QString errorText;
   QString faultText;
   if (!matcher.SetExpression(expressionEdit->text(), caseCheck->isChecked(), true, &errorText, &faultText)) {
-    if (!faultText.isEmpty()) ShowMessage(faultText, MessageKind::Warning);
-    if (!errorText.isEmpty()) MessageBoxText(this, errorText, MessageKind::Warning);
+    if (!faultText.isEmpty()) prompter_.ShowMessage(this, faultText, MessageKind::Warning);
+    if (!errorText.isEmpty()) prompter_.ShowMessage(this, errorText, MessageKind::Warning);
   } else {
     const QByteArray sample = sampleEdit->toPlainText().toUtf8();
     int start = 0;

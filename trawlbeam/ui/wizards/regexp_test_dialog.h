@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CPrompter;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,7 +14,8 @@ class CRegExpTestDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CRegExpTestDialog(QWidget* parent = nullptr);
+  // Compile errors are shown through prompter.
+  explicit CRegExpTestDialog(CPrompter& prompter, QWidget* parent = nullptr);
 
   QLineEdit* expressionEdit;   // "Expression &régulière :"
   QCheckBox* caseCheck;        // "Sensible à la casse" ("MatchTestRegExpCase")
@@ -25,4 +27,7 @@ class CRegExpTestDialog : public QDialog {
   // "Tester": stores the case switch, compiles the expression and searches
   // the sample; a compile error is shown and the result left as it was.
   void Test();
+
+ private:
+  CPrompter& prompter_;
 };

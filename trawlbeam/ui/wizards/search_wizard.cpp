@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/prompter.h"
 #include "criteria/criteria_page_tools.h"
 #include "wizards/expr_wizard.h"
 #include "dialogs/folder_browser.h"
@@ -91,9 +92,9 @@ void ApplyLocation(SearchCriteria& criteria, int choice, const QString& drive_ro
   }
 }
 
-bool RunSearchWizard(QWidget* parent, SearchWizardState& state) {
-  CSearchWiz sheet(parent, state);
-  if (sheet.exec() != QDialog::Accepted) return false;
+bool RunSearchWizard(CPrompter& prompter, QWidget* parent, SearchWizardState& state) {
+  CSearchWiz sheet(prompter, parent, state);
+  if (prompter.Exec(sheet) != QDialog::Accepted) return false;
   state = sheet.Result();
   return true;
 }
@@ -317,7 +318,7 @@ void CSearchWizLocation::onBrowse() {
   save();
   QString start = sheet_->State().criteria.GetLookInText(false);
   while (start.size() > 1 && (start.endsWith(u'/') || start.endsWith(u' '))) start.chop(1);
-  const QString chosen = BrowseForFolder(this, start);
+  const QString chosen = BrowseForFolder(sheet_->Prompts(), this, start);
   if (chosen.isEmpty()) return;
   // The chosen folder as the only one, even when its name holds a ";".
   sheet_->State().criteria.LookInList = QStringList{NormaliseLookInFolder(chosen)};
@@ -335,7 +336,8 @@ void CSearchWizLocation::cleanupPage() { save(); }
 
 // --- CSearchWiz ------------------------------------------------------------------
 
-CSearchWiz::CSearchWiz(QWidget* parent, const SearchWizardState& state) : QWizard(parent), state_(state) {
+CSearchWiz::CSearchWiz(CPrompter& prompter, QWidget* parent, const SearchWizardState& state)
+    : QWizard(parent), prompter_(prompter), state_(state) {
   setWindowTitle(QStringLiteral("SearchWiz"));
   setWizardStyle(QWizard::ClassicStyle);
   setOption(QWizard::NoBackButtonOnStartPage, true);  // the first page offers Next only

@@ -17,6 +17,7 @@
 
 #include "criteria/search_criteria.h"
 
+class CPrompter;
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
@@ -40,12 +41,13 @@ int LocationChoiceFor(const SearchCriteria& criteria);
 // folder); or the folders named in folder_text.
 void ApplyLocation(SearchCriteria& criteria, int choice, const QString& drive_root, const QString& folder_text);
 
-// Runs the wizard modally over state. Returns true when the user pressed
-// Finish; state then holds the wizard's criteria, location choice, drive
-// index and start-automatically flag.
-bool RunSearchWizard(QWidget* parent, SearchWizardState& state);
+// Runs the wizard modally through prompter over state (its folder browser
+// asks there too). Returns true when the user pressed Finish; state then
+// holds the wizard's criteria, location choice, drive index and
+// start-automatically flag.
+bool RunSearchWizard(CPrompter& prompter, QWidget* parent, SearchWizardState& state);
 
-// --- the widgets, public for the tests that drive them -----------------------
+// --- the pages ------------------------------------------------------------------
 
 // A combo box that refills its list just before it drops down.
 class RefillComboBox : public QComboBox {
@@ -150,8 +152,9 @@ class CSearchWiz : public QWizard {
  public:
   enum PageId { kFilenamePage = 0, kContentsPage = 1, kLocationPage = 2 };
 
-  CSearchWiz(QWidget* parent, const SearchWizardState& state);
+  CSearchWiz(CPrompter& prompter, QWidget* parent, const SearchWizardState& state);
 
+  CPrompter& Prompts() const { return prompter_; }
   SearchWizardState& State() { return state_; }
   const SearchWizardState& Result() const { return state_; }
 
@@ -160,6 +163,7 @@ class CSearchWiz : public QWizard {
   CSearchWizLocation* locationPage() const { return location_; }
 
  private:
+  CPrompter& prompter_;
   SearchWizardState state_;
   CSearchWizFilename* filename_;
   CSearchWizContents* contents_;

@@ -8,6 +8,8 @@
 
 #include "cli/command_line_info.h"
 #include "criteria/criteria_file.h"
+#include "criteria/criteria_settings.h"
+#include "report/message_sink.h"
 #include "criteria/search_criteria.h"
 #include "settings_sandbox.h"
 #include "test_files.h"
@@ -43,7 +45,7 @@ class Bytes {
 class CriteriaFileTest : public SettingsSandboxTest {};
 
 TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
-  SearchCriteria c = SearchCriteria::FromSettings();
+  SearchCriteria c = CriteriaFromSettings();
   c.SetLookIn("/data");
   const QByteArray expected = Bytes()
                                   .I32(336)
@@ -66,14 +68,14 @@ TEST_F(CriteriaFileTest, TheDefaultFileIsVersion336WithItsFieldsInOrder) {
                                   .Str("")
                                   .Str("/data/")
                                   .data;
-  EXPECT_EQ(c.Serialize().toHex(' '), expected.toHex(' '));
-  EXPECT_EQ(c.Serialize().left(24).toHex(' '),
+  EXPECT_EQ(SerializeCriteria(c).toHex(' '), expected.toHex(' '));
+  EXPECT_EQ(SerializeCriteria(c).left(24).toHex(' '),
             QByteArray("50 01 00 00 01 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00"));
   // The unset date's words.
-  EXPECT_EQ(c.Serialize().mid(40, 8).toHex(' '), QByteArray("00 00 00 00 36 10 24 c1"));
+  EXPECT_EQ(SerializeCriteria(c).mid(40, 8).toHex(' '), QByteArray("00 00 00 00 36 10 24 c1"));
 
   SearchCriteria loaded;
-  ASSERT_TRUE(loaded.Deserialize(c.Serialize()));
+  ASSERT_TRUE(DeserializeCriteria(SerializeCriteria(c), loaded));
   EXPECT_EQ(loaded, c);
 }
 
@@ -107,16 +109,17 @@ TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
   drives.SetLookIn(LocalDrivesItem());
   SearchCriteria negative_dates = Filled();
   negative_dates.dateRange = {-1.25, -657434.0, 1, 0};
-  const Case cases[] = {{"built-in defaults", SearchCriteria::FromSettings()},
+  const Case cases[] = {{"built-in defaults", CriteriaFromSettings()},
                         {"every field changed", Filled()},
                         {"long texts", long_texts},
                         {"prefix boundaries", boundary},
                         {"local drives", drives},
                         {"negative dates", negative_dates}};
   for (const Case& c : cases) {
-    SearchCriteria loaded = SearchCriteria::FromSettings();
+    SearchCriteria loaded = CriteriaFromSettings();
     QString error;
-    ASSERT_TRUE(loaded.Deserialize(c.criteria.Serialize(), &error)) << c.name << ": " << error.toStdString();
+    ASSERT_TRUE(DeserializeCriteria(SerializeCriteria(c.criteria), loaded, &error))
+        << c.name << ": " << error.toStdString();
     EXPECT_EQ(loaded, c.criteria) << c.name;
   }
   // The fields the file does not hold keep the reader's values.
@@ -125,7 +128,7 @@ TEST_F(CriteriaFileTest, RoundTripsKeepEverythingTheFileHolds) {
   source.EOLUnix = false;
   source.EOLMac = true;
   SearchCriteria reader;
-  ASSERT_TRUE(reader.Deserialize(source.Serialize()));
+  ASSERT_TRUE(DeserializeCriteria(SerializeCriteria(source), reader));
   EXPECT_FALSE(reader.OnePhaseSearch);
   EXPECT_TRUE(reader.EOLUnix);
   EXPECT_FALSE(reader.EOLMac);
@@ -152,12 +155,12 @@ TEST_F(CriteriaFileTest, CountedStringPrefixesHaveTheirThreeForms) {
 
 TEST_F(CriteriaFileTest, ASizeAboveFourGibibytesIsStoredLowWordFirst) {
   SearchCriteria c = Filled();
-  const QByteArray body = c.Serialize();
+  const QByteArray body = SerializeCriteria(c);
   // maxBytes = 5,120,000,000 = 0x1_312D_0000 at offset 64, minBytes at 72.
   EXPECT_EQ(body.mid(64, 8).toHex(' '), QByteArray("00 00 2d 31 01 00 00 00"));
   EXPECT_EQ(body.mid(72, 8).toHex(' '), QByteArray("00 04 00 00 00 00 00 00"));
   SearchCriteria loaded;
-  ASSERT_TRUE(loaded.Deserialize(body));
+  ASSERT_TRUE(DeserializeCriteria(body, loaded));
   EXPECT_EQ(loaded.sizeRange.maxBytes / 1024, 5'000'000u);
 }
 
@@ -203,7 +206,7 @@ TEST_F(CriteriaFileTest, OlderVersionsAreReadWithTheirOwnLayouts) {
     loaded.TreatContentsAsRegExp = false;
     loaded.ExcludeFilename = true;
     QString error;
-    ASSERT_TRUE(loaded.Deserialize(file.data, &error)) << c.name << ": " << error.toStdString();
+    ASSERT_TRUE(DeserializeCriteria(file.data, loaded, &error)) << c.name << ": " << error.toStdString();
     EXPECT_EQ(loaded.containingEnabled, c.containing) << c.name;
     EXPECT_EQ(loaded.TreatContentsAsRegExp, c.regexp) << c.name;
     EXPECT_EQ(loaded.ExcludeFilename, c.exclude) << c.name;
@@ -238,7 +241,7 @@ TEST_F(CriteriaFileTest, WideAndWindowsTextsAreReadAsUnicode) {
     file.Date(kInvalidOleDate).Date(kInvalidOleDate).I32(0).I32(0).U64(0).U64(0);
     file.Raw(c.encoded).Str("").Str("/tmp");
     SearchCriteria loaded;
-    ASSERT_TRUE(loaded.Deserialize(file.data)) << c.encoded.toHex().toStdString();
+    ASSERT_TRUE(DeserializeCriteria(file.data, loaded)) << c.encoded.toHex().toStdString();
     EXPECT_EQ(loaded.containingText, c.text);
     EXPECT_EQ(loaded.LookInList, QStringList({"/tmp/"}));
   }
@@ -247,12 +250,12 @@ TEST_F(CriteriaFileTest, WideAndWindowsTextsAreReadAsUnicode) {
 TEST_F(CriteriaFileTest, TruncatedOrCorruptFilesAreRefusedAndChangeNothing) {
   SearchCriteria source = Filled();
   source.containingText = QString(300, 'x');
-  const QByteArray body = source.Serialize();
-  SearchCriteria target = SearchCriteria::FromSettings();
+  const QByteArray body = SerializeCriteria(source);
+  SearchCriteria target = CriteriaFromSettings();
   const SearchCriteria before(target);
   for (qsizetype length = 0; length < body.size(); ++length) {
     QString error;
-    EXPECT_FALSE(target.Deserialize(body.left(length), &error)) << length;
+    EXPECT_FALSE(DeserializeCriteria(body.left(length), target, &error)) << length;
     EXPECT_EQ(error, "Unexpected file format.");
     EXPECT_EQ(target, before) << "half-loaded at length " << length;
   }
@@ -267,7 +270,7 @@ TEST_F(CriteriaFileTest, TruncatedOrCorruptFilesAreRefusedAndChangeNothing) {
   };
   for (const QByteArray& file : corrupt) {
     QString error;
-    EXPECT_FALSE(target.Deserialize(file, &error)) << file.mid(80).toHex().toStdString();
+    EXPECT_FALSE(DeserializeCriteria(file, target, &error)) << file.mid(80).toHex().toStdString();
     EXPECT_EQ(error, "Unexpected file format.");
     EXPECT_EQ(target, before);
   }
@@ -277,22 +280,22 @@ TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
   const QString path = dir_.path() + "/search.srf";
   const SearchCriteria source = Filled();
   QString error;
-  ASSERT_TRUE(source.SaveToFile(path, &error)) << error.toStdString();
+  ASSERT_TRUE(SaveCriteriaFile(path, source, &error)) << error.toStdString();
   SearchCriteria loaded;
-  ASSERT_TRUE(loaded.LoadFromFile(path, &error)) << error.toStdString();
+  ASSERT_TRUE(LoadCriteriaFile(path, loaded, &error)) << error.toStdString();
   EXPECT_EQ(loaded, source);
 
   const QString missing = dir_.path() + "/missing.srf";
-  EXPECT_FALSE(loaded.LoadFromFile(missing, &error));
+  EXPECT_FALSE(LoadCriteriaFile(missing, loaded, &error));
   EXPECT_EQ(error, "An unexpected error occurred while reading " + missing + ".");
-  EXPECT_FALSE(loaded.LoadFromFile(dir_.path(), &error)) << "a folder is not a criteria file";
-  EXPECT_FALSE(source.SaveToFile(dir_.path() + "/no/such/folder/x.srf", &error));
+  EXPECT_FALSE(LoadCriteriaFile(dir_.path(), loaded, &error)) << "a folder is not a criteria file";
+  EXPECT_FALSE(SaveCriteriaFile(dir_.path() + "/no/such/folder/x.srf", source, &error));
   EXPECT_TRUE(error.startsWith("An unexpected error occurred while writing "));
 
   QFile empty(dir_.path() + "/empty.srf");
   ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
   empty.close();
-  EXPECT_FALSE(loaded.LoadFromFile(empty.fileName(), &error));
+  EXPECT_FALSE(LoadCriteriaFile(empty.fileName(), loaded, &error));
   EXPECT_EQ(error, "Unexpected file format.");
   EXPECT_EQ(loaded, source);
 }
@@ -303,7 +306,7 @@ TEST_F(CriteriaFileTest, FilesOnDiskAndTheirErrors) {
 TEST_F(CriteriaFileTest, HostileFilesAreRefusedAtOnce) {
   const SearchCriteria source = Filled();
   QString error;
-  ASSERT_TRUE(source.SaveToFile(dir_.path() + "/good.srf", &error));
+  ASSERT_TRUE(SaveCriteriaFile(dir_.path() + "/good.srf", source, &error));
   QFile good(dir_.path() + "/good.srf");
   ASSERT_TRUE(good.open(QIODevice::ReadOnly));
   const QByteArray valid = good.readAll();
@@ -314,7 +317,7 @@ TEST_F(CriteriaFileTest, HostileFilesAreRefusedAtOnce) {
     SearchCriteria loaded;
     const SearchCriteria before = loaded;
     bool result = true;
-    ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] { result = loaded.LoadFromFile(path, &error); }))
+    ASSERT_TRUE(EndsWithin(std::chrono::seconds(20), [&] { result = LoadCriteriaFile(path, loaded, &error); }))
         << HostileName(kind);
     EXPECT_FALSE(result) << HostileName(kind);
     EXPECT_EQ(error, kind == HostileKind::kOverCap ? QStringLiteral("Unexpected file format.")
@@ -348,9 +351,9 @@ TEST_F(CriteriaFileTest, ATextThatBeginsWithAByteOrderMarkComesBackAsSaved) {
     source.SetLookIn(c.folder);
     const QString path = dir_.path() + "/marked.srf";
     QString error;
-    ASSERT_TRUE(source.SaveToFile(path, &error)) << c.label << ": " << error.toStdString();
+    ASSERT_TRUE(SaveCriteriaFile(path, source, &error)) << c.label << ": " << error.toStdString();
     SearchCriteria loaded;
-    ASSERT_TRUE(loaded.LoadFromFile(path, &error)) << c.label << ": " << error.toStdString();
+    ASSERT_TRUE(LoadCriteriaFile(path, loaded, &error)) << c.label << ": " << error.toStdString();
     EXPECT_EQ(loaded.containingText, c.containing) << c.label;
     EXPECT_EQ(loaded.namePattern, c.pattern) << c.label;
     EXPECT_EQ(loaded.LookInList, source.LookInList) << c.label;
@@ -363,7 +366,7 @@ TEST_F(CriteriaFileTest, ATextThatBeginsWithAByteOrderMarkComesBackAsSaved) {
   file.Date(kInvalidOleDate).Date(kInvalidOleDate).I32(0).I32(0).U64(0).U64(0);
   file.Str("\xEF\xBB\xBFneedle").Str("\xEF\xBB\xBF*.txt").Str("/tmp");
   SearchCriteria loaded;
-  ASSERT_TRUE(loaded.Deserialize(file.data));
+  ASSERT_TRUE(DeserializeCriteria(file.data, loaded));
   EXPECT_EQ(loaded.containingText, "needle");
   EXPECT_EQ(loaded.namePattern, "*.txt");
 }
@@ -374,7 +377,7 @@ TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
   saved.SetLookIn("/srv");
   saved.containingText = "from file";
   saved.containingEnabled = true;
-  ASSERT_TRUE(saved.SaveToFile(path));
+  ASSERT_TRUE(SaveCriteriaFile(path, saved));
 
   struct Case {
     QStringList args;
@@ -390,14 +393,13 @@ TEST_F(CriteriaFileTest, OverrideLoadedLetsTheCommandLineWinOverTheFile) {
   };
   for (const Case& c : cases) {
     CSearchCommandLineInfo info;
-    info.Parse(c.args);
-    SetApplicationCommandLine(&info);
-    SetApplicationStarting(c.starting);
-    SearchCriteria document = SearchCriteria::FromSettings();  // a new document, command line applied
-    ASSERT_TRUE(document.LoadFromFile(info.file_to_open));
+    StderrSink messages;
+    info.Parse(c.args, messages);
+    const CommandLineUse use{&info, c.starting};
+    SearchCriteria document = CriteriaFromSettings(use);  // a new document, command line applied
+    ASSERT_TRUE(OpenCriteriaFile(info.file_to_open, document, use));
     EXPECT_EQ(document.containingText, c.expected) << c.args.join(' ').toStdString();
     EXPECT_EQ(document.LookInList, QStringList({"/srv/"}));
-    SetApplicationCommandLine(nullptr);
   }
 }
 

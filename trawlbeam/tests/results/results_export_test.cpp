@@ -199,7 +199,9 @@ TEST_F(ExportContentsTest, AJobWritesWhatTheExportWritesWithoutChangingTheItems)
         EXPECT_FALSE(job.Cancelled());
         EXPECT_TRUE(job.ErrorText().isEmpty()) << job.ErrorText().toStdString();
         EXPECT_EQ(job.ItemsDone(), items.size());
-        if (toClipboard) EXPECT_EQ(job.TakeClipboardText().toStdString(), expected) << format;
+        if (toClipboard) {
+          EXPECT_EQ(job.TakeClipboardText().toStdString(), expected) << format;
+        }
       }
       EXPECT_EQ(finished, 1);
       EXPECT_EQ(ReadAllBytes(settings.path), toClipboard ? "before\n" : "before\n" + expected) << format;

@@ -35,7 +35,9 @@
 #include "results/result_item.h"
 #include "results/result_set.h"
 #include "search/search_controller.h"
+#include "criteria/name_preparation.h"
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
 #include "search/search_engine.h"
 #include "search/search_notifier.h"
 #include "settings_sandbox.h"
@@ -43,7 +45,8 @@
 
 namespace {
 
-class RecordingSink : public MessageSink {
+// Keeps the texts, from whichever thread shows them.
+class LockedTextSink : public MessageSink {
  public:
   void Show(const QString& text, MessageKind) override {
     const std::lock_guard<std::mutex> guard(lock);
@@ -139,14 +142,19 @@ SearchCriteria Prepared(const TempTree& tree, const char* pattern, const char* c
   }
   criteria.EOLUnix = true;
   QString error;
-  EXPECT_TRUE(criteria.PrepareForSearch(error)) << error.toStdString();
+  LockedTextSink messages;
+  EXPECT_TRUE(PrepareForSearch(criteria, error, messages)) << error.toStdString();
   return criteria;
 }
 
-void RunSearch(SearchCriteria& criteria, Recorder& recorder, bool withNotifier = true) {
-  criteria.resultSink = &recorder;
+// run, when given, is the search's (its stop request and message sink).
+void RunSearch(SearchCriteria& criteria, Recorder& recorder, bool withNotifier = true, SearchRun* run = nullptr) {
+  SearchRun own;
+  if (!run) run = &own;
+  run->SetResults(&recorder);
   SearchEngine engine;
   engine.SetCriteria(&criteria);
+  engine.SetRun(run);
   if (withNotifier) engine.SetNotifier(&recorder);
   EXPECT_TRUE(engine.Run());
 }
@@ -358,9 +366,10 @@ TEST(SearchEngineTest, LinksAreListedAsTheirTargetsAndLinkedFoldersAreNeverWalke
   tree.Link("dangling", "nowhere");
   SearchCriteria criteria = Prepared(tree, "");
   ResultSet results;
-  criteria.resultSink = &results;
+  SearchRun run(nullptr, &results);
   SearchEngine engine;
   engine.SetCriteria(&criteria);
+  engine.SetRun(&run);
   ASSERT_TRUE(engine.Run());  // returns at all: the loop was not followed
 
   std::set<std::string> found;
@@ -557,7 +566,8 @@ TEST(SearchEngineTest, DoesNotEnterTheKernelFileSystemsItMeets) {
   criteria.namePattern = QStringLiteral("^(ptmx|pts)$");
   criteria.AutoConvertToDos = false;
   QString error;
-  ASSERT_TRUE(criteria.PrepareForSearch(error)) << error.toStdString();
+  LockedTextSink messages;
+  ASSERT_TRUE(PrepareForSearch(criteria, error, messages)) << error.toStdString();
   Recorder recorder;
   RunSearch(criteria, recorder);
   const std::set<std::string> found = AsSet(recorder.Added());
@@ -609,9 +619,10 @@ TEST(SearchEngineTest, ContentResultsCarryTheFilesSizeAndDate) {
     SearchCriteria criteria = Prepared(tree, "", "needle");
     criteria.OnePhaseSearch = onePhase;
     ResultSet results;
-    criteria.resultSink = &results;
+    SearchRun run(nullptr, &results);
     SearchEngine engine;
     engine.SetCriteria(&criteria);
+    engine.SetRun(&run);
     ASSERT_TRUE(engine.Run());
     ASSERT_EQ(results.Count(), 1) << onePhase;
     const ResultItem& item = *results.CopyRange(0, 1).front();
@@ -674,8 +685,9 @@ TEST(SearchEngineTest, StopDuringPhaseTwoEndsWithFullProgressAndNoFinish) {
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) tree.File(name, "needle\n");
   SearchCriteria criteria = Prepared(tree, "", "needle");
   Recorder recorder(tree.Root());
-  recorder.onAdd = [&] { criteria.SetStopRequested(true); };
-  RunSearch(criteria, recorder);
+  SearchRun run;
+  recorder.onAdd = [&] { run.RequestStop(); };
+  RunSearch(criteria, recorder, true, &run);
 
   EXPECT_EQ(recorder.Added().size(), 1u);
   const std::vector<Event> progress = recorder.Posted(WM_SEARCH_PROGRESS);
@@ -690,8 +702,9 @@ TEST(SearchEngineTest, StopDuringTheWalkEndsAfterTheCurrentEntry) {
   for (const char* name : {"a", "b", "c", "sub/d", "sub/e"}) tree.File(name, "x");
   SearchCriteria criteria = Prepared(tree, "");
   Recorder recorder(tree.Root());
-  recorder.onAdd = [&] { criteria.SetStopRequested(true); };
-  RunSearch(criteria, recorder);
+  SearchRun run;
+  recorder.onAdd = [&] { run.RequestStop(); };
+  RunSearch(criteria, recorder, true, &run);
   EXPECT_EQ(recorder.Added().size(), 1u);
   EXPECT_TRUE(recorder.Posted(WM_SEARCH_FINISHED).empty());
 }
@@ -713,9 +726,10 @@ TEST(SearchEngineTest, AnInvalidContainingExpressionEndsTheRunAtOnce) {
   criteria.containingEnabled = true;
   criteria.containingText = QStringLiteral("(");
   Recorder recorder(tree.Root());
-  criteria.resultSink = &recorder;
+  SearchRun run(nullptr, &recorder);
   SearchEngine engine;
   engine.SetCriteria(&criteria);
+  engine.SetRun(&run);
   engine.SetNotifier(&recorder);
   EXPECT_FALSE(engine.Run());
   EXPECT_TRUE(recorder.Added().empty());
@@ -740,9 +754,9 @@ TEST_P(EngineFailureTest, IsShownAndTheRunEnds) {
     if (GetParam().outOfMemory) throw std::bad_alloc();
     throw std::runtime_error("boom");
   };
-  RecordingSink sink;
-  ScopedMessageSink scoped(&sink);
-  RunSearch(criteria, recorder);
+  LockedTextSink sink;
+  SearchRun run(&sink);
+  RunSearch(criteria, recorder, true, &run);
   EXPECT_EQ(sink.texts, std::vector<std::string>{GetParam().message}) << GetParam().label;
   EXPECT_EQ(recorder.Posted(WM_SEARCH_FINISHED).size(), 1u);
 }
@@ -797,9 +811,10 @@ std::vector<std::string> RunWithHelpers(SearchCriteria criteria, const TempTree&
   recorder.onAdd = [&] {
     if (++added % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
-  criteria.resultSink = &recorder;
+  SearchRun run(nullptr, &recorder);
   SearchEngine engine;
   engine.SetCriteria(&criteria);
+  engine.SetRun(&run);
   engine.SetNotifier(&recorder);
   engine.SetWalkThreads(helpers);
   EXPECT_TRUE(engine.Run());
@@ -847,15 +862,16 @@ TEST(SearchEngineTest, AStopWhileHelpersListAheadDeliversNothingAfterIt) {
     Recorder recorder(wide.tree.Root());
     int added = 0;
     bool lateDelivery = false;
+    SearchRun run(nullptr, &recorder);
     recorder.onAdd = [&] {
-      if (criteria.IsStopRequested()) lateDelivery = true;
+      if (run.StopRequested()) lateDelivery = true;
       // Let the helpers fill their room before the stop.
       if (++added == 20) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (added == 40) criteria.SetStopRequested(true);
+      if (added == 40) run.RequestStop();
     };
-    criteria.resultSink = &recorder;
     SearchEngine engine;
     engine.SetCriteria(&criteria);
+    engine.SetRun(&run);
     engine.SetNotifier(&recorder);
     engine.SetWalkThreads(3);
     EXPECT_TRUE(engine.Run());
@@ -903,18 +919,18 @@ TEST(SearchEngineTest, HoldsNoMoreFoldersOpenThanItsBoundAndClosesThemAll) {
 // asked to stop, so that a test can act while a search is running.
 class HoldingRecorder : public Recorder {
  public:
-  explicit HoldingRecorder(SearchCriteria*& running) : running_(running) {}
+  explicit HoldingRecorder(SearchRun*& running) : running_(running) {}
   void Post(ViewMessage message, std::unique_ptr<StatusMessage> payload) override {
     Recorder::Post(message, std::move(payload));
     if (message != WM_SEARCH_STATUS || !running_) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!running_->IsStopRequested() && std::chrono::steady_clock::now() < until) {
+    while (!running_->StopRequested() && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
  private:
-  SearchCriteria*& running_;
+  SearchRun*& running_;
 };
 
 class SearchControllerTest : public SettingsSandboxTest {};
@@ -928,7 +944,8 @@ TEST_F(SearchControllerTest, RunsASearchOnItsOwnThreadAndClosesIt) {
   edited.containingText = QStringLiteral("needle");
   edited.containingEnabled = true;
   Recorder recorder;
-  SearchController controller(&recorder);
+  LockedTextSink messages;
+  SearchController controller(messages, &recorder);
   bool cleared = false;
   controller.SetClearDisplayedEntries([&] { cleared = true; });
 
@@ -953,12 +970,11 @@ TEST_F(SearchControllerTest, RefusesASecondSearchAndStopsTheFirstWithoutFinish) 
   tree.File("a.txt", "x");
   SearchCriteria edited;
   edited.SetLookIn(tree.RootText());
-  SearchCriteria* running = nullptr;
+  SearchRun* running = nullptr;
   HoldingRecorder recorder(running);
-  SearchController controller(&recorder);
-  running = &controller.Running();
-  RecordingSink sink;
-  ScopedMessageSink scoped(&sink);
+  LockedTextSink sink;
+  SearchController controller(sink, &recorder);
+  running = &controller.Run();
 
   ASSERT_TRUE(controller.StartSearch(edited));
   EXPECT_FALSE(controller.StartSearch(edited));
@@ -974,9 +990,8 @@ TEST_F(SearchControllerTest, ShowsWhyCriteriaAreRefused) {
   SearchCriteria edited;
   edited.LookInList = {QStringLiteral("/no/such/folder/")};
   Recorder recorder;
-  SearchController controller(&recorder);
-  RecordingSink sink;
-  ScopedMessageSink scoped(&sink);
+  LockedTextSink sink;
+  SearchController controller(sink, &recorder);
   EXPECT_FALSE(controller.StartSearch(edited));
   ASSERT_EQ(sink.texts.size(), 1u);
   EXPECT_NE(sink.texts.front().find("/no/such/folder/"), std::string::npos);
@@ -995,7 +1010,8 @@ TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch
   edited.containingText = QStringLiteral("(");
   edited.containingEnabled = false;
   Recorder recorder;
-  SearchController controller(&recorder);
+  LockedTextSink messages;
+  SearchController controller(messages, &recorder);
   ASSERT_TRUE(controller.StartSearch(edited));
   ASSERT_TRUE(recorder.WaitFor(WM_SEARCH_FINISHED));
   EXPECT_EQ(controller.Results().Count(), 1);
@@ -1004,10 +1020,23 @@ TEST_F(SearchControllerTest, AnUnusedContainingExpressionDoesNotBlockANameSearch
 
 TEST_F(SearchControllerTest, ClosingWithoutAnEngineOnlyTellsTheViews) {
   Recorder recorder;
-  SearchController controller(&recorder);
+  LockedTextSink messages;
+  SearchController controller(messages, &recorder);
   EXPECT_TRUE(controller.CloseEngine());
   ASSERT_EQ(recorder.Events().size(), 1u);
   EXPECT_EQ(recorder.Events().front().message, WM_SEARCH_CLOSED);
+}
+
+TEST(SearchRunTest, AStopRequestCrossesThreads) {
+  SearchRun run;
+  std::atomic<bool> seen{false};
+  std::thread engine([&] {
+    while (!run.StopRequested()) std::this_thread::yield();
+    seen = true;
+  });
+  run.RequestStop();
+  engine.join();
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

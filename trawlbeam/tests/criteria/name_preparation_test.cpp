@@ -145,7 +145,6 @@ class PrepareForSearchTest : public testing::TestWithParam<PrepareCase> {};
 TEST_P(PrepareForSearchTest, ConvertsAndValidates) {
   const PrepareCase& c = GetParam();
   TextSink sink;
-  ScopedMessageSink scope(&sink);
 
   SearchCriteria criteria;
   criteria.namePattern = QString::fromUtf8(c.pattern);
@@ -157,7 +156,7 @@ TEST_P(PrepareForSearchTest, ConvertsAndValidates) {
   criteria.MatchContentsCase = c.match_contents_case;
 
   QString error;
-  EXPECT_EQ(criteria.PrepareForSearch(error), c.ok);
+  EXPECT_EQ(PrepareForSearch(criteria, error, sink), c.ok);
   EXPECT_EQ(criteria.namePattern.toStdString(), c.prepared_pattern);
   EXPECT_EQ(criteria.containingText.toStdString(), c.prepared_containing);
   EXPECT_EQ(criteria.containingEnabled, c.prepared_containing_enabled);
@@ -214,7 +213,8 @@ TEST(PrepareForSearch, LiteralContainingMatchesOnlyItself) {
   criteria.containingEnabled = true;
   criteria.TreatContentsAsRegExp = false;
   QString error;
-  ASSERT_TRUE(criteria.PrepareForSearch(error)) << error.toStdString();
+  SilentSink messages;
+  ASSERT_TRUE(PrepareForSearch(criteria, error, messages)) << error.toStdString();
 
   RegexMatcher matcher;
   ASSERT_TRUE(matcher.SetExpression(criteria.containingText, criteria.MatchContentsCase, true));
@@ -248,7 +248,8 @@ class LookInValidationTest : public testing::Test {
     SearchCriteria criteria;
     for (QString entry : entries) criteria.LookInList << entry.replace(QStringLiteral("{tmp}"), root_);
     QString error;
-    const bool ok = criteria.PrepareForSearch(error);
+    SilentSink messages;
+    const bool ok = PrepareForSearch(criteria, error, messages);
     EXPECT_EQ(ok, error.isEmpty());
     return error.replace(root_, QStringLiteral("{tmp}")).toStdString();
   }
@@ -313,14 +314,15 @@ TEST_F(LookInValidationTest, FailureLeavesTheCopyConverted) {
   criteria.TreatContentsAsRegExp = false;
   criteria.LookInList << QStringLiteral("relative/");
   QString error;
-  EXPECT_FALSE(criteria.PrepareForSearch(error));
+  SilentSink messages;
+  EXPECT_FALSE(PrepareForSearch(criteria, error, messages));
   EXPECT_EQ(error, InvalidLookInFolderMessage(QStringLiteral("relative/")));
   EXPECT_EQ(criteria.namePattern.toStdString(), R"(.*\.txt)");
   EXPECT_EQ(criteria.containingText.toStdString(), R"(a\+b)");
 
   criteria.namePattern = QStringLiteral("(");
   criteria.AutoConvertToDos = false;
-  EXPECT_FALSE(criteria.PrepareForSearch(error));
+  EXPECT_FALSE(PrepareForSearch(criteria, error, messages));
   EXPECT_EQ(error.toStdString(), "The expression: ( is not valid");
 }
 

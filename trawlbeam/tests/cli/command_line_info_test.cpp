@@ -60,12 +60,11 @@ class CommandLineParseTest : public testing::TestWithParam<ParseCase> {};
 TEST_P(CommandLineParseTest, ParsesAndReports) {
   const ParseCase& c = GetParam();
   TextSink sink;
-  ScopedMessageSink scope(&sink);
   QStringList args;
   for (const char* arg : c.args) args << QString::fromUtf8(arg);
 
   CSearchCommandLineInfo info;
-  info.Parse(args);
+  info.Parse(args, sink);
 
   EXPECT_EQ(Describe(info), c.expected);
   EXPECT_EQ(sink.texts, c.messages);
@@ -134,10 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineParseTest, testing::ValuesIn(kParseCa
 // still close a pending wait.
 TEST(CommandLineParseParam, LastParameterReportsTheWaitingFlag) {
   TextSink sink;
-  ScopedMessageSink scope(&sink);
   CSearchCommandLineInfo info;
-  info.ParseParam(QStringLiteral("f"), true, false);
-  info.ParseParam(QStringLiteral("o"), true, true);
+  info.ParseParam(QStringLiteral("f"), true, false, sink);
+  info.ParseParam(QStringLiteral("o"), true, true, sink);
   EXPECT_EQ(sink.texts, (std::vector<std::string>{Missing("f"), Missing("o")}));
   EXPECT_FALSE(info.file_name_given);
   EXPECT_FALSE(info.destination_given);

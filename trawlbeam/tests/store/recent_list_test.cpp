@@ -167,10 +167,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
   names.Add("*.h");
   contents.Add("TODO");
   KindSink sink;
-  {
-    ScopedMessageSink scope(&sink);
-    RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"});
-  }
+  { RecentList::ClearHistory({"RecentFolders", "RecentFileName", "NoSuchSection"}, sink); }
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].first, "Cleared.");
   EXPECT_EQ(sink.messages[0].second, MessageKind::Information);
@@ -182,10 +179,7 @@ TEST_F(RecentListTest, ClearHistoryDeletesTheChosenSectionsAndSaysCleared) {
   EXPECT_EQ(Items(contents), QStringList({"TODO"})) << "a section not chosen keeps its values";
 
   sink.messages.clear();
-  {
-    ScopedMessageSink scope(&sink);
-    RecentList::ClearHistory({});
-  }
+  { RecentList::ClearHistory({}, sink); }
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].first, "Cleared.");
 }
@@ -204,10 +198,7 @@ TEST_F(RecentListTest, ARefusedDeletionIsReportedAndTheListStaysUsable) {
   settings::SetSettingsFormat(refusing);
 
   KindSink sink;
-  {
-    ScopedMessageSink scope(&sink);
-    RecentList::ClearHistory({"RecentFolders", "RecentFileName"});
-  }
+  { RecentList::ClearHistory({"RecentFolders", "RecentFileName"}, sink); }
   ASSERT_EQ(sink.messages.size(), 3u);
   EXPECT_EQ(sink.messages[0].first, "Problem deleting value 1 in key RecentFolders");
   EXPECT_EQ(sink.messages[0].second, MessageKind::Error);

@@ -25,6 +25,8 @@
 #include "regex/regex_matcher.h"
 #include "results/result_item.h"
 #include "criteria/search_criteria.h"
+#include "report/search_run.h"
+#include "message_sinks.h"
 #include "settings_sandbox.h"
 #include "test_files.h"
 #include "regex/utf8_case.h"
@@ -53,12 +55,12 @@ class ContentScannerTest : public ::testing::Test {
   }
 
   static ScanOutcome Scan(const std::string& path, const std::string& expression, bool eolUnix, bool eolMac,
-                          bool stopAtFirstHit = false, bool caseSensitive = false, SearchCriteria* criteria = nullptr) {
+                          bool stopAtFirstHit = false, bool caseSensitive = false, const SearchRun* run = nullptr) {
     ScanOptions options;
     options.eolUnix = eolUnix;
     options.eolMac = eolMac;
     options.stopAtFirstHit = stopAtFirstHit;
-    if (criteria != nullptr) options.stopRequested = [criteria] { return criteria->IsStopRequested(); };
+    if (run != nullptr) options.stopRequested = [run] { return run->StopRequested(); };
     return Scan(path, expression, options, caseSensitive);
   }
 
@@ -245,10 +247,9 @@ TEST_F(ContentScannerTest, StopAtFirstHitKeepsTheWholeFirstMatchingChunk) {
 
 TEST_F(ContentScannerTest, StopFlagEndsTheScanAfterTheChunk) {
   const std::string path = WriteFile("three.txt", ThreeChunkFile());
-  SearchCriteria criteria;
-  criteria.EOLUnix = true;
-  criteria.SetStopRequested(true);
-  const ScanOutcome outcome = Scan(path, "hit", true, false, false, false, &criteria);
+  SearchRun run;
+  run.RequestStop();
+  const ScanOutcome outcome = Scan(path, "hit", true, false, false, false, &run);
   EXPECT_EQ(outcome.returned, 2);
   EXPECT_FALSE(outcome.fullyScanned);
 }
@@ -401,11 +402,7 @@ TEST_F(ContentScannerTest, StopSetFromAnotherThreadEndsTheScanAtTheChunkBoundary
 }
 
 TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
-  struct Recorder : MessageSink {
-    void Show(const QString& text, MessageKind) override { texts << text; }
-    QStringList texts;
-  } recorder;
-  ScopedMessageSink scoped(&recorder);
+  RecordingSink recorder;
   const std::string path = WriteFile("small.txt", "text\n");
   RegexMatcher matcher;
   matcher.SetExpressionUtf8("text", false);
@@ -413,9 +410,11 @@ TEST_F(ContentScannerTest, BufferOfCarrySizeIsRefusedWithAMessage) {
   std::vector<char> read(kScanCarryBytes);
   std::vector<HitLine> hits;
   bool fully = true;
-  EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, ScanOptions{}, hits, fully), 0);
+  ScanOptions options;
+  options.messages = &recorder;
+  EXPECT_EQ(ScanFileContents(path, matcher, work.data(), read.data(), kScanCarryBytes, options, hits, fully), 0);
   EXPECT_FALSE(fully);
-  EXPECT_EQ(recorder.texts, QStringList{QStringLiteral("Read buffer size zero")});
+  EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("Read buffer size zero")});
 }
 
 // --- the reference scan --------------------------------------------------------

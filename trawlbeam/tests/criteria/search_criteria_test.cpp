@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-
-#include <atomic>
-#include <thread>
+#include <QIODevice>
+#include <QSettings>
 
 #include "cli/command_line_info.h"
 #include "walk/local_drives.h"
 #include "report/message_sink.h"
 #include "criteria/search_criteria.h"
+#include "message_sinks.h"
 #include "settings_sandbox.h"
 
 namespace {
@@ -18,15 +18,13 @@ class SearchCriteriaTest : public SettingsSandboxTest {};
 QString Home() { return QDir::homePath() + QLatin1Char('/'); }
 
 TEST_F(SearchCriteriaTest, DefaultsFromAnEmptyStore) {
-  const SearchCriteria c = SearchCriteria::FromSettings();
+  const SearchCriteria c = CriteriaFromSettings();
   EXPECT_EQ(c.LookInList, QStringList({Home()}));
   EXPECT_EQ(DefaultFolder(), Home());
-  EXPECT_FALSE(c.IsStopRequested());
   EXPECT_TRUE(c.namePattern.isEmpty());
   EXPECT_TRUE(c.containingText.isEmpty());
   EXPECT_TRUE(c.searchSubfolders);
   EXPECT_FALSE(c.containingEnabled);
-  EXPECT_EQ(c.resultSink, nullptr);
   EXPECT_FALSE(c.MatchFilenameCase);
   EXPECT_FALSE(c.MatchContentsCase);
   EXPECT_TRUE(c.AutoConvertToDos);
@@ -54,7 +52,7 @@ TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
     store.setValue("Options/EOLMac", 5);
     store.setValue("Options/OnePhaseSearch", "junk");  // unreadable: keeps the built-in default
   }
-  const SearchCriteria remembered = SearchCriteria::FromSettings();
+  const SearchCriteria remembered = CriteriaFromSettings();
   EXPECT_TRUE(remembered.MatchFilenameCase);
   EXPECT_FALSE(remembered.AutoConvertToDos);
   EXPECT_FALSE(remembered.EOLUnix);
@@ -63,7 +61,7 @@ TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
   EXPECT_TRUE(remembered.TreatContentsAsRegExp);
 
   Store().setValue("Options/RememberOptions", 0);
-  const SearchCriteria forgotten = SearchCriteria::FromSettings();
+  const SearchCriteria forgotten = CriteriaFromSettings();
   EXPECT_FALSE(forgotten.MatchFilenameCase);
   EXPECT_TRUE(forgotten.AutoConvertToDos);
   EXPECT_TRUE(forgotten.EOLUnix);
@@ -71,12 +69,12 @@ TEST_F(SearchCriteriaTest, StoredOptionsSeedNewCriteriaOnlyWhileRemembered) {
 }
 
 TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
-  SearchCriteria c = SearchCriteria::FromSettings();
+  SearchCriteria c = CriteriaFromSettings();
   c.MatchFilenameCase = true;
   c.TreatContentsAsRegExp = false;
   c.OnePhaseSearch = true;
   c.EOLMac = true;
-  c.SaveOptions();
+  SaveCriteriaOptions(c);
   {
     QSettings store = Store();
     const std::pair<const char*, const char*> expected[] = {{"MatchFilenameCase", "1"}, {"MatchContentsCase", "0"},
@@ -87,27 +85,56 @@ TEST_F(SearchCriteriaTest, SaveOptionsWritesTheEightFlagsOnlyWhileRemembered) {
       EXPECT_EQ(store.value(QStringLiteral("Options/") + name).toString(), value) << name;
     }
   }
-  EXPECT_EQ(SearchCriteria::FromSettings(), c) << "the next new window starts from the saved options";
+  EXPECT_EQ(CriteriaFromSettings(), c) << "the next new window starts from the saved options";
 
   // With RememberOptions off, an option changed in one window does not
   // reach the next one.
   Store().setValue("Options/RememberOptions", 0);
   c.ExcludeFilename = true;
-  c.SaveOptions();
+  SaveCriteriaOptions(c);
   EXPECT_EQ(Store().value("Options/ExcludeFilename").toString(), "0");
-  EXPECT_FALSE(SearchCriteria::FromSettings().ExcludeFilename);
-  EXPECT_FALSE(SearchCriteria::FromSettings().MatchFilenameCase);
+  EXPECT_FALSE(CriteriaFromSettings().ExcludeFilename);
+  EXPECT_FALSE(CriteriaFromSettings().MatchFilenameCase);
 }
 
-TEST_F(SearchCriteriaTest, CopiesCarryEveryFieldButNotTheLock) {
+// The eight flags reach the file in one write, not one write each. The
+// store is kept in a format of the test's own, which counts its writes.
+int g_storeWrites = 0;
+
+bool ReadCountedStore(QIODevice& device, QSettings::SettingsMap& map) {
+  for (const QByteArray& line : device.readAll().split('\n')) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals > 0) map.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+  }
+  return true;
+}
+
+bool WriteCountedStore(QIODevice& device, const QSettings::SettingsMap& map) {
+  ++g_storeWrites;
+  for (auto it = map.begin(); it != map.end(); ++it)
+    device.write((it.key() + '=' + it.value().toString() + '\n').toUtf8());
+  return true;
+}
+
+TEST_F(SearchCriteriaTest, SavingTheOptionsWritesTheStoreFileOnce) {
+  static const QSettings::Format counted = QSettings::registerFormat("counted", ReadCountedStore, WriteCountedStore);
+  settings::SetSettingsFormat(counted);
+  SearchCriteria c = CriteriaFromSettings();
+  c.MatchFilenameCase = c.MatchContentsCase = c.ExcludeFilename = c.OnePhaseSearch = c.EOLMac = true;
+  c.AutoConvertToDos = c.TreatContentsAsRegExp = c.EOLUnix = false;
+  g_storeWrites = 0;
+  SaveCriteriaOptions(c);
+  EXPECT_EQ(g_storeWrites, 1);
+  EXPECT_EQ(CriteriaFromSettings(), c);
+}
+
+TEST_F(SearchCriteriaTest, CopiesCarryEveryField) {
   SearchCriteria a;
-  a.SetStopRequested(true);
   a.LookInList = {"/a/", "/b/"};
   a.namePattern = "*.c";
   a.containingText = "main";
   a.searchSubfolders = false;
   a.containingEnabled = true;
-  a.resultSink = reinterpret_cast<ResultSink*>(0x1000);
   a.MatchFilenameCase = a.MatchContentsCase = true;
   a.AutoConvertToDos = a.TreatContentsAsRegExp = false;
   a.ExcludeFilename = a.OnePhaseSearch = a.EOLMac = true;
@@ -117,28 +144,11 @@ TEST_F(SearchCriteriaTest, CopiesCarryEveryFieldButNotTheLock) {
 
   const SearchCriteria copied(a);
   EXPECT_EQ(copied, a);
-  EXPECT_TRUE(copied.IsStopRequested());
-  SearchCriteria assigned = SearchCriteria::FromSettings();
+  SearchCriteria assigned = CriteriaFromSettings();
   assigned = a;
   EXPECT_EQ(assigned, a);
-  EXPECT_NE(&assigned.Lock(), &a.Lock());
-
-  // Holding one copy's lock does not block the other.
-  const std::lock_guard<std::mutex> held(a.Lock());
-  assigned.SetStopRequested(false);
-  EXPECT_FALSE(assigned.IsStopRequested());
-}
-
-TEST_F(SearchCriteriaTest, TheStopFlagCrossesThreadsUnderTheLock) {
-  SearchCriteria running;
-  std::atomic<bool> seen{false};
-  std::thread engine([&] {
-    while (!running.IsStopRequested()) std::this_thread::yield();
-    seen = true;
-  });
-  running.SetStopRequested(true);
-  engine.join();
-  EXPECT_TRUE(seen);
+  assigned.dateRange.beforeDate = 3.5;
+  EXPECT_NE(assigned, a);
 }
 
 struct LookInCase {
@@ -219,17 +229,10 @@ TEST(LocalDrivesTest, ListsBlockDeviceMountsInMountOrder) {
 
 // --- the command line --------------------------------------------------------
 
-class ListSink : public MessageSink {
- public:
-  void Show(const QString& text, MessageKind) override { messages.append(text); }
-  QStringList messages;
-};
-
 CSearchCommandLineInfo Parsed(const QStringList& args) {
-  ListSink sink;
-  ScopedMessageSink scope(&sink);
+  RecordingSink sink;
   CSearchCommandLineInfo info;
-  info.Parse(args);
+  info.Parse(args, sink);
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.join("|").toStdString();
   return info;
 }
@@ -273,19 +276,16 @@ TEST_F(SearchCriteriaTest, EachGivenValueReplacesItsFieldAndTheOthersStay) {
   EXPECT_TRUE(c.ExcludeFilename);
 
   // Nothing given: nothing changes, not even at start-up.
-  SearchCriteria untouched = SearchCriteria::FromSettings();
+  SearchCriteria untouched = CriteriaFromSettings();
   const SearchCriteria before(untouched);
   untouched.ApplyCommandLine(Parsed({"-pa", "-po"}), true);
   EXPECT_EQ(untouched, before);
 }
 
-TEST_F(SearchCriteriaTest, NewCriteriaTakeTheRegisteredCommandLine) {
+TEST_F(SearchCriteriaTest, NewCriteriaTakeTheCommandLine) {
   const CSearchCommandLineInfo info = Parsed({"-c", "foo", "-s"});
-  SetApplicationCommandLine(&info);
-  SetApplicationStarting(true);
-  const SearchCriteria first = SearchCriteria::FromSettings();
-  SetApplicationStarting(false);
-  const SearchCriteria later = SearchCriteria::FromSettings();
+  const SearchCriteria first = CriteriaFromSettings({&info, true});
+  const SearchCriteria later = CriteriaFromSettings({&info, false});
   const SearchCriteria scratch;
   EXPECT_EQ(first.containingText, "foo");
   EXPECT_TRUE(first.containingEnabled);
