@@ -82,11 +82,12 @@ constexpr size_t kMaxStreamWindowBytes = size_t{64} << 20;
 // whole picture anyway.
 //
 // On a machine with a second core and a picture worth it, the resampling
-// runs on a thread of the tool's pool: the decoder's thread copies each row (the
-// cropped part) into a small ring and goes on decoding, the resampling
-// thread takes the rows from the ring in order. The ring belongs to this
-// object, so the decoder may drop its image at any time, also when it
-// fails half-way.
+// runs on a thread of the tool's pool: the decoder's rows (the cropped
+// part) go into a small ring while the decoder goes on decoding, and the
+// resampling thread takes them from the ring in order. A decoder that asks
+// where to write whole rows writes them into the ring itself; other rows
+// are copied there. The ring belongs to this object, so the decoder may
+// drop its image at any time, also when it fails half-way.
 class TStreamingResize : public TRowSink {
  public:
   TStreamingResize(const TImageTool& tool, TWorkPool& pool)
@@ -104,8 +105,15 @@ class TStreamingResize : public TRowSink {
       if (declined_) return;
     }
     const TRect& crop = fit_result_.sourceRect;
+    int64_t slotted = 0;
     for (; next_ < end; ++next_) {
       if (next_ < crop.top || next_ >= crop.bottom) continue;
+      if (next_ < slotted_end_) {
+        ++slotted;  // already in its place in the ring
+        continue;
+      }
+      // Rows taken into the ring come before the rows copied after them.
+      if (slotted > 0) Publish(std::exchange(slotted, 0));
       const uint8_t* row = image.Row(next_) + pixel_bytes_ * static_cast<size_t>(crop.left);
       if (worker_) {
         Enqueue(row);
@@ -113,7 +121,31 @@ class TStreamingResize : public TRowSink {
         Consume(row);
       }
     }
+    if (slotted > 0) Publish(slotted);
     image.ReleaseRowsBefore(end);
+  }
+
+  // With a resampling thread and whole rows to resample, the decoder
+  // writes them straight into the ring, once there is room for them.
+  uint8_t* RowSlot(TImageBuffer& image, int y) override {
+    if (declined_) return nullptr;
+    if (!stream_) {
+      Start(image);
+      if (declined_) return nullptr;
+    }
+    const TRect& crop = fit_result_.sourceRect;
+    if (!worker_ || crop.left != 0 || crop.right != image.Width() || y < next_ || y < crop.top || y >= crop.bottom) {
+      return nullptr;
+    }
+    const int64_t index = y - crop.top;
+    std::unique_lock lock(mutex_);
+    // Rows asked for beyond the ring would wait for rows not yet announced.
+    if (index - produced_ >= ring_rows_) return nullptr;
+    space_.wait(lock, [&] { return index - consumed_ < ring_rows_ || stopping_ || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    if (stopping_) return nullptr;
+    slotted_end_ = std::max(slotted_end_, y + 1);
+    return ring_.data() + row_bytes_ * static_cast<size_t>(index % ring_rows_);
   }
 
   bool Streamed() const { return stream_ != nullptr; }
@@ -136,7 +168,7 @@ class TStreamingResize : public TRowSink {
   static constexpr int64_t kThreadPixels = int64_t{1} << 20;
   // The ring of rows handed to the resampling thread.
   static constexpr size_t kRingBytes = size_t{8} << 20;
-  static constexpr int kMinRingRows = 16;
+  static constexpr int kMinRingRows = TRowSink::kMaxRowsAhead;
 
   void Start(const TImageBuffer& image) {
     const TSize source{image.Width(), image.Height()};
@@ -192,8 +224,13 @@ class TStreamingResize : public TRowSink {
     if (stopping_) return;
     lock.unlock();
     std::memcpy(ring_.data() + row_bytes_ * static_cast<size_t>(produced_ % ring_rows_), row, row_bytes_);
-    lock.lock();
-    ++produced_;
+    Publish(1);
+  }
+
+  // The next `count` rows of the ring are written.
+  void Publish(int64_t count) {
+    std::lock_guard lock(mutex_);
+    produced_ += count;
     rows_.notify_one();
   }
 
@@ -236,6 +273,8 @@ class TStreamingResize : public TRowSink {
   TPixel16 background_;
   bool declined_ = false;
   int next_ = 0;
+  // Rows above this one were written by the decoder into ring slots.
+  int slotted_end_ = 0;
   TFitResult fit_result_;
   size_t pixel_bytes_ = 0;
   size_t row_bytes_ = 0;

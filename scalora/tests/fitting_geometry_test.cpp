@@ -366,6 +366,21 @@ void WriteSource(const TImageBuffer& image, int tag, const QString& path) {
   tool.SaveToFile(path);
 }
 
+// The file at `path` resized into `box` by LoadFromFile and Resize
+// (`whole`) and by LoadAndResize (`streamed`).
+void ResizeBothWays(const QString& path, int fit, TSize box, uint32_t background, TImageTool& whole,
+                    TImageTool& streamed) {
+  for (TImageTool* tool : {&whole, &streamed}) {
+    tool->Fit = fit;
+    tool->TargetWidth = box.width;
+    tool->TargetHeight = box.height;
+    tool->BackgroundColor = background;
+  }
+  whole.LoadFromFile(path);
+  whole.Resize();
+  streamed.LoadAndResize(path);
+}
+
 struct StreamSource {
   const char* name;
   int tag;
@@ -398,19 +413,9 @@ TEST(FittingResize, StreamedAndWholeImageResizesAreIdentical) {
     for (int fit = fitStretch; fit <= fitOutsideAndCrop; ++fit) {
       for (const TSize& box : boxes) {
         for (uint32_t background : backgrounds) {
-          auto configure = [&](TImageTool& tool) {
-            tool.Fit = fit;
-            tool.TargetWidth = box.width;
-            tool.TargetHeight = box.height;
-            tool.BackgroundColor = background;
-          };
           TImageTool whole;
-          configure(whole);
-          whole.LoadFromFile(path);
-          whole.Resize();
           TImageTool streamed;
-          configure(streamed);
-          streamed.LoadAndResize(path);
+          ResizeBothWays(path, fit, box, background, whole, streamed);
           const std::string label = std::string(source.name) + " fit " + std::to_string(fit) + " box " +
                                     std::to_string(box.width) + "x" + std::to_string(box.height) + " background " +
                                     std::to_string(background);
@@ -428,28 +433,34 @@ TEST(FittingResize, StreamedAndWholeImageResizesAreIdentical) {
 }
 
 // A picture large enough to be resampled on a thread of its own while it
-// decodes gives the same result too.
+// decodes gives the same result too: copied into the resampler's ring, or
+// (JPEG, whole rows) decoded straight into it, also where the ring is
+// filled more than once and where a crop takes part of each row.
 TEST(FittingResize, StreamedResizeOfALargePictureIsIdentical) {
+  struct TLargeSource {
+    const char* name;
+    int tag;
+    TPixelFormat format;
+    int width;
+    int height;
+  };
+  const TLargeSource sources[] = {
+      {"large.png", imgPNG, kRgba8, 1100, 1000},
+      {"wide.jpg", imgJPG, kRgb8, 3000, 1003},
+      {"grey.jpg", imgJPG, {8, true, false}, 1100, 1003},
+  };
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("large.png"));
-  WriteSource(*FineImage(1100, 1000, kRgba8), imgPNG, path);
-  for (int fit : {fitInside, fitInsideAndPad, fitOutsideAndCrop}) {
-    for (uint32_t background : {kNoBackgroundColor, uint32_t{0x00102030}}) {
-      auto configure = [&](TImageTool& tool) {
-        tool.Fit = fit;
-        tool.TargetWidth = 301;
-        tool.TargetHeight = 199;
-        tool.BackgroundColor = background;
-      };
-      TImageTool whole;
-      configure(whole);
-      whole.LoadFromFile(path);
-      whole.Resize();
-      TImageTool streamed;
-      configure(streamed);
-      streamed.LoadAndResize(path);
-      EXPECT_TRUE(streamed.Streamed()) << fit;
-      ASSERT_TRUE(SameImage(*streamed.Image(), *whole.Image())) << fit << " " << background;
+  for (const TLargeSource& source : sources) {
+    const QString path = dir.filePath(QLatin1String(source.name));
+    WriteSource(*FineImage(source.width, source.height, source.format), source.tag, path);
+    for (int fit : {fitInside, fitInsideAndPad, fitOutsideAndCrop}) {
+      for (uint32_t background : {kNoBackgroundColor, uint32_t{0x00102030}}) {
+        TImageTool whole;
+        TImageTool streamed;
+        ResizeBothWays(path, fit, TSize{301, 199}, background, whole, streamed);
+        EXPECT_TRUE(streamed.Streamed()) << source.name << " " << fit;
+        ASSERT_TRUE(SameImage(*streamed.Image(), *whole.Image())) << source.name << " " << fit << " " << background;
+      }
     }
   }
 }

@@ -28,10 +28,25 @@ class TWorkPool;
 // `image` are then final and stay so. A decoder that cannot (interlaced or
 // turned pictures, layouts read plane by plane) never calls it, and its
 // result is used whole.
+//
+// Such a decoder may also ask the sink where to write a row (RowSlot):
+// a sink that would only copy the row elsewhere hands out its own memory
+// instead, and takes the row from there when RowsDone covers it. The
+// decoder asks for the rows of one batch in order, at most kMaxRowsAhead
+// beyond the rows already announced, and writes each asked-for row into
+// the place it got; the image's own row is then left untouched.
 class TRowSink {
  public:
+  static constexpr int kMaxRowsAhead = 16;
+
   virtual ~TRowSink() = default;
   virtual void RowsDone(TImageBuffer& image, int end) = 0;
+  // Where row y goes, or null for the image's own row.
+  virtual uint8_t* RowSlot(TImageBuffer& image, int y) {
+    (void)image;
+    (void)y;
+    return nullptr;
+  }
 };
 
 // Interleaved RGB or RGBA rows at 8 or 16 bits per sample (16-bit samples
@@ -90,6 +105,12 @@ class TGraphic {
   // Decoders call this as rows become final, top to bottom.
   void AnnounceRows(TImageBuffer& image, int end) const {
     if (sink_ != nullptr) sink_->RowsDone(image, end);
+  }
+  // Where a decoder that announces its rows writes row y: the sink's slot
+  // for it, or else the image's row.
+  uint8_t* RowToWrite(TImageBuffer& image, int y) const {
+    uint8_t* slot = sink_ != nullptr ? sink_->RowSlot(image, y) : nullptr;
+    return slot != nullptr ? slot : image.Row(y);
   }
 
   // The file being decoded, named in size refusals. May stay empty.

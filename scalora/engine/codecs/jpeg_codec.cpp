@@ -33,6 +33,7 @@ constexpr int kMaxScans = 1000;
 // Rows handed to libjpeg per call: enough to amortise the call, few enough
 // that a conversion buffer stays small.
 constexpr int kRowBatch = 16;
+static_assert(kRowBatch <= TRowSink::kMaxRowsAhead, "a batch of rows is asked for ahead of its announcement");
 constexpr size_t kOutputBufferSize = size_t{1} << 16;
 
 struct TJpegError {
@@ -432,8 +433,10 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
   while (cinfo->output_scanline < cinfo->output_height) {
     const int first = static_cast<int>(cinfo->output_scanline);
     const int wanted = std::min(kRowBatch, height - first);
+    // Rows that are announced go where the row sink wants them.
+    const auto target = [&](int y) { return announce ? codec.RowToWrite(*s.image, y) : s.image->Row(y); };
     for (int i = 0; i < wanted; ++i) {
-      rows[i] = cmyk ? s.cmyk_rows.data() + static_cast<size_t>(i) * width * 4 : s.image->Row(first + i);
+      rows[i] = cmyk ? s.cmyk_rows.data() + static_cast<size_t>(i) * width * 4 : target(first + i);
     }
     const int got = static_cast<int>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(wanted)));
     if (got <= 0) {
@@ -441,7 +444,7 @@ bool RunDecode(TDecodeState& s, const uint8_t* data, size_t size, const TGraphic
       return false;
     }
     if (cmyk) {
-      for (int i = 0; i < got; ++i) CmykToRgb(rows[i], s.image->Row(first + i), width, cinfo->saw_Adobe_marker);
+      for (int i = 0; i < got; ++i) CmykToRgb(rows[i], target(first + i), width, cinfo->saw_Adobe_marker);
     }
     if (announce) codec.AnnounceRows(*s.image, first + got);
   }
