@@ -221,9 +221,11 @@ class ShellTest : public QObject {
     QVERIFY(searches[1]->Doc().StartSearch());
     QVERIFY(searches[0]->Doc().IsSearching() || searches[1]->Doc().IsSearching() || true);
     QTRY_VERIFY_WITH_TIMEOUT(!searches[0]->Doc().IsSearching() && !searches[1]->Doc().IsSearching(), 20000);
+    // The count is shown once the closed search's last message is handled,
+    // a moment after the engine is let go.
     QTRY_VERIFY(!statuses[0].isEmpty() && !statuses[1].isEmpty());
-    QCOMPARE(statuses[0].last(), QStringLiteral("3 fichiers trouvés"));
-    QCOMPARE(statuses[1].last(), QStringLiteral("1 fichiers trouvés"));
+    QTRY_COMPARE(statuses[0].last(), QStringLiteral("3 fichiers trouvés"));
+    QTRY_COMPARE(statuses[1].last(), QStringLiteral("1 fichiers trouvés"));
     QVERIFY(frame.Action(ID_SEARCH_START)->isEnabled());
     QVERIFY(prompter.messages.isEmpty());
   }
